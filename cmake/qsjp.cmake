@@ -1,0 +1,52 @@
+# Shared build rules: compile flags, one static library per layer, one test program per layer.
+
+# Sources are UTF-8; the program's texts are GBK bytes. The execution character set is named
+# GB18030, the superset that gives every GBK character the same two bytes: the C++20 standard
+# headers hold literals (the micro sign in <chrono>) that GBK cannot encode, and would not compile.
+# Clang cannot convert literals, so the fuzz build (the only clang build) keeps them as UTF-8.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(QSJP_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+else()
+  set(QSJP_CHARSET_FLAGS)
+endif()
+
+add_library(qsjp_options INTERFACE)
+target_compile_options(qsjp_options INTERFACE -Wall -Wextra ${QSJP_CHARSET_FLAGS})
+target_include_directories(qsjp_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(QSJP_SANITIZE)
+  target_compile_options(qsjp_options INTERFACE -fsanitize=address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(qsjp_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# qsjp_layer(<name> [DEPS targets...] [LIBS libraries...])
+# Builds every .cpp of the current folder (subfolders included) into the static library
+# qsjp_<name>. A layer without sources yet is an interface library, so its users link already.
+function(qsjp_layer name)
+  cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target qsjp_${name})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_link_libraries(${target} PUBLIC qsjp_options ${L_DEPS} ${L_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE qsjp_options ${L_DEPS} ${L_LIBS})
+  endif()
+endfunction()
+
+# qsjp_tests(<layer> [DEPS targets...])
+# Builds every *_test.cpp of the current folder into one GoogleTest program registered with CTest.
+function(qsjp_tests layer)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(target ${layer}_tests)
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE qsjp_options ${T_DEPS} GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT "QSJP_DISPLAY=headless" DISCOVERY_TIMEOUT 60)
+endfunction()

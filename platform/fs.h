@@ -1,0 +1,55 @@
+// Files and folders. Program paths are GBK and may use '\' as the separator; this module is the
+// one place where they become Linux paths: '\' turns into '/' (never the trail byte of a GBK
+// character), GBK becomes UTF-8 on disk, and an open that misses is retried case-insensitively,
+// one path component at a time, as on the file system the program was written for.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The program folder with a trailing '/': the executable's folder, or QSJP_PROGRAM_DIR when set.
+// Found once and kept.
+const std::string& ProgramDir();
+// Forgets the folder found so that the next call looks again (tests change QSJP_PROGRAM_DIR).
+void ResetProgramDir();
+
+// A program path (GBK, '\' or '/') as a native path (UTF-8, '/').
+std::string ToNativePath(std::string_view gbkPath);
+// A native path as a program path (GBK, '/').
+std::string FromNativePath(std::string_view nativePath);
+// The native path of an existing file or folder, found case-insensitively when the exact name
+// misses; the exact native path when nothing matches.
+std::string ResolveNativePath(std::string_view gbkPath);
+
+// fopen with the mapping above. Read modes retry case-insensitively; write modes create the file
+// under the name given, in the folder found case-insensitively.
+FILE* OpenFile(std::string_view gbkPath, const char* mode);
+
+bool FileExists(std::string_view gbkPath);       // a file or a folder
+bool IsDirectory(std::string_view gbkPath);
+bool CreateDirectory(std::string_view gbkPath);  // one level; true if it exists afterwards
+bool CreateDirectoryTree(std::string_view gbkPath);  // every level
+bool DeleteFile(std::string_view gbkPath);
+bool MoveFile(std::string_view from, std::string_view to);  // replaces the target
+int64_t FileSize(std::string_view gbkPath);      // -1 when missing
+
+struct DirEntry {
+    std::string name;  // GBK
+    bool isDirectory = false;
+    int64_t size = 0;
+};
+// Entries of a folder (no "." and ".."), sorted by name; a pattern of "*" and "?" (matched
+// case-insensitively) filters them; an empty pattern takes all.
+std::vector<DirEntry> ListDirectory(std::string_view gbkFolder, std::string_view pattern = {});
+
+// Whole files. ReadFileBytes answers false when the file does not open.
+bool ReadFileBytes(std::string_view gbkPath, std::string& out);
+// Writes through a temporary file in the same folder, flushed and renamed over the target, so
+// the target is either the old or the new content, never half of it.
+bool WriteFileAtomic(std::string_view gbkPath, std::string_view data);
+
+}  // namespace plat
