@@ -5,14 +5,15 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plat {
 
-// The program folder with a trailing '/': the executable's folder, or QSJP_PROGRAM_DIR when set.
-// Found once and kept.
+// The program folder as a program path (GBK) with a trailing '/': the executable's folder, or
+// QSJP_PROGRAM_DIR when set. Found once and kept.
 const std::string& ProgramDir();
 // Forgets the folder found so that the next call looks again (tests change QSJP_PROGRAM_DIR).
 void ResetProgramDir();
@@ -25,17 +26,18 @@ std::string FromNativePath(std::string_view nativePath);
 // misses; the exact native path when nothing matches.
 std::string ResolveNativePath(std::string_view gbkPath);
 
-// fopen with the mapping above. Read modes retry case-insensitively; write modes create the file
-// under the name given, in the folder found case-insensitively.
+// fopen with the mapping above. Every level is looked up case-insensitively: an existing file is
+// opened whatever the case of its name; a new one is created under the name given, in the folder
+// found. A 't' in the mode is dropped.
 FILE* OpenFile(std::string_view gbkPath, const char* mode);
 
-bool FileExists(std::string_view gbkPath);       // a file or a folder
+bool FileExists(std::string_view gbkPath);  // a file or a folder
 bool IsDirectory(std::string_view gbkPath);
-bool CreateDirectory(std::string_view gbkPath);  // one level; true if it exists afterwards
+bool CreateDirectory(std::string_view gbkPath);      // one level; true if it exists afterwards
 bool CreateDirectoryTree(std::string_view gbkPath);  // every level
 bool DeleteFile(std::string_view gbkPath);
 bool MoveFile(std::string_view from, std::string_view to);  // replaces the target
-int64_t FileSize(std::string_view gbkPath);      // -1 when missing
+int64_t FileSize(std::string_view gbkPath);                 // -1 when missing
 
 struct DirEntry {
     std::string name;  // GBK
@@ -51,5 +53,8 @@ bool ReadFileBytes(std::string_view gbkPath, std::string& out);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
 // the target is either the old or the new content, never half of it.
 bool WriteFileAtomic(std::string_view gbkPath, std::string_view data);
+// Tests only: called with the temporary file's native path after it is flushed and just before
+// the rename, so that a test can stop the process there. An empty function removes the hook.
+void SetBeforeRenameHookForTests(std::function<void(const std::string& tempPath)> hook);
 
 }  // namespace plat
