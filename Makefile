@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
 
-.PHONY: all deps build test test-plain test-sanitize play clean
+.PHONY: all deps build test test-plain test-sanitize test-fuzz play clean
 
 all: build
 
@@ -24,7 +24,17 @@ test-sanitize: build-asan/build.ninja
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
 
-test: test-plain test-sanitize
+# Every libFuzzer target of fuzz/ runs for FUZZ_SECONDS from its seeds (clang, ASan and UBSan).
+FUZZ_SECONDS ?= 15
+build-fuzz/build.ninja: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQSJP_FUZZ=ON -DQSJP_BENCH=OFF
+
+test-fuzz: build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS) --target fuzz
+	cd build-fuzz && QSJP_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz -j $(JOBS) --output-on-failure
+
+test: test-plain test-sanitize test-fuzz
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -18,6 +18,12 @@ if(QSJP_SANITIZE)
                          -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(qsjp_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzz build instruments every library for coverage; the targets in fuzz/ add the fuzzer's main.
+if(QSJP_FUZZ)
+  target_compile_options(qsjp_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(qsjp_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # qsjp_layer(<name> [DEPS targets...] [LIBS libraries...])
 # Builds every .cpp of the current folder (subfolders included) into the static library
