@@ -9,41 +9,16 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/text.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
-// A fresh folder per test; ctest runs tests as separate processes in parallel.
-class Fs : public ::testing::Test {
+class Fs : public TempDirTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qsjp_fs_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_native = tmpl;
-        m_dir = m_native + "/";
-    }
     void TearDown() override {
         plat::SetBeforeRenameHookForTests({});
-        std::string cmd = "rm -rf '" + m_native + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        TempDirTest::TearDown();
     }
-    void WriteNative(const std::string& rel, const std::string& data) {
-        FILE* f = std::fopen((m_native + "/" + rel).c_str(), "wb");
-        ASSERT_NE(f, nullptr) << rel;
-        std::fwrite(data.data(), 1, data.size(), f);
-        std::fclose(f);
-    }
-    std::string ReadNative(const std::string& rel) {
-        std::string out;
-        FILE* f = std::fopen((m_native + "/" + rel).c_str(), "rb");
-        if (!f) return "<missing>";
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        std::fclose(f);
-        return out;
-    }
-    std::string m_native;  // no trailing '/'
-    std::string m_dir;     // program path of the folder, with '/'
 };
 
 TEST(FsPath, BackslashesBecomeSlashesButNeverATrailByte) {
@@ -126,8 +101,7 @@ TEST_F(Fs, GbkNamesAreUtf8OnDiskAndGbkInListings) {
 }
 
 TEST_F(Fs, ProgramDirIsTheOverrideOrTheExecutablesFolder) {
-    ::setenv("QSJP_PROGRAM_DIR", m_native.c_str(), 1);
-    plat::ResetProgramDir();
+    UseAsProgramDir();
     EXPECT_EQ(plat::ProgramDir(), m_dir);
     ::unsetenv("QSJP_PROGRAM_DIR");
     plat::ResetProgramDir();
