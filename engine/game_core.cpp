@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine_messages.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ void CoreStartRunLog() {}
 void CoreRunLog(const std::string& text) {
     (void)text;
 }
+// The box of a faulty module: owned by the engine window, captioned with the program's name.
 void CoreFaultBox(uint32_t owner, const std::string& text) {
-    (void)owner;
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+    plat::MessageBox(intptr_t(owner), text.c_str(), program_invocation_short_name, plat::MB_OK);
 }
 
 struct IntDefault {

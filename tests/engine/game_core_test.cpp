@@ -12,6 +12,7 @@
 #include "engine/message_ring.h"
 #include "engine/perf_clock.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -99,6 +100,21 @@ struct InstalledClock : plat::FakeClock {
     InstalledClock() : plat::FakeClock(5000) { Install(); }
 };
 
+// Records the message boxes shown while it lives; onShow runs inside the box, like the nested
+// message loop of a real one.
+struct BoxRecorder {
+    BoxRecorder() {
+        plat::SetMessageBoxHandler([this](const plat::MessageBoxCall& call) {
+            calls.push_back(call);
+            if (onShow) onShow();
+            return plat::IDOK;
+        });
+    }
+    ~BoxRecorder() { plat::SetMessageBoxHandler({}); }
+    std::vector<plat::MessageBoxCall> calls;
+    std::function<void()> onShow;
+};
+
 class GameCoreTest : public ::testing::Test {
 protected:
     // Loads an enabled test module and answers it.
@@ -119,6 +135,7 @@ protected:
     }
 
     InstalledClock m_clock;
+    BoxRecorder m_boxes;
     Journal m_journal;
     GameCore m_core;
 };
@@ -341,11 +358,19 @@ TEST_F(GameCoreTest, ThrowingProtectedModuleIsDisabledOnceAndTheFrameGoesOn) {
     TestModule* next = Add(1005);
     bad->throwOnRun = true;
     bad->queueLimit = 3;
+    m_core.Start(42);
     Frame();
     EXPECT_EQ(bad->runs, 1);
     EXPECT_EQ(next->runs, 1);
     EXPECT_EQ(bad->GetFlags() & MODF_ENABLED, 0u);
     EXPECT_EQ(m_core.GetModule(1003), bad);  // stays loaded
+    ASSERT_EQ(m_boxes.calls.size(), 1u);
+    EXPECT_EQ(m_boxes.calls[0].text, "模块:<TestModule>因故障关闭!");
+    EXPECT_EQ(m_boxes.calls[0].owner, 42);
+    EXPECT_EQ(m_boxes.calls[0].type, plat::MB_OK);
+    EXPECT_FALSE(m_boxes.calls[0].caption.empty());
+    Frame();
+    EXPECT_EQ(m_boxes.calls.size(), 1u);  // disabled: reported once
 
     // Messages still reach its ring, until they pass the limit and the ring is emptied.
     ErrorSink* sink = AddSink();
@@ -365,6 +390,25 @@ TEST_F(GameCoreTest, ThrowingProtectedModuleIsDisabledOnceAndTheFrameGoesOn) {
     EXPECT_EQ(bad->runs, 2);
     ASSERT_EQ(sink->notices.size(), 2u);
     EXPECT_EQ(sink->notices[1], std::make_pair(int(MSG_NOTE_ERROR), 1003));
+}
+
+TEST_F(GameCoreTest, FaultBoxDoesNotLetAFrameRunInsideIt) {
+    TestModule* bad = Add(1003, /*protect=*/true);
+    TestModule* next = Add(1005);
+    bad->throwOnRun = true;
+    int nestedRuns = -1;
+    m_boxes.onShow = [&] {
+        // The box's message loop delivers the frame timer: that frame must not run.
+        m_clock.Advance(50);
+        m_core.Run();
+        nestedRuns = next->runs;
+    };
+    Frame();
+    EXPECT_EQ(nestedRuns, 0);
+    EXPECT_EQ(next->runs, 1);
+    Frame();
+    EXPECT_EQ(next->runs, 2);  // frames after the box run as usual
+    EXPECT_EQ(m_boxes.calls.size(), 1u);
 }
 
 TEST_F(GameCoreTest, UnguardedModuleFaultLeavesTheCoreUsable) {
