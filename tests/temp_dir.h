@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/fs.h"
 
 class TempDirTest : public ::testing::Test {
@@ -53,4 +54,21 @@ protected:
     std::string m_native;  // no trailing '/'
     std::string m_dir;     // with '/'
     bool m_programDirSet = false;
+};
+
+// A temporary program folder and a fake clock standing at 2016-12-26 09:05:03 local time, for
+// code that writes dated files into the program folder.
+class ProgramDirClockTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        UseAsProgramDir();
+        m_clock.SetLocalTime(2016, 12, 26, 9, 5, 3);
+        m_clock.Install();
+    }
+    void TearDown() override {
+        m_clock.Uninstall();
+        TempDirTest::TearDown();
+    }
+    plat::FakeClock m_clock;
 };

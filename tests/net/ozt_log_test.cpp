@@ -12,20 +12,12 @@
 
 namespace {
 
-class OztLogTest : public TempDirTest {
+class OztLogTest : public ProgramDirClockTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        UseAsProgramDir();
-        m_clock.SetLocalTime(2016, 12, 26, 9, 5, 3);
-        m_clock.Install();
-    }
     void TearDown() override {
         OztLogDone();
-        m_clock.Uninstall();
-        TempDirTest::TearDown();
+        ProgramDirClockTest::TearDown();
     }
-    plat::FakeClock m_clock;
 };
 
 TEST_F(OztLogTest, DefaultEntryIsDatedTimedAndEndsWithCrLf) {
