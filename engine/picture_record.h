@@ -1,9 +1,11 @@
 // The in-memory picture: every frame's pixels with their layout, palette, transparent colour and
-// frame delays, plus the helpers that address, cut out, free and copy them. The paint module owns
-// records; views and handles only point at them.
+// frame delays, the view that says what part of it an object shows, and the helpers that address,
+// cut out, free and copy records. The paint module owns records; views only point at them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/resource_key.h"
 
 // Flag bits of PictureRecord::flags.
 enum : uint32_t {
@@ -43,6 +45,20 @@ struct PictureRecord {
     int32_t framesPerRow = 0;  // 0 or 1: stacked; g > 1: a grid of g frames per row
     uint32_t lastUse = 0;      // kept by the paint module's cache
     int32_t spare = 0;
+};
+
+// What an object shows: which record (not owned), which frame and which rectangle of it, the matte
+// colour it is composited over and the name's key. A value record, copied whole.
+struct PictureView {
+    int32_t serial = 0;  // the record's serial when the view was made
+    PictureRecord* record = nullptr;
+    int32_t srcX = 0;  // origin of the shown rectangle inside the frame
+    int32_t srcY = 0;
+    int32_t width = 0;  // size of the shown rectangle
+    int32_t height = 0;
+    int32_t frame = 0;
+    uint32_t matte = 0;  // kNoColorKey: none; else a COLORREF with an alpha threshold on top
+    ResourceKey key;
 };
 
 uint8_t* NewPictureBytes(size_t count);   // zero-filled; count 0 gives null
