@@ -3,22 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "engine/engine_messages.h"
+#include "engine/engine_util.h"
 #include "platform/message_box.h"
 
 namespace {
 
-// The engine's logs and the fault box are reached through these few calls only.
-void CoreDailyLog(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-void CoreStartRunLog() {}
-void CoreRunLog(const std::string& text) {
-    (void)text;
-}
 // The box of a faulty module: owned by the engine window, captioned with the program's name.
 void CoreFaultBox(uint32_t owner, const std::string& text) {
     plat::MessageBox(intptr_t(owner), text.c_str(), program_invocation_short_name, plat::MB_OK);
@@ -102,11 +94,9 @@ GameCore::~GameCore() {
 void GameCore::Start(uint32_t window) {
     LoadDefaultSettings();
     m_window = window;
-    CoreStartRunLog();
-    char line[64];
-    std::snprintf(line, sizeof line, "QuarzliteVesion:%f", kEngineVersion);
-    CoreRunLog(line);
-    CoreRunLog(std::string("QuarzliteLastBulid:<") + kBuildDate + ">,<" + kBuildTime + ">");
+    StartRunLog();
+    RunLog("QuarzliteVesion:%f", kEngineVersion);
+    RunLog("QuarzliteLastBulid:<%s>,<%s>", kBuildDate, kBuildTime);
 }
 
 void GameCore::LoadDefaultSettings() {
@@ -120,15 +110,15 @@ int GameCore::LoadModule(EngineModule* module, bool enable, bool protect) {
     if (GetModule(id)) {
         if (!SendMessage(MOD_ERROR_SINK, MSG_NOTE_DUPLICATE_MODULE,
                          reinterpret_cast<intptr_t>(&id)))
-            CoreDailyLog("GameCore::LoadModule---->QUARZLITE_RETURN_MODULE_CRASH");
+            DailyLog("GameCore::LoadModule---->QUARZLITE_RETURN_MODULE_CRASH");
         delete module;
         return QUARZLITE_RETURN_MODULE_CRASH;
     }
     module->Attach(this);
     if (!(module->GetFlags() & MODF_SKIP_INIT) && module->Init() == 0) {
         if (!SendMessage(MOD_ERROR_SINK, MSG_NOTE_INIT_FAILED, reinterpret_cast<intptr_t>(&id))) {
-            CoreDailyLog("GameCore::LoadModule---->QUARZLITE_RETURN_MODULE_INITIAL_FAILD");
-            CoreDailyLog(std::string("ErrorModule") + module->GetName());
+            DailyLog("GameCore::LoadModule---->QUARZLITE_RETURN_MODULE_INITIAL_FAILD");
+            DailyLog("ErrorModule%s", module->GetName());
         }
         DestroyModule(module, false);
         return QUARZLITE_RETURN_MODULE_INITIAL_FAILD;
@@ -216,7 +206,7 @@ void GameCore::ReportModuleFault(EngineModule* module) {
     if (SendMessage(MOD_ERROR_SINK, MSG_NOTE_ERROR, reinterpret_cast<intptr_t>(&id))) return;
     const std::string text = std::string("模块:<") + module->GetName() + ">因故障关闭!";
     CoreFaultBox(m_window, text);
-    CoreDailyLog(text);
+    DailyLog("%s", text.c_str());
 }
 
 void GameCore::RunModule(EngineModule* module, uint32_t now) {

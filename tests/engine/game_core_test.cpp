@@ -13,6 +13,7 @@
 #include "engine/perf_clock.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -115,8 +116,33 @@ struct BoxRecorder {
     std::function<void()> onShow;
 };
 
-class GameCoreTest : public ::testing::Test {
+// The texts of a log's lines, without their date and time.
+std::vector<std::string> LogTexts(const std::string& content, size_t prefix) {
+    std::vector<std::string> texts;
+    size_t at = 0;
+    while (at < content.size()) {
+        size_t end = content.find("\r\n", at);
+        if (end == std::string::npos) end = content.size();
+        std::string line = content.substr(at, end - at);
+        texts.push_back(line.size() > prefix ? line.substr(prefix) : line);
+        at = end + 2;
+    }
+    return texts;
+}
+
+class GameCoreTest : public TempDirTest {
 protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        UseAsProgramDir();
+    }
+    // "yyyy/mm/dd     hh:mm:ss      text": the fake clock's day is 2016-12-26.
+    std::vector<std::string> ErrorLog() {
+        std::string content = ReadNative("Game20161226.log");
+        if (content == "<missing>") return {};
+        return LogTexts(content, 29);
+    }
+
     // Loads an enabled test module and answers it.
     TestModule* Add(int id, bool protect = false) {
         auto* m = new TestModule(m_journal, id);
@@ -201,21 +227,32 @@ TEST_F(GameCoreTest, DuplicateIdKeepsTheFirstModuleAndDestroysTheSecond) {
     EXPECT_EQ(m_core.ModuleCount(), 1);
     EXPECT_EQ(m_journal.Count("1003 destroyed"), 1);
     EXPECT_EQ(m_journal.Count("1003 init"), 1);  // the second was never initialised
+    EXPECT_EQ(ErrorLog(),
+              std::vector<std::string>{"GameCore::LoadModule---->QUARZLITE_RETURN_MODULE_CRASH"});
 
     ErrorSink* sink = AddSink();
     EXPECT_EQ(m_core.LoadModule(new TestModule(m_journal, 1003), true, false),
               QUARZLITE_RETURN_MODULE_CRASH);
     ASSERT_EQ(sink->notices.size(), 1u);
     EXPECT_EQ(sink->notices[0], std::make_pair(int(MSG_NOTE_DUPLICATE_MODULE), 1003));
+    EXPECT_EQ(ErrorLog().size(), 1u);  // answered: no log line
 }
 
 TEST_F(GameCoreTest, FailedInitDestroysWithoutRelease) {
-    ErrorSink* sink = AddSink();
-    auto* m = new TestModule(m_journal, 1004);
+    auto* m = new TestModule(m_journal, 1004, "MusicModule");
     m->m_initResult = 0;
     EXPECT_EQ(m_core.LoadModule(m, true, true), QUARZLITE_RETURN_MODULE_INITIAL_FAILD);
     EXPECT_EQ(m_core.GetModule(1004), nullptr);
     EXPECT_EQ(m_journal.events, (std::vector<std::string>{"1004 init", "1004 destroyed"}));
+    EXPECT_EQ(ErrorLog(), (std::vector<std::string>{
+                              "GameCore::LoadModule---->QUARZLITE_RETURN_MODULE_INITIAL_FAILD",
+                              "ErrorModuleMusicModule"}));
+
+    ErrorSink* sink = AddSink();
+    m = new TestModule(m_journal, 1004);
+    m->m_initResult = 0;
+    EXPECT_EQ(m_core.LoadModule(m, true, true), QUARZLITE_RETURN_MODULE_INITIAL_FAILD);
+    EXPECT_EQ(ErrorLog().size(), 2u);
     ASSERT_EQ(sink->notices.size(), 1u);
     EXPECT_EQ(sink->notices[0], std::make_pair(int(MSG_NOTE_INIT_FAILED), 1004));
 
@@ -369,8 +406,10 @@ TEST_F(GameCoreTest, ThrowingProtectedModuleIsDisabledOnceAndTheFrameGoesOn) {
     EXPECT_EQ(m_boxes.calls[0].owner, 42);
     EXPECT_EQ(m_boxes.calls[0].type, plat::MB_OK);
     EXPECT_FALSE(m_boxes.calls[0].caption.empty());
+    EXPECT_EQ(ErrorLog(), std::vector<std::string>{"模块:<TestModule>因故障关闭!"});
     Frame();
     EXPECT_EQ(m_boxes.calls.size(), 1u);  // disabled: reported once
+    EXPECT_EQ(ErrorLog().size(), 1u);
 
     // Messages still reach its ring, until they pass the limit and the ring is emptied.
     ErrorSink* sink = AddSink();
@@ -479,6 +518,10 @@ TEST_F(GameCoreTest, DefaultSettingsAndTheirTables) {
     EXPECT_EQ(m_core.GetIntSetting(CFG_FONT_SIZE_XLARGE), -1);  // before Start
     m_core.Start(77);
     EXPECT_EQ(m_core.GetWindow(), 77u);
+    // "yyyy/mm/dd     hh:mm:ss     text"
+    EXPECT_EQ(LogTexts(ReadNative("GameRun.log"), 28),
+              (std::vector<std::string>{"GameCore Start", "QuarzliteVesion:1.000000",
+                                        "QuarzliteLastBulid:<Jul 11 2016>,<12:58:52>"}));
     struct {
         int key, value;
     } ints[] = {{3, 22},        {4, 16},     {5, 14},  {6, 12},        {7, 40},
