@@ -261,7 +261,7 @@ TEST_F(GameCoreTest, FailedInitDestroysWithoutRelease) {
     skip->m_initResult = 0;
     skip->SkipInit();
     EXPECT_EQ(m_core.LoadModule(skip, false, false), RESULT_OK);
-    EXPECT_EQ(m_journal.Count("1004 init"), 1);
+    EXPECT_EQ(m_journal.Count("1004 init"), 2);  // the two failed loads only
 }
 
 TEST_F(GameCoreTest, LoadSetsFlagsAndUnloadReleases) {
