@@ -221,7 +221,9 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (!section) return !key && !value;  // the all-null call only flushed a cache
     std::lock_guard<std::mutex> hold(g_iniLock);
     IniFile ini;
-    Load(file, ini);  // a missing file is an empty one
+    // A missing file is an empty one; a file that is there but cannot be read is left alone
+    // rather than replaced by the one key being written.
+    if (!Load(file, ini) && FileExists(file)) return false;
     long s = FindSection(ini, section);
     if (!key) {
         if (s < 0) return true;
