@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/byte_cursor.h"
+#include "engine/engine_util.h"
 
 namespace {
 
@@ -470,4 +471,11 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     pic.spare = out->spare;
     *out = pic;
     return h.decodedTotal;
+}
+
+int SavePpsFile(const uint8_t* block, size_t length, std::string_view path) {
+    if (!block || length < kPpsHeaderSize || std::memcmp(block, "pps", 3) != 0) return 0;
+    const uint32_t total = GetLe32(block + 24);
+    if (total < kPpsHeaderSize || total > length) return 0;
+    return WriteWholeFile(path, block, total);
 }

@@ -71,6 +71,10 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
 // not a sound picture; then `out` is left as it was.
 uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out);
 
+// Writes the first totalSize bytes of a block that begins with the magic (all `length` bytes
+// must hold them) to the file, replacing it; 1 on success, else 0 and nothing written.
+int SavePpsFile(const uint8_t* block, size_t length, std::string_view path);
+
 // Building blocks of the codec.
 std::vector<uint8_t> RleEncode8(const uint8_t* data, size_t count);
 std::vector<uint8_t> RleEncode24(const uint8_t* data, size_t elements);  // 3 bytes per element

@@ -7,6 +7,7 @@
 
 #include "engine/byte_cursor.h"
 #include "engine/pps_codec.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -338,6 +339,25 @@ TEST(Pps, DamagedFieldsAreRefused) {
     put32(huge, 20, 0x30000000u);
     Picture d;
     EXPECT_EQ(PpsDecode(huge.data(), huge.size(), &d), 0u);
+}
+
+class PpsFile : public TempDirTest {};
+
+TEST_F(PpsFile, SavesTheBlockUpToItsTotalSize) {
+    Picture p;
+    MakeTiny(p);
+    Bytes b = PpsEncode(&p, nullptr, PPS_RLE);
+    Bytes padded = b;
+    padded.resize(b.size() + 9, 0xEE);  // bytes after the block are not written
+    EXPECT_EQ(SavePpsFile(padded.data(), padded.size(), m_dir + "pic.pps"), 1);
+    EXPECT_EQ(ReadNative("pic.pps"), std::string(b.begin(), b.end()));
+
+    Bytes bad = b;
+    bad[0] = 'x';
+    EXPECT_EQ(SavePpsFile(bad.data(), bad.size(), m_dir + "bad.pps"), 0);
+    EXPECT_EQ(SavePpsFile(b.data(), b.size() - 1, m_dir + "short.pps"), 0);  // total past length
+    EXPECT_EQ(ReadNative("bad.pps"), "<missing>");
+    EXPECT_EQ(ReadNative("short.pps"), "<missing>");
 }
 
 }  // namespace
