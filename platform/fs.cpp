@@ -124,6 +124,14 @@ const std::string& ProgramDir() {
     return g_programDir;
 }
 
+std::string ProgramFileName() {
+    std::string exe(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0) return {};
+    exe.resize(size_t(n));
+    return FromNativePath(exe.substr(exe.find_last_of('/') + 1));
+}
+
 void ResetProgramDir() {
     std::lock_guard<std::mutex> hold(g_programDirLock);
     g_programDirKnown = false;

@@ -15,6 +15,8 @@ namespace plat {
 // The program folder as a program path (GBK) with a trailing '/': the executable's folder, or
 // QSJP_PROGRAM_DIR when set. Found once and kept.
 const std::string& ProgramDir();
+// The program file's name without its folder (GBK), as the running executable is called.
+std::string ProgramFileName();
 // Forgets the folder found so that the next call looks again (tests change QSJP_PROGRAM_DIR).
 void ResetProgramDir();
 

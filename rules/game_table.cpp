@@ -371,7 +371,7 @@ int32_t CGameTable::BeginFirstTurn() {
 int32_t CGameTable::ChooseFirstPlayer() {
     return RandomBelow(m_chairCount);
 }
-int32_t CGameTable::ChooseNextFirstPlayer(int32_t, int32_t) {
+int32_t CGameTable::ChooseNextFirstPlayer(intptr_t, int32_t) {
     return RandomBelow(m_chairCount);
 }
 

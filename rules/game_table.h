@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/sync.h"
+#include "rules/game_helpers.h"
 #include "rules/table_player.h"
+#include "rules/table_records.h"
 #include "rules/user_map.h"
-
-constexpr int32_t TABLE_MAX_CHAIRS = 8;
 
 // Table state bits.
 constexpr int32_t TABLE_STATE_PLAYING = 0x1;
@@ -32,6 +32,37 @@ constexpr int32_t TABLE_OPT_NO_DEPOSIT_CHECK = 0x400000;
 constexpr int32_t TABLE_OPT_FLAG_100000 = 0x1000000;
 constexpr int32_t TABLE_OPT_ABOVE_LIMIT = 0x2000000;
 constexpr int32_t TABLE_OPT_OWN_DEPOSIT_CAP = 0x4000000;
+
+// Results of StartGame.
+constexpr int32_t ERR_START_NOT_SEATED = -10010;
+constexpr int32_t ERR_START_SILVER_LOW = -10001;
+constexpr int32_t ERR_START_SCORE_LOW = -10100;
+constexpr int32_t ERR_START_SCORE_HIGH = -10200;
+constexpr int32_t ERR_START_PLAYER_BOUTS = -10300;
+constexpr int32_t ERR_START_TABLE_BOUTS = -10400;
+
+// Settlement modes.
+constexpr int32_t SETTLE_NO_FEE = 0;
+constexpr int32_t SETTLE_FIXED_FEE = 1;
+constexpr int32_t SETTLE_SERVICE_FEE = 6;
+constexpr int32_t SETTLE_FIXED_CUT = 7;
+constexpr int32_t SETTLE_CUT_SMALLEST = 8;
+constexpr int32_t SETTLE_CUT_EACH = 9;
+
+// The words of a chair snapshot, copied from the player object in this order.
+enum : int32_t {
+    SNAPSHOT_USER_ID,
+    SNAPSHOT_FLAGS,
+    SNAPSHOT_CHAIR,
+    SNAPSHOT_LOOKER,
+    SNAPSHOT_WAITING,
+    SNAPSHOT_SCORE,
+    SNAPSHOT_DEPOSIT,
+    SNAPSHOT_LEVEL,
+    SNAPSHOT_MINUTES,
+    SNAPSHOT_BOUTS,
+    SNAPSHOT_WORDS
+};
 
 // The host's room settings: 61 little-endian words.
 struct RoomSettingsRecord {
@@ -112,10 +143,10 @@ public:
     virtual int32_t NextChairInTeam(int32_t chair, int32_t team);
     virtual int32_t NextChairOutsideTeam(int32_t chair, int32_t team);
     virtual void ResetTeams();
-    virtual int32_t OnPrepareNextGame(int32_t, int32_t) { return 0; }
+    virtual int32_t OnPrepareNextGame(intptr_t, int32_t) { return 0; }
     virtual int32_t IsSameTeamValue(int32_t a, int32_t b) { return a == b ? 1 : 0; }
     virtual int64_t UpdateFirstGameFlag();
-    virtual int32_t GetFirstGameFlag(int32_t, int32_t) { return m_firstGameFlag; }
+    virtual int32_t GetFirstGameFlag(intptr_t, int32_t) { return m_firstGameFlag; }
 
     // Turns.
     virtual int32_t GetCurrentChair() { return m_currentChair; }
@@ -129,7 +160,7 @@ public:
     virtual int32_t NextChair(int32_t chair);
     virtual int32_t BeginFirstTurn();
     virtual int32_t ChooseFirstPlayer();
-    virtual int32_t ChooseNextFirstPlayer(int32_t, int32_t);
+    virtual int32_t ChooseNextFirstPlayer(intptr_t, int32_t);
     virtual int32_t PickChairFromList(const int32_t* list, int32_t) { return list[0]; }
     virtual uint32_t GetUserIdOf(const CTablePlayer* player, int32_t) { return player->m_userId; }
 
@@ -180,6 +211,120 @@ public:
     virtual int32_t AnyChairFlag1000();
     virtual int32_t CanContinue() { return 1; }
     virtual int32_t HasExtraResult() { return 0; }
+
+    // Start checks and game flow. Every tick difference is taken as an unsigned 32-bit
+    // difference, so the clocks keep working across the wrap of the tick counter.
+    // Checks whether a game may start and starts it: 1, or an ERR_START_ code with the failing
+    // chair in failChair where that code names one.
+    virtual int32_t StartGame(int32_t& failChair, int32_t startBase, int32_t minDeposit,
+                              int32_t feeRate, int32_t escapeCap, int32_t escapeFeePercent,
+                              int32_t resultLimit, int32_t settleMode, int32_t fixedFee,
+                              int32_t baseCap, int32_t playTimeCap, int32_t scoreBaseValue,
+                              int32_t minScore, int32_t maxScore, int32_t playerBoutLimit,
+                              int32_t tableGameLimit, int32_t readyRequired, int32_t cutRate,
+                              int32_t cutThreshold);
+    // a is the host's word that names the player object opening the next game (GetUserIdOf);
+    // it carried a pointer, so it is pointer-wide.
+    virtual int32_t PrepareNextGame(intptr_t a, int32_t b);
+    virtual int32_t CalcBaseScore(int32_t value);
+    virtual int32_t GetBaseScoreFor(const int32_t* values, int32_t factor);
+    virtual int32_t CalcBaseDeposit(int32_t base);
+    virtual int32_t GetDepositMultiplier(const int32_t* deposits, int32_t factor);
+    virtual int32_t GetPlayTime(int32_t& seconds, int32_t& minutes);
+    virtual int32_t IsRecentJoin(int32_t chair, int32_t seconds);
+    virtual int32_t GetTimedOutChair(int32_t chair, int32_t seconds);
+    virtual int32_t AllOthersAgree(int32_t chair);
+    virtual int32_t IsStale();
+    virtual int32_t IsTurnTimedOut();
+    virtual int32_t IsTableExpired();
+    virtual int32_t IsChairInactive(int32_t chair);
+    virtual int32_t IsWithinSeconds(int32_t seconds);
+    virtual int32_t IsPauseActive();
+    virtual int32_t SetPause(int32_t on, int32_t seconds);
+    virtual int32_t GetPauseSeconds() { return m_pauseSeconds; }
+    virtual int32_t GetPauseRemaining(uint32_t tick);
+    virtual int32_t MarkPlayersForNextGame();
+    virtual int32_t SaveChairSnapshot(int32_t all);
+    virtual int32_t SaveChairScore(int32_t all, int32_t chair);
+    // Seconds before an idle player is asked to leave, from the server-settings file.
+    virtual int32_t GetKickTime();
+    // Ready mode: some chair asks for ready marks (seat flag 0x1000) and none opts out (0x2).
+    bool IsReadyMode();
+
+    // Settlement. The result operations work on the table's part of the result; a game that
+    // appends its own part derives its record from GameResultRecord.
+    virtual int32_t FillGameResult(GameResultRecord& result, int32_t a, int32_t b);
+    virtual int32_t GetEndFlags(GameResultRecord&, int32_t) { return 0; }
+    virtual int32_t GetExtraEndFlags(GameResultRecord&, int32_t) { return 0; }
+    virtual int32_t FillResultExtra(GameResultRecord&, int32_t, int32_t, int32_t*) { return 0; }
+    virtual int32_t IsBankerSide(GameResultRecord& result, int32_t a, int32_t chair);
+    virtual int32_t GetLevel(int32_t value, int32_t unit) { return GetLevelOfValue(value, unit); }
+    virtual int32_t CalcLevels(const int32_t* values, const int32_t* deltas, int32_t* out);
+    virtual int32_t FillLevelTitles(GameResultRecord& result, int32_t a,
+                                    const LevelTitleMap& titleMap);
+    virtual int32_t SetResultBase(GameResultRecord& result, int32_t a, int32_t b);
+    virtual int32_t SumChairValues(const int32_t* values);
+    virtual int32_t SettleDeposits(const int32_t* deposits, int32_t* deltas);
+    virtual int32_t CalcServiceFee(int32_t* deltas, int32_t* fees);
+    virtual int32_t CalcSettlementCut(const int32_t* deposits, int32_t* remaining, int32_t* deltas,
+                                      int32_t* fees);
+    virtual int32_t GetFeeCap() { return 5; }
+    virtual int32_t ZeroIfNoStake(int32_t* deltas, int32_t* fees, int32_t total);
+    virtual int32_t ApplyResultToPlayers(GameResultRecord& result, int32_t a);
+    virtual int32_t ResetPlayerResultFields(GameResultRecord& result, int32_t a);
+    virtual int32_t CalcResultScores(GameResultRecord&, int32_t, int32_t*, int32_t*) { return 0; }
+    virtual int32_t ApplyExtraResult(GameResultRecord& result, int32_t a, int32_t* scoreDelta,
+                                     int32_t* depositDelta);
+    virtual int32_t FillResultChairValues(GameResultRecord& result, int32_t a);
+    virtual int32_t CalcEscapePenalty(int32_t chair, int32_t units, int32_t& fee);
+    virtual int32_t SplitAmongTeam(int32_t chair, int32_t payer, int32_t amount);
+    virtual int32_t IsAboveLimit(GameResultRecord& result, int32_t a);
+    virtual int32_t FinishGame(GameResultRecord& result, int32_t a, int32_t b, int32_t keepValues,
+                               const LevelTitleMap& titleMap);
+    // Applies the host's stored score records (an end head and one record per chair) to the
+    // pending result: 0 without a pending result, else 1.
+    virtual int32_t ApplyPendingResult(const uint8_t* block, size_t size,
+                                       const LevelTitleMap& titleMap);
+    virtual int32_t SettleLeaver(LeaverRecord* out, int32_t, int32_t chair, int32_t keepValues,
+                                 const LevelTitleMap& titleMap);
+    virtual int32_t MarkAbsentChairs(GameResultRecord& result, int32_t a);
+    virtual int32_t ClampLoss(int32_t deposit, int32_t& delta);
+    virtual int32_t CalcLeaverFee(int32_t deposit, int32_t& delta, int32_t& fee);
+    virtual int32_t CalcLeaverCut(int32_t deposit, int32_t& remaining, int32_t& delta,
+                                  int32_t& fee);
+    virtual int32_t ZeroIfNonPositive(int32_t& delta, int32_t& fee);
+    virtual int32_t AdjustNegativeDeltas(GameResultRecord& result, int32_t a, int32_t* deltas);
+    virtual int32_t AdjustLossByChance(int32_t loss);
+    // The chance (per hundred) that a loss is reduced, and up to n bands of per-hundred shares
+    // with the reduction (per hundred) of each. Returns the number of bands written.
+    virtual int32_t GetLossBands(int32_t& chance, int32_t* bandPercents, int32_t* bandValues,
+                                 int32_t n);
+    virtual int32_t GetSeatValues(uint32_t* ids, int32_t* values);
+
+    // Records.
+    virtual int32_t FillTableInfo(uint8_t* out, int32_t size, int32_t, int32_t);
+    virtual int32_t FillScoreRecords(const GameResultRecord& result, int32_t,
+                                     ScoreRecord (&records)[TABLE_MAX_CHAIRS]);
+    virtual int32_t FillLeaveScoreRecords(const GameResultRecord& result, int32_t,
+                                          ScoreRecord (&records)[TABLE_MAX_CHAIRS]);
+    virtual int32_t FillGameEnd(GameResultRecord& result, int32_t a, int32_t, int32_t value,
+                                EndHead& head, ScoreRecord (&records)[TABLE_MAX_CHAIRS]);
+    virtual int32_t FillLeaveEnd(GameResultRecord& result, int32_t a, int32_t, int32_t value,
+                                 EndHead& head, ScoreRecord (&records)[TABLE_MAX_CHAIRS]);
+    virtual int32_t FillLeaverRecord(const LeaverRecord& leaver, int32_t, int32_t, int32_t chair,
+                                     int32_t value, EndHead& head, ScoreRecord& record);
+    virtual int32_t AddResultTotals(const ScoreRecord (&records)[TABLE_MAX_CHAIRS]);
+    virtual int32_t AddLeaverTotal(const ScoreRecord& record);
+    virtual int32_t FillSeatSummary(SeatSummary& out, const LevelTitleMap& titleMap);
+    virtual std::string GetChairLabel(int32_t chair) { return ChairLabel(chair); }
+    // Generated players for rooms that hide who sits where, written into the host's seat list
+    // for a viewer at chair v. Entries whose chair is outside the table or empty are skipped.
+    virtual void FillGeneratedPlayers(int32_t v, SeatListRecord& list);
+    // entry holds SeatListRecord::kEntrySize bytes.
+    virtual int32_t FillGeneratedPlayer(int32_t v, uint8_t* entry);
+    virtual void FillGeneratedPlayerCached(int32_t v, uint8_t* entry);
+    virtual void CachePlayerPairs(int32_t v, SeatListRecord& list);
+    virtual void CachePlayerNames(SeatListRecord& list);
 
     // The word and the counts guarded by the owner lock.
     virtual int32_t GetLockedWord();
@@ -267,7 +412,7 @@ public:
     int32_t m_leaveFlag = 0;
     int32_t m_leaveReserved[4] = {};
     int32_t m_notReadyCount[TABLE_MAX_CHAIRS] = {};
-    int32_t m_chairSnapshot[TABLE_MAX_CHAIRS][10] = {};
+    int32_t m_chairSnapshot[TABLE_MAX_CHAIRS][SNAPSHOT_WORDS] = {};
     std::vector<uint8_t> m_pendingResult;  // kept by the host for ApplyPendingResult
     int32_t m_pendingResultSize = 0;
     int32_t m_pendingResultBase = -1;

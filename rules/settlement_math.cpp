@@ -17,6 +17,10 @@ int32_t Narrow(int64_t v) {
 
 }  // namespace
 
+int32_t AddClamped(int32_t a, int32_t b) {
+    return Narrow(int64_t(a) + b);
+}
+
 int32_t SmallestPositive(const int32_t* values, int n) {
     int32_t m = 0;
     for (int i = 0; i < n; ++i)

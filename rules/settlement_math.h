@@ -11,6 +11,9 @@ namespace settlement {
 // The smallest value above 0 among the n values; 0 when there is none.
 int32_t SmallestPositive(const int32_t* values, int n);
 
+// a + b held to the 32-bit range instead of overflowing.
+int32_t AddClamped(int32_t a, int32_t b);
+
 // Sum of n values (wrapping like the 32-bit words they are).
 int32_t Sum(const int32_t* values, int n);
 

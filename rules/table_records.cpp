@@ -22,7 +22,7 @@ void SetFieldText(char* field, size_t size, std::string_view text) {
 }  // namespace rules_io
 
 size_t SeatSummary::WireSize() const {
-    const int n = std::clamp<int32_t>(chairCount, 0, kTableMaxChairs);
+    const int n = std::clamp<int32_t>(chairCount, 0, TABLE_MAX_CHAIRS);
     return kEntriesOffset + size_t(n) * SeatSummaryEntry::kSize;
 }
 
@@ -62,9 +62,9 @@ std::string SeatListRecord::EntryName(int i) const {
 }
 
 std::string ChairLabel(int chair) {
-    static const char* const kLabels[kTableMaxChairs] = {"【甲】", "【乙】", "【丙】", "【丁】",
-                                                         "【戊】", "【己】", "【庚】", "【辛】"};
+    static const char* const kLabels[TABLE_MAX_CHAIRS] = {"【甲】", "【乙】", "【丙】", "【丁】",
+                                                          "【戊】", "【己】", "【庚】", "【辛】"};
     std::string label = "游戏玩家";
-    if (chair >= 0 && chair < kTableMaxChairs) label += kLabels[chair];
+    if (chair >= 0 && chair < TABLE_MAX_CHAIRS) label += kLabels[chair];
     return label;
 }

@@ -9,7 +9,7 @@
 
 #include "rules/record_io.h"
 
-inline constexpr int kTableMaxChairs = 8;
+constexpr int32_t TABLE_MAX_CHAIRS = 8;         // every per-chair array holds 8
 inline constexpr size_t kResultTitleSize = 16;  // title fields of results and score records
 inline constexpr size_t kLongTitleSize = 32;    // title fields of leaver and seat records
 
@@ -22,7 +22,7 @@ struct TableInfoRecord {
     int32_t chairCount;
     int32_t baseScore;
     int32_t baseDeposit;
-    int32_t chairState[kTableMaxChairs];
+    int32_t chairState[TABLE_MAX_CHAIRS];
     int32_t gameCount;
     int32_t kickSeconds;
     uint8_t reserved[28];
@@ -49,18 +49,18 @@ struct GameResultRecord {
     int32_t chairCount;
     int32_t gameCount;
     int32_t bankerChair;
-    int32_t teams[kTableMaxChairs];
+    int32_t teams[TABLE_MAX_CHAIRS];
     int32_t bankerSide;
-    int32_t units[kTableMaxChairs];
+    int32_t units[TABLE_MAX_CHAIRS];
     int32_t baseScore;
     int32_t baseDeposit;
-    int32_t scoreBefore[kTableMaxChairs];
-    int32_t depositBefore[kTableMaxChairs];
-    int32_t scoreDelta[kTableMaxChairs];
-    int32_t depositDelta[kTableMaxChairs];
-    int32_t fee[kTableMaxChairs];
-    int32_t levelAfter[kTableMaxChairs];
-    char levelTitle[kTableMaxChairs][kResultTitleSize];
+    int32_t scoreBefore[TABLE_MAX_CHAIRS];
+    int32_t depositBefore[TABLE_MAX_CHAIRS];
+    int32_t scoreDelta[TABLE_MAX_CHAIRS];
+    int32_t depositDelta[TABLE_MAX_CHAIRS];
+    int32_t fee[TABLE_MAX_CHAIRS];
+    int32_t levelAfter[TABLE_MAX_CHAIRS];
+    char levelTitle[TABLE_MAX_CHAIRS][kResultTitleSize];
     int32_t resultBase;
     int32_t absentMask;
     uint8_t reserved[8];
@@ -113,8 +113,8 @@ struct ScoreRecord {
 static_assert(sizeof(ScoreRecord) == ScoreRecord::kSize);
 
 // End head flags.
-inline constexpr int32_t END_HEAD_NOT_ALL_DEPOSIT =
-    0x1;  // game end: not every chair plays for silver
+// Bit 0x1: at a game end, not every chair plays for silver; on leave records, see their fills.
+inline constexpr int32_t END_HEAD_FLAG_1 = 0x1;
 inline constexpr int32_t END_HEAD_ABOVE_LIMIT = 0x2;
 inline constexpr int32_t END_HEAD_LEAVER = 0x100;
 inline constexpr int32_t END_HEAD_LEAVE_FLAG = 0x200;
@@ -184,10 +184,10 @@ static_assert(sizeof(SeatSummaryEntry) == SeatSummaryEntry::kSize);
 // Every seated player of the table at a glance; only the first chairCount entries are meant.
 struct SeatSummary {
     static constexpr size_t kEntriesOffset = 20;
-    static constexpr size_t kSize = kEntriesOffset + kTableMaxChairs * SeatSummaryEntry::kSize;
+    static constexpr size_t kSize = kEntriesOffset + TABLE_MAX_CHAIRS * SeatSummaryEntry::kSize;
     int32_t chairCount;
     uint8_t reserved[16];
-    SeatSummaryEntry entries[kTableMaxChairs];
+    SeatSummaryEntry entries[TABLE_MAX_CHAIRS];
 
     template <class R, class V>
     static void Visit(R& r, V& v) {

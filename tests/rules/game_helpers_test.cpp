@@ -7,25 +7,9 @@
 
 #include "platform/clock.h"
 #include "rules/crt_random.h"
+#include "tests/rules/scripted_rand.h"
 
 namespace {
-
-// Answers a script of numbers and records the seeds it was given.
-class ScriptedRand : public RandSource {
-public:
-    explicit ScriptedRand(std::vector<int32_t> script) : m_script(std::move(script)) {
-        m_previous = SetRandSource(this);
-    }
-    ~ScriptedRand() override { SetRandSource(m_previous); }
-    void Seed(uint32_t seed) override { seeds.push_back(seed); }
-    int32_t Next() override { return m_script[m_next++ % m_script.size()]; }
-    std::vector<uint32_t> seeds;
-
-private:
-    std::vector<int32_t> m_script;
-    size_t m_next = 0;
-    RandSource* m_previous;
-};
 
 TEST(CrtRandom, MatchesTheFifteenBitGenerator) {
     CrtRandSource generator;
