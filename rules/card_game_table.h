@@ -61,7 +61,7 @@ public:
     int32_t FillGameStart(uint8_t* out, int32_t size, int32_t chair, int32_t status) override;
     int32_t GetGameResultSize() override { return 456; }
     int32_t ChooseFirstPlayer() override;
-    int32_t ChooseNextFirstPlayer(int32_t, int32_t) override { return m_bankerChair; }
+    int32_t ChooseNextFirstPlayer(intptr_t, int32_t) override { return m_bankerChair; }
     int32_t SetPlayingState() override { return AddStateFlags(0x101); }
     int32_t RefreshState() override;
 
