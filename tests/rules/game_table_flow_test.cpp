@@ -266,6 +266,12 @@ TEST_F(FlowTest, PauseAcrossTheWrap) {
     m_clock.SetTick(0xFFFFFC18u);  // 1000 ms before the wrap
     ASSERT_EQ(m_table.SetPause(1, 10), 1);
     EXPECT_EQ(m_table.GetPauseRemaining(m_clock.TickCount() + 5000), 5);
+    // A pause that starts on tick 0 is still a pause (0 is the word for none).
+    m_table.ClearPause();
+    m_clock.SetTick(0);
+    ASSERT_EQ(m_table.SetPause(1, 10), 1);
+    EXPECT_EQ(m_table.IsPauseActive(), 1);
+    EXPECT_EQ(m_table.GetPauseRemaining(10001), 2);  // the whole pause is over
 }
 
 TEST_F(FlowTest, SnapshotsAndConsent) {
