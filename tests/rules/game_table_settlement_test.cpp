@@ -343,4 +343,51 @@ TEST_F(SettlementTest, FlaggedPlayersLossShrinksWhenTheTableSwitchesItOn) {
     EXPECT_EQ(ids[1], 0u);
 }
 
+TEST_F(SettlementTest, LeaverCuts) {
+    m_table.m_fixedFee = 7;
+    m_table.m_cutRate = 50;
+    m_table.m_cutThreshold = 500;
+    m_table.m_chairSnapshot[0][SNAPSHOT_DEPOSIT] = 1000;
+    m_table.m_chairSnapshot[1][SNAPSHOT_DEPOSIT] = 3000;
+    struct Case {
+        int32_t mode, deposit, wantCut;
+    } cases[] = {
+        {SETTLE_FIXED_CUT, 5, 5},      {SETTLE_FIXED_CUT, 500, 7},
+        {SETTLE_CUT_SMALLEST, 3, 3},   {SETTLE_CUT_SMALLEST, 3000, 5},  // from the smallest
+        {SETTLE_CUT_EACH, 3000, 15},   {SETTLE_CUT_EACH, 400, 0},       // below the threshold
+        {SETTLE_SERVICE_FEE, 3000, 0},
+    };
+    for (const Case& c : cases) {
+        m_table.m_settleMode = c.mode;
+        int32_t remaining = -1, delta = 0, fee = 1;
+        EXPECT_EQ(m_table.CalcLeaverCut(c.deposit, remaining, delta, fee), c.wantCut) << c.mode;
+        EXPECT_EQ(fee, 1 + c.wantCut);
+        EXPECT_EQ(remaining, c.deposit - c.wantCut);
+    }
+    m_table.m_chairSnapshot[0][SNAPSHOT_DEPOSIT] = 499;  // the smallest is below the threshold
+    m_table.m_settleMode = SETTLE_CUT_SMALLEST;
+    int32_t remaining = 0, delta = 0, fee = 0;
+    EXPECT_EQ(m_table.CalcLeaverCut(3000, remaining, delta, fee), 0);
+}
+
+TEST_F(SettlementTest, SnapshotTablesChargeFromTheSnapshot) {
+    m_table.m_seatFlags[0] = 0x1000;  // the table works from the snapshot taken at the start
+    m_table.m_seatFlags[1] = 0x2;     // and does not wait for ready marks
+    Start s;
+    s.settleMode = SETTLE_FIXED_FEE;
+    s.fixedFee = 10;
+    StartSilverGame({1000, 1000, 1000}, s);
+    m_table.m_players[0]->m_deposit = 0;  // changed since the start: the snapshot still counts
+    m_table.RemovePlayer(103, 1);         // gone, but in the snapshot: still pays
+    int32_t deltas[TABLE_MAX_CHAIRS] = {0, 0, 0};
+    int32_t fees[TABLE_MAX_CHAIRS] = {};
+    EXPECT_EQ(m_table.CalcServiceFee(deltas, fees), 30);
+    EXPECT_EQ(fees[0], 10);
+    EXPECT_EQ(fees[2], 10);
+    GameResultRecord r{};
+    m_table.FillResultChairValues(r, 0);
+    EXPECT_EQ(r.depositBefore[0], 1000);
+    EXPECT_EQ(r.scoreBefore[2], 100);
+}
+
 }  // namespace
