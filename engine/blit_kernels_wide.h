@@ -1,0 +1,107 @@
+// The wide row kernels, written once against the operations of one vector width (a traits
+// type W: Load, Store, And, Mul16, ...). Included by the translation unit of each width, which
+// compiles them for its own instruction set; everything here has internal linkage so that no
+// copy built for one instruction set can stand in for another.
+#pragma once
+#include <cstdint>
+
+namespace {
+namespace wide {
+
+constexpr uint32_t kAlpha = 0xff000000u;
+
+#define QSJP_INLINE inline __attribute__((always_inline))
+
+// (s * g + d * (255 - g)) >> 8 on 16-bit lanes; never above 65025, so no lane wraps.
+template <class W>
+QSJP_INLINE typename W::V Mix16(typename W::V s, typename W::V d, typename W::V g,
+                                typename W::V c255) {
+    return W::Shr8(W::Add16(W::Mul16(s, g), W::Mul16(d, W::Sub16(c255, g))));
+}
+
+// The colour bytes of the blend of sp over dp with each pixel's coverage, and the coverage
+// bytes themselves (gOut), from the source alpha (scaled by v when asked).
+template <class W>
+QSJP_INLINE typename W::V MixPixels(typename W::V sp, typename W::V dp, bool perPixel, bool scaled,
+                                    typename W::V g, typename W::V* gOut) {
+    const typename W::V c255 = W::Set16(255);
+    const typename W::V slo = W::Lo8(sp), shi = W::Hi8(sp);
+    typename W::V glo = g, ghi = g;
+    if (perPixel) {
+        glo = W::AlphaLanes(slo), ghi = W::AlphaLanes(shi);
+        if (scaled) glo = W::Shr8(W::Mul16(glo, g)), ghi = W::Shr8(W::Mul16(ghi, g));
+    }
+    if (gOut) *gOut = W::Pack16(glo, ghi);
+    return W::Pack16(Mix16<W>(slo, W::Lo8(dp), glo, c255), Mix16<W>(shi, W::Hi8(dp), ghi, c255));
+}
+
+template <class W>
+QSJP_INLINE int ComposeWide(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v) {
+    const typename W::V zero = W::Zero(), amask = W::Set32(kAlpha), v16 = W::Set16(v);
+    int i = 0;
+    for (; i + W::kPixels <= n; i += W::kPixels) {
+        const typename W::V sp = W::Load(s + i);
+        const typename W::V skip = W::Eq32(W::And(sp, amask), zero);
+        if (W::All(skip)) continue;
+        const typename W::V dp = W::Load(d + i);
+        typename W::V g8;
+        const typename W::V mix = MixPixels<W>(sp, dp, true, scaled, v16, &g8);
+        g8 = W::And(g8, amask);
+        const typename W::V da = W::And(dp, amask);
+        const typename W::V blended = W::Or(W::AndNot(amask, mix), W::MaxU8(g8, da));
+        const typename W::V taken = W::Or(W::AndNot(amask, sp), g8);
+        const typename W::V out = W::Select(W::Eq32(da, zero), taken, blended);
+        W::Store(d + i, W::Select(skip, dp, out));
+    }
+    return i;
+}
+
+template <class W>
+QSJP_INLINE int OpaqueOnlyWide(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v) {
+    const typename W::V zero = W::Zero(), amask = W::Set32(kAlpha), v16 = W::Set16(v);
+    int i = 0;
+    for (; i + W::kPixels <= n; i += W::kPixels) {
+        const typename W::V sp = W::Load(s + i), dp = W::Load(d + i);
+        const typename W::V write =
+            W::AndNot(W::Eq32(W::And(sp, amask), zero), W::Eq32(W::And(dp, amask), amask));
+        if (W::None(write)) continue;
+        const typename W::V mix = MixPixels<W>(sp, dp, true, scaled, v16, nullptr);
+        W::Store(d + i, W::Select(write, W::Or(mix, amask), dp));
+    }
+    return i;
+}
+
+template <class W>
+QSJP_INLINE int KeyedCopyWide(uint32_t* d, const uint32_t* s, int n) {
+    const typename W::V zero = W::Zero(), amask = W::Set32(kAlpha);
+    int i = 0;
+    for (; i + W::kPixels <= n; i += W::kPixels) {
+        const typename W::V sp = W::Load(s + i);
+        const typename W::V skip = W::Eq32(W::And(sp, amask), zero);
+        if (W::All(skip)) continue;
+        if (W::None(skip)) {
+            W::Store(d + i, sp);
+            continue;
+        }
+        W::Store(d + i, W::Select(skip, W::Load(d + i), sp));
+    }
+    return i;
+}
+
+template <class W>
+QSJP_INLINE int UniformWide(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
+    const typename W::V zero = W::Zero(), amask = W::Set32(kAlpha), f16 = W::Set16(f);
+    int i = 0;
+    for (; i + W::kPixels <= n; i += W::kPixels) {
+        const typename W::V sp = W::Load(s + i);
+        const typename W::V skip = W::Eq32(W::And(sp, amask), zero);
+        if (W::All(skip)) continue;
+        const typename W::V dp = W::Load(d + i);
+        const typename W::V mix = MixPixels<W>(sp, dp, false, false, f16, nullptr);
+        W::Store(d + i, W::Select(skip, dp, W::Or(mix, amask)));
+    }
+    return i;
+}
+
+}  // namespace wide
+}  // namespace
