@@ -229,13 +229,6 @@ public:
     int32_t EntryChair(int i) const;
     std::string EntryName(int i) const;
 
-    int32_t GetWord(const uint8_t* entry, size_t offset) const {
-        return rules_io::GetLe32(entry + offset);
-    }
-    void SetWord(uint8_t* entry, size_t offset, int32_t v) const {
-        rules_io::PutLe32(entry + offset, v);
-    }
-
 private:
     uint8_t* m_data;
     size_t m_size;
