@@ -339,7 +339,8 @@ int CAes::DecryptEcb(const uint8_t* in, int n, uint8_t* out, int* outLength) {
 }
 
 int CAes::Ecb(bool encrypt, const uint8_t* in, int n, uint8_t* out, int* outLength) {
-    if (!HasKey() || n < 0 || n > INT_MAX - 16 || (n > 0 && in == nullptr)) return 0;
+    if (!HasKey() || n < 0 || n > INT_MAX - 16 || (out != nullptr && n > 0 && in == nullptr))
+        return 0;
     if (outLength) *outLength = 16 * (n / 16 + 1);
     if (out == nullptr) return 1;
 
