@@ -1,6 +1,8 @@
 // Base64 encoder and the decoder driven by a 256-entry table.
 #include "net/base64.h"
 
+#include <cstring>
+
 CBase64::CBase64() {
     InitDecodeTable();
 }
@@ -34,74 +36,78 @@ int CBase64::EncodeBytes(const std::vector<uint8_t>& in, std::vector<uint8_t>& o
 }
 
 int CBase64::Decode(const uint8_t* p, size_t n, std::vector<uint8_t>& out) {
-    out.clear();
-    out.reserve(n / 4 * 3 + 3);
+    out.resize(n / 4 * 3 + 3);
+    uint8_t* o = out.data();
+    auto finish = [&](int result) {
+        out.resize(size_t(o - out.data()));
+        return result;
+    };
     uint32_t group = 0;
     int have = 0;  // characters of the current group
     for (size_t i = 0; i < n; ++i) {
-        uint8_t c = p[i];
-        if (c == '=') {
-            // The group's bits so far hold have*6 bits: one byte after two characters, two after
-            // three; fewer characters carry no whole byte.
-            if (have == 2) {
-                out.push_back(uint8_t(group >> 4));
-            } else if (have == 3) {
-                out.push_back(uint8_t(group >> 10));
-                out.push_back(uint8_t(group >> 2));
+        const uint8_t c = p[i];
+        const uint8_t v = m_decode[c];
+        if (v < 64) {
+            group = (group << 6) | v;
+            if (++have == 4) {
+                o[0] = uint8_t(group >> 16);
+                o[1] = uint8_t(group >> 8);
+                o[2] = uint8_t(group);
+                o += 3;
+                group = 0;
+                have = 0;
             }
-            return 1;
+            continue;
         }
-        uint8_t v = m_decode[c];
         if (v == kSkip) continue;
-        if (v == kInvalid) {
+        if (c != '=') {
             out.clear();
             return 0;
         }
-        group = (group << 6) | v;
-        if (++have == 4) {
-            out.push_back(uint8_t(group >> 16));
-            out.push_back(uint8_t(group >> 8));
-            out.push_back(uint8_t(group));
-            group = 0;
-            have = 0;
+        // The group's bits so far hold have * 6 bits: one byte after two characters, two after
+        // three; fewer characters carry no whole byte.
+        if (have == 2) {
+            *o++ = uint8_t(group >> 4);
+        } else if (have == 3) {
+            *o++ = uint8_t(group >> 10);
+            *o++ = uint8_t(group >> 2);
         }
+        return finish(1);
     }
-    if (have != 0) out.clear();
-    return 0;
+    if (have != 0) {
+        out.clear();
+        return 0;
+    }
+    return finish(0);
 }
 
 template <class Out>
 void CBase64::Encode(const uint8_t* p, size_t n, bool breakLines, Out& out) {
-    size_t chars = (n + 2) / 3 * 4;
-    out.reserve(chars + (breakLines ? chars / 72 * 2 : 0));
+    // Sized once, then written through a pointer: the encoder is a tight loop over whole groups.
+    const size_t chars = (n + 2) / 3 * 4;
+    out.resize(chars + (breakLines ? chars / 72 * 2 : 0));
+    auto* o = reinterpret_cast<uint8_t*>(out.data());
     size_t column = 0;
-    auto put = [&](char c) {
-        out.push_back(static_cast<typename Out::value_type>(c));
-        if (breakLines && ++column == 72) {
-            out.push_back('\r');
-            out.push_back('\n');
-            column = 0;
+    auto put4 = [&](uint32_t v, int padding) {
+        uint8_t group[4] = {uint8_t(kAlphabet[v >> 18]), uint8_t(kAlphabet[(v >> 12) & 63]),
+                            uint8_t(padding >= 2 ? '=' : kAlphabet[(v >> 6) & 63]),
+                            uint8_t(padding >= 1 ? '=' : kAlphabet[v & 63])};
+        if (!breakLines) {
+            std::memcpy(o, group, 4);
+            o += 4;
+            return;
+        }
+        for (uint8_t c : group) {
+            *o++ = c;
+            if (++column == 72) {
+                *o++ = '\r';
+                *o++ = '\n';
+                column = 0;
+            }
         }
     };
     size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
-        uint32_t v = uint32_t{p[i]} << 16 | uint32_t{p[i + 1]} << 8 | p[i + 2];
-        put(kAlphabet[v >> 18]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(kAlphabet[(v >> 6) & 63]);
-        put(kAlphabet[v & 63]);
-    }
-    if (n - i == 1) {
-        uint32_t v = uint32_t{p[i]} << 16;
-        put(kAlphabet[v >> 18]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put('=');
-        put('=');
-    } else if (n - i == 2) {
-        uint32_t v = uint32_t{p[i]} << 16 | uint32_t{p[i + 1]} << 8;
-        put(kAlphabet[v >> 18]);
-        put(kAlphabet[(v >> 12) & 63]);
-        put(kAlphabet[(v >> 6) & 63]);
-        put('=');
-    }
+    for (; i + 3 <= n; i += 3) put4(uint32_t{p[i]} << 16 | uint32_t{p[i + 1]} << 8 | p[i + 2], 0);
+    if (n - i == 1) put4(uint32_t{p[i]} << 16, 2);
+    if (n - i == 2) put4(uint32_t{p[i]} << 16 | uint32_t{p[i + 1]} << 8, 1);
 }

@@ -31,6 +31,9 @@ int JoinChunks(CByteBuffer& in, CByteBuffer& out, int maxPiece) {
     long length = 0;
     try {
         const int total = in.GetLength();
+        // The joined message is never longer than the list; growing once keeps the appends
+        // from moving the content again for every piece.
+        out.Reserve(total);
         int at = 0;
         while (total - at >= 5) {
             length = ReadLe32(in.GetData(at));
