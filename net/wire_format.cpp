@@ -144,18 +144,20 @@ int32_t NextSerial(std::atomic<int32_t>& counter) {
 int SendMessageFrames(const uint8_t* chunkList, size_t n, int32_t messageSerial,
                       int32_t replyWanted, bool withCrc, int32_t maxChunk, FrameSendState& state,
                       const SendBytesFn& send) {
-    if (state.broken.load()) return 0;
+    if (state.broken.load() || maxChunk < 1) return 0;
     // Count the pieces first: lastChunk must be known on each frame, and a chunk list that does
     // not parse sends nothing at all.
     int32_t pieces = 0;
+    int32_t largest = 0;
     for (size_t at = 0; at < n;) {
         if (n - at < 4) return 0;
         const int32_t length = ReadLe32(chunkList + at);
         if (length <= 0 || length > maxChunk || size_t(length) > n - at - 4) return 0;
         at += 4 + size_t(length);
         ++pieces;
+        if (length > largest) largest = length;
     }
-    std::vector<uint8_t> frame(size_t(maxChunk) + kFrameHeadSize);
+    std::vector<uint8_t> frame(size_t(largest) + kFrameHeadSize);
     size_t at = 0;
     for (int32_t index = 1; index <= pieces; ++index) {
         const int32_t length = ReadLe32(chunkList + at);

@@ -286,6 +286,8 @@ TEST(SendFrames, MalformedChunkListSendsNothing) {
     EXPECT_EQ(
         SendMessageFrames(stray.data(), stray.size(), 1, 0, true, kMaxChunk, state, wire.Sender()),
         0);
+    auto fine = ChunkList({10});
+    EXPECT_EQ(SendMessageFrames(fine.data(), fine.size(), 1, 0, true, 0, state, wire.Sender()), 0);
     EXPECT_TRUE(wire.bytes.empty());
     EXPECT_FALSE(state.broken);
 }
