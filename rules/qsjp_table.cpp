@@ -314,8 +314,9 @@ int32_t CQsjpTable::TakeRunAndWings(const int32_t* hand, int32_t n, const int32_
 // found walking upwards; a run once found is stepped over, so runs never overlap, and the last
 // one is the airplane (three consecutive triple ranks followed by more form one run of three
 // and a new walk from the rank after it). With three triples, two such ranks that are not
-// followed by a third make the selection no airplane at all. Only two or three triples exist
-// (a hand holds 16 cards).
+// followed by a third are wings and the walk goes on after them: 3-3-3-4-4-4 with 7-7-7-8-8-8-
+// 9-9-9 is the airplane 7-8-9 (giving up at the pair of triple ranks would refuse a play the
+// game allows). Only two or three triples exist (a hand holds 16 cards).
 int32_t CQsjpTable::FindAirplaneWithWingsEx(const int32_t* hand, int32_t n, const int32_t* counts,
                                             int32_t countsLen, int32_t, PlayRecord& play,
                                             int32_t triples) {
@@ -327,7 +328,10 @@ int32_t CQsjpTable::FindAirplaneWithWingsEx(const int32_t* hand, int32_t n, cons
     for (int32_t r = RANK_THREE; r < RANK_ACE;) {
         if (c[r] >= 3 && c[r + 1] >= 3) {
             if (triples == 3) {
-                if (r + 2 > RANK_ACE || c[r + 2] < 3) return 0;
+                if (r + 2 > RANK_ACE || c[r + 2] < 3) {
+                    r += 2;
+                    continue;
+                }
                 start = r;
                 r += 3;
             } else {

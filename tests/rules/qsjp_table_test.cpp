@@ -82,7 +82,7 @@ TEST(QsjpTable, AnalysisOfSelections) {
             continue;
         }
         ASSERT_EQ(found, 1);
-        ASSERT_EQ(candidates.count, 1);
+        ASSERT_GE(candidates.count, 1);  // an airplane of all cards may read both ways
         const PlayRecord& p = candidates.plays[0];
         EXPECT_EQ(p.type, c.type);
         EXPECT_EQ(p.value, c.value);
@@ -331,10 +331,16 @@ TEST(QsjpTable, AirplaneWithWingsExWithThreeTriplesNeedsThreeInARow) {
     ASSERT_EQ(cards.size(), 15u);
     PlayCandidates candidates;
     EXPECT_EQ(rules.AnalyseAirplaneWithWingsEx(cards.data(), 15, 15, candidates), 0);
+    // A pair of triple ranks before three in a row is part of the wings.
+    auto later = Game("333444 777888999");
+    ASSERT_EQ(rules.AnalyseAirplaneWithWingsEx(later.data(), 15, 15, candidates), 1);
+    EXPECT_EQ(candidates.plays[0].value, 60000);
+    EXPECT_EQ(candidates.plays[0].count, 15);
     auto good = Game("555666777 999 T Q K");
     ASSERT_EQ(good.size(), 15u);
-    ASSERT_EQ(rules.AnalyseAirplaneWithWingsEx(good.data(), 15, 15, candidates), 1);
-    EXPECT_EQ(candidates.plays[0].value, 40000);  // the 5 has rank 4
+    PlayCandidates fresh;
+    ASSERT_EQ(rules.AnalyseAirplaneWithWingsEx(good.data(), 15, 15, fresh), 1);
+    EXPECT_EQ(fresh.plays[0].value, 40000);  // the 5 has rank 4
 }
 
 TEST(QsjpTable, AirplaneLastTakesTheHighestRunAndNeedsEveryCard) {
