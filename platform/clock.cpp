@@ -77,6 +77,8 @@ ClockSource* SetClockSource(ClockSource* source) {
     return g_source.exchange(source, std::memory_order_acq_rel);
 }
 
+ClockSource* GetClockSource() { return g_source.load(std::memory_order_acquire); }
+
 FakeClock::FakeClock(uint32_t startTick, int64_t startUnix)
     : m_tick(startTick), m_wallStartMs(startUnix * 1000) {}
 

@@ -40,6 +40,8 @@ void Sleep(uint32_t ms);
 // Replaces the clock for the whole process; nullptr restores the system clock.
 // Returns the previous source (nullptr for the system clock).
 ClockSource* SetClockSource(ClockSource* source);
+// The installed source, nullptr while the system clock runs (message loops poll a fake clock).
+ClockSource* GetClockSource();
 
 // A clock that stands still until a test advances it. Sleep advances it by the time slept.
 // Local time starts at the given moment and moves with the tick.
