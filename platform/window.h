@@ -8,8 +8,10 @@
 #include <poll.h>
 
 #include <sys/types.h>
+
 #include <cstdint>
 #include <string>
+#include "platform/sync.h"  // the WAIT_ answers of MsgWaitForFds
 
 namespace plat {
 
