@@ -8,12 +8,7 @@
 //   p<pid>-<nonce>.sock  where its messages go
 //   w<handle>            a window: "QSJPW1|pid|nonce|style|class|title\n" (class and title hex)
 //   handles              the next free handle, taken in blocks under flock
-//
-// Wire records, little-endian, read field by field with checked lengths:
-//   request (48 bytes): magic, version u16, kind u16 (1 post, 2 send), target u32, message u32,
-//                       wParam u64, lParam u64, dwData u64, data length u32, reserved u32;
-//                       then the WM_COPYDATA bytes
-//   reply (16 bytes):   magic, status u32, answer u64
+// The records on the sockets and in the window files are in platform/bus_wire.h.
 #include "platform/bus.h"
 
 #include <dirent.h>
@@ -40,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bus_wire.h"
 #include "platform/remote_windows.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -48,85 +44,11 @@
 namespace plat {
 namespace {
 
-constexpr uint32_t kRequestMagic = 0x4A425351;  // "QSBJ"
-constexpr uint32_t kReplyMagic = 0x52425351;    // "QSBR"
-constexpr uint16_t kVersion = 1;
-constexpr uint16_t kKindPost = 1;
-constexpr uint16_t kKindSend = 2;
-constexpr size_t kRequestSize = 4 + 2 + 2 + 4 + 4 + 8 + 8 + 8 + 4 + 4;
-constexpr size_t kReplySize = 4 + 4 + 8;
-static_assert(kRequestSize == 48 && kReplySize == 16);
-constexpr uint32_t kMaxData = 4u << 20;  // the largest record taken
-constexpr uint32_t kStatusOk = 0;
-constexpr uint32_t kStatusGone = 1;
-constexpr uint32_t kStatusRefused = 2;
-constexpr uint32_t kStatusBad = 3;
+using namespace bus_wire;
+
 constexpr int kIoTimeoutMs = 2000;  // reading a request, writing, and the answer to a post
 constexpr HWND kHandleBlock = 64;
 constexpr size_t kMaxWindowFile = 8192;
-
-struct Request {
-    uint16_t kind = 0;
-    HWND target = 0;
-    UINT message = 0;
-    uint64_t wParam = 0;
-    uint64_t lParam = 0;
-    uint64_t dwData = 0;
-    std::string data;
-};
-
-void PutLE(std::string& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-// Reads a little-endian field and moves past it.
-uint64_t TakeLE(const unsigned char*& p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    p += bytes;
-    return v;
-}
-
-std::string EncodeRequest(const Request& r) {
-    std::string out;
-    PutLE(out, kRequestMagic, 4);
-    PutLE(out, kVersion, 2);
-    PutLE(out, r.kind, 2);
-    PutLE(out, r.target, 4);
-    PutLE(out, r.message, 4);
-    PutLE(out, r.wParam, 8);
-    PutLE(out, r.lParam, 8);
-    PutLE(out, r.dwData, 8);
-    PutLE(out, r.data.size(), 4);
-    PutLE(out, 0, 4);
-    out += r.data;
-    return out;
-}
-
-bool DecodeRequestHead(const unsigned char* head, Request* r, uint32_t* dataLen) {
-    const unsigned char* p = head;
-    if (TakeLE(p, 4) != kRequestMagic || TakeLE(p, 2) != kVersion) return false;
-    r->kind = uint16_t(TakeLE(p, 2));
-    r->target = HWND(TakeLE(p, 4));
-    r->message = UINT(TakeLE(p, 4));
-    r->wParam = TakeLE(p, 8);
-    r->lParam = TakeLE(p, 8);
-    r->dwData = TakeLE(p, 8);
-    *dataLen = uint32_t(TakeLE(p, 4));
-    const uint32_t reserved = uint32_t(TakeLE(p, 4));
-    if (reserved != 0 || (r->kind != kKindPost && r->kind != kKindSend)) return false;
-    if (*dataLen > kMaxData) return false;
-    if (*dataLen && !(r->kind == kKindSend && r->message == WM_COPYDATA)) return false;
-    return true;
-}
-
-std::string EncodeReply(uint32_t status, uint64_t answer) {
-    std::string out;
-    PutLE(out, kReplyMagic, 4);
-    PutLE(out, status, 4);
-    PutLE(out, answer, 8);
-    return out;
-}
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -193,90 +115,6 @@ struct Connection {
     int fd;
 };
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool Unhex(const std::string& hex, std::string* out) {
-    if (hex.size() % 2) return false;
-    out->clear();
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out->push_back(char(hi * 16 + lo));
-    }
-    return true;
-}
-
-// A number of exactly the given form; false on anything else.
-bool ParseNumber(const std::string& s, int base, size_t maxDigits, uint64_t* out) {
-    if (s.empty() || s.size() > maxDigits) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        int d = base == 16 ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (d < 0) return false;
-        v = v * uint64_t(base) + uint64_t(d);
-    }
-    *out = v;
-    return true;
-}
-
-struct PeerId {
-    pid_t pid = 0;
-    uint64_t nonce = 0;
-    bool operator==(const PeerId& o) const { return pid == o.pid && nonce == o.nonce; }
-};
-
-struct WindowInfo {
-    PeerId owner;
-    uint32_t style = 0;
-    std::string className;
-    std::string title;
-};
-
-std::string FormatWindowFile(const PeerId& owner, uint32_t style, const std::string& cls,
-                             const std::string& title) {
-    char head[64];
-    snprintf(head, sizeof head, "QSJPW1|%d|%016llx|%08x|", int(owner.pid),
-             (unsigned long long)owner.nonce, style);
-    return head + Hex(cls) + "|" + Hex(title) + "\n";
-}
-
-std::optional<WindowInfo> ParseWindowFile(const std::string& text) {
-    if (text.empty() || text.back() != '\n') return std::nullopt;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '|') {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(text.substr(start, text.size() - 1 - start));
-    if (parts.size() != 6 || parts[0] != "QSJPW1") return std::nullopt;
-    WindowInfo info;
-    uint64_t pid, nonce, style;
-    if (!ParseNumber(parts[1], 10, 10, &pid) || pid == 0 || pid > 0x7FFFFFFF) return std::nullopt;
-    if (!ParseNumber(parts[2], 16, 16, &nonce) || parts[2].size() != 16) return std::nullopt;
-    if (!ParseNumber(parts[3], 16, 8, &style)) return std::nullopt;
-    if (!Unhex(parts[4], &info.className) || !Unhex(parts[5], &info.title)) return std::nullopt;
-    info.owner = PeerId{pid_t(pid), nonce};
-    info.style = uint32_t(style);
-    return info;
-}
-
 bool ReadSmallFile(const std::string& path, std::string* out) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -338,9 +176,9 @@ private:
         return m_dir + name;
     }
     bool Alive(const PeerId& id);
-    std::optional<WindowInfo> ReadWindow(HWND h);
+    std::optional<WindowRecord> ReadWindow(HWND h);
     // The live owner of another process's window, its file removed when the owner is dead.
-    std::optional<WindowInfo> LiveWindow(HWND h);
+    std::optional<WindowRecord> LiveWindow(HWND h);
     int Connect(const PeerId& id);
     void Sweep();
     void Serve();
@@ -444,13 +282,13 @@ bool Bus::Alive(const PeerId& id) {
     return alive;
 }
 
-std::optional<WindowInfo> Bus::ReadWindow(HWND h) {
+std::optional<WindowRecord> Bus::ReadWindow(HWND h) {
     std::string text;
     if (h < kFirstBusHandle || !ReadSmallFile(WindowPath(h), &text)) return std::nullopt;
     return ParseWindowFile(text);
 }
 
-std::optional<WindowInfo> Bus::LiveWindow(HWND h) {
+std::optional<WindowRecord> Bus::LiveWindow(HWND h) {
     auto info = ReadWindow(h);
     if (!info || info->owner == m_self) return std::nullopt;  // ours are found locally
     if (!Alive(info->owner)) {
@@ -497,7 +335,7 @@ void Bus::Publish(HWND h, const std::string& cls, const std::string& title, uint
     const std::string temp = path + ".t" + std::to_string(m_self.pid);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    const std::string text = FormatWindowFile(m_self, style, cls, title);
+    const std::string text = FormatWindowFile(WindowRecord{m_self, style, cls, title});
     const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
     close(fd);
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
@@ -557,12 +395,7 @@ int Bus::Connect(const PeerId& id) {
 
 bool ReadReply(int fd, uint32_t* status, uint64_t* answer) {
     unsigned char b[kReplySize];
-    if (!ReadAll(fd, b, sizeof b, After(kIoTimeoutMs))) return false;
-    const unsigned char* p = b;
-    if (TakeLE(p, 4) != kReplyMagic) return false;
-    *status = uint32_t(TakeLE(p, 4));
-    *answer = TakeLE(p, 8);
-    return true;
+    return ReadAll(fd, b, sizeof b, After(kIoTimeoutMs)) && DecodeReply(b, status, answer);
 }
 
 BOOL Bus::Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {

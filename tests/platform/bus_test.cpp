@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/bus.h"
+#include "platform/bus_wire.h"
 #include "platform/window.h"
 
 extern char** environ;
@@ -307,6 +308,78 @@ TEST(BusFolder, IsPrivateToItsUser) {
     EXPECT_FALSE(BusStart());
     unsetenv("QSJP_BUS_DIR");
     fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat::bus_wire;
+
+TEST(BusWire, RequestHeadsAreCheckedFieldByField) {
+    Request good;
+    good.kind = kKindSend;
+    good.target = 0x01000040;
+    good.message = plat::WM_COPYDATA;
+    good.wParam = 0x01000041;
+    good.dwData = 14;
+    good.data = "probe";
+    const std::string bytes = EncodeRequest(good);
+    ASSERT_EQ(bytes.size(), kRequestSize + 5);
+    Request r;
+    uint32_t len = 0;
+    ASSERT_TRUE(DecodeRequestHead(reinterpret_cast<const unsigned char*>(bytes.data()), &r, &len));
+    EXPECT_EQ(len, 5u);
+    EXPECT_EQ(r.target, good.target);
+    EXPECT_EQ(r.wParam, good.wParam);
+    EXPECT_EQ(r.dwData, 14u);
+
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::string patch;
+    } bad[] = {
+        {"magic", 0, "XXXX"},
+        {"version", 4, std::string("\x02\x00", 2)},
+        {"kind", 6, std::string("\x03\x00", 2)},
+        {"data on another message", 12, std::string("\x00\x04\x00\x00", 4)},
+        {"too long", 40, std::string("\x01\x00\x40\x00", 4)},
+        {"reserved", 44, std::string("\x01\x00\x00\x00", 4)},
+    };
+    for (const Case& c : bad) {
+        std::string b = bytes;
+        b.replace(c.offset, c.patch.size(), c.patch);
+        EXPECT_FALSE(DecodeRequestHead(reinterpret_cast<const unsigned char*>(b.data()), &r, &len))
+            << c.what;
+    }
+    Request post = good;
+    post.kind = kKindPost;
+    const std::string p = EncodeRequest(post);
+    EXPECT_FALSE(DecodeRequestHead(reinterpret_cast<const unsigned char*>(p.data()), &r, &len));
+}
+
+TEST(BusWire, WindowFilesAreTakenOnlyInTheirExactForm) {
+    const std::string good = "QSJPW1|1234|0123456789abcdef|80000000|d3ceb5e3|6869\n";
+    auto w = ParseWindowFile(good);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->owner.pid, 1234);
+    EXPECT_EQ(w->owner.nonce, 0x0123456789abcdefull);
+    EXPECT_EQ(w->style, 0x80000000u);
+    EXPECT_EQ(w->className, "\xd3\xce\xb5\xe3");
+    EXPECT_EQ(w->title, "hi");
+    EXPECT_EQ(FormatWindowFile(*w), good);
+    for (const char* text : {
+             "QSJPW1|1234|0123456789abcdef|80000000|d3ceb5e3|6869",     // no line end
+             "QSJPW1|1234|0123456789abcdef|80000000|d3ceb5e3\n",        // a field short
+             "QSJPW1|1234|0123456789abcdef|80000000|d3ceb5e3|68|69\n",  // one too many
+             "QSJPW1|0|0123456789abcdef|80000000|d3ceb5e3|6869\n",      // no process
+             "QSJPW1|12a4|0123456789abcdef|80000000|d3ceb5e3|6869\n",   // not a number
+             "QSJPW1|1234|0123456789abcde|80000000|d3ceb5e3|6869\n",    // short nonce
+             "QSJPW1|1234|0123456789abcdef|80000000|D3CEB5E3|6869\n",   // not our hex
+             "QSJPW1|1234|0123456789abcdef|80000000|d3ceb5e|6869\n",    // odd hex
+             "QSJPW2|1234|0123456789abcdef|80000000|d3ceb5e3|6869\n",   // another format
+         })
+        EXPECT_FALSE(ParseWindowFile(text)) << text;
 }
 
 }  // namespace
