@@ -227,6 +227,7 @@ int32_t CCardGameTable::FindTopRankWithCount(const int32_t* counts, int32_t n, i
 
 int32_t CCardGameTable::FindLowestRankAbove(const int32_t* counts, int32_t n, int32_t need,
                                             int32_t wild, int32_t minValue) {
+    if (need > MAX_HAND) return -1;  // no rank holds that many, and the key stays in range
     int32_t extra = need >= 5 ? need * 10000 - 40000 : 0;
     int32_t best = -1, bestKey = 0;
     for (int32_t rank = 0; rank < n; ++rank) {
@@ -643,15 +644,15 @@ int32_t CCardGameTable::FindStraight(const int32_t* hand, int32_t n, const int32
 // wild cards cover.
 int32_t CCardGameTable::FindRunOf(const int32_t* hand, int32_t n, const int32_t* counts,
                                   int32_t wild, PlayRecord& play, int32_t perRank, int32_t ranks,
-                                  int32_t type, int32_t valueBase, bool byOrder) {
-    if (ranks < 2 || ranks * perRank > PLAY_MAX_CARDS) return 0;
+                                  int32_t type, bool byOrder) {
+    if (ranks < 2 || ranks > PLAY_MAX_CARDS / perRank) return 0;
     int32_t threshold = 0;
     if (!ThresholdOf(play, type, perRank * ranks, threshold)) return 0;
     for (int32_t start = RANK_THREE; start <= RANK_ACE + 1 - ranks; ++start) {
         int32_t shortfall = 0;
         for (int32_t r = start; r < start + ranks; ++r)
             if (counts[r] < perRank) shortfall += perRank - counts[r];
-        int32_t value = valueBase + (byOrder ? Order(start) : start);
+        int32_t value = ranks * 1000 + (byOrder ? Order(start) : start);
         if (shortfall > wild || value <= threshold) continue;
         TakeRun(hand, n, play, type, value, start, ranks, perRank);
         return 1;
@@ -663,20 +664,20 @@ int32_t CCardGameTable::FindPairStraight(const int32_t* hand, int32_t n, const i
                                          int32_t countsLen, int32_t wild, PlayRecord& play,
                                          int32_t pairs) {
     RankCounters c(counts, countsLen);
-    return FindRunOf(hand, n, c.c, wild, play, 2, pairs, CT_PAIR_STRAIGHT, pairs * 1000, false);
+    return FindRunOf(hand, n, c.c, wild, play, 2, pairs, CT_PAIR_STRAIGHT, false);
 }
 
 int32_t CCardGameTable::FindAirplane(const int32_t* hand, int32_t n, const int32_t* counts,
                                      int32_t countsLen, int32_t wild, PlayRecord& play,
                                      int32_t triples) {
     RankCounters c(counts, countsLen);
-    return FindRunOf(hand, n, c.c, wild, play, 3, triples, CT_AIRPLANE, triples * 1000, false);
+    return FindRunOf(hand, n, c.c, wild, play, 3, triples, CT_AIRPLANE, false);
 }
 
 int32_t CCardGameTable::FindAirplaneWithWings(const int32_t* hand, int32_t n, const int32_t* counts,
                                               int32_t countsLen, int32_t wild, PlayRecord& play,
                                               int32_t triples) {
-    if (triples < 2 || triples * 5 > PLAY_MAX_CARDS) return 0;
+    if (triples < 2 || triples > PLAY_MAX_CARDS / 5) return 0;
     int32_t threshold = 0;
     if (!ThresholdOf(play, CT_AIRPLANE_WITH_WINGS, 5 * triples, threshold)) return 0;
     RankCounters c(counts, countsLen);

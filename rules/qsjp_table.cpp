@@ -163,7 +163,7 @@ int32_t CQsjpTable::FindPairStraight(const int32_t* hand, int32_t n, const int32
                                      int32_t countsLen, int32_t wild, PlayRecord& play,
                                      int32_t pairs) {
     RankCounters c(counts, countsLen);
-    return FindRunOf(hand, n, c.c, wild, play, 2, pairs, CT_PAIR_STRAIGHT, pairs * 1000, true);
+    return FindRunOf(hand, n, c.c, wild, play, 2, pairs, CT_PAIR_STRAIGHT, true);
 }
 
 int32_t CQsjpTable::FindThreeWithOne(const int32_t* hand, int32_t n, const int32_t* counts,
