@@ -220,8 +220,14 @@ void ReleaseQueue(std::shared_ptr<Queue> q) {
             s->replyTo->Wake();
     }
     RemoteWindows* remote = g_remote.load();
+    WindowHost* host;
+    {
+        std::lock_guard<std::mutex> g(G().lock);
+        host = G().host;
+    }
     for (auto& w : gone) {
         if (w->published && remote) remote->Unpublish(w->hwnd);
+        if (host) host->OnWindowDestroyed(w->hwnd);
         if (w->internalObj) delete w->obj;
     }
 }
@@ -704,7 +710,10 @@ Window::~Window() {
     if (!m_hWnd) return;
     auto rec = Find(m_hWnd);
     if (!rec || rec->obj != this) return;
-    if (rec->queue == t_holder.queue && !rec->destroying) {
+    if (rec->queue == t_holder.queue && rec->destroying) {
+        // Deleted by its own WM_DESTROY: the destruction under way goes on without the object.
+        rec->obj = nullptr;
+    } else if (rec->queue == t_holder.queue) {
         ::plat::DestroyWindow(m_hWnd);
     } else {
         ForgetWindow(m_hWnd);

@@ -391,6 +391,40 @@ TEST(Window, ClassesFindWindowAndDestroyingTrees) {
     EXPECT_TRUE(IsWindow(mine.m_hWnd));
 }
 
+// Objects that go away with their window, in either of the two usual places.
+class SelfDeleting : public Window {
+public:
+    explicit SelfDeleting(bool inDestroy, int* deleted)
+        : m_inDestroy(inDestroy), m_deleted(deleted) {}
+    ~SelfDeleting() override { ++*m_deleted; }
+    LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+        if (m == WM_DESTROY && m_inDestroy) {
+            delete this;
+            return 0;
+        }
+        return Window::WindowProc(m, wp, lp);
+    }
+    void PostNcDestroy() override {
+        if (!m_inDestroy) delete this;
+    }
+
+private:
+    bool m_inDestroy;
+    int* m_deleted;
+};
+
+TEST(Window, AnObjectMayDeleteItselfWhileItsWindowIsDestroyed) {
+    int deleted = 0;
+    for (bool inDestroy : {true, false}) {
+        auto* w = new SelfDeleting(inDestroy, &deleted);
+        ASSERT_TRUE(w->CreateEx(0, nullptr, "gone", WS_POPUP, RECT{0, 0, 5, 5}, 0, 0));
+        const HWND h = w->m_hWnd;
+        EXPECT_TRUE(DestroyWindow(h));
+        EXPECT_FALSE(IsWindow(h));
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
 TEST(Window, SizeMessagesFollowMinimiseAndRestore) {
     std::vector<std::pair<WPARAM, LPARAM>> sizes;
     Recorder w;
