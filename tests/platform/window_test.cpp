@@ -279,6 +279,12 @@ TEST(Window, TimersRunOnTheFakeClockCoalescedAndNotReentered) {
     EXPECT_FALSE(KillTimer(w.m_hWnd, 2));
     clock.Advance(1000);
     EXPECT_EQ(Pump(), std::vector<UINT>{});
+
+    // A WM_TIMER posted with an address in lParam calls nothing: only registered procedures run.
+    w.messages.clear();
+    PostMessage(w.m_hWnd, WM_TIMER, 77, LPARAM(0x1234));
+    EXPECT_EQ(Pump(), std::vector<UINT>{WM_TIMER});
+    EXPECT_EQ(w.messages, std::vector<UINT>{});
 }
 
 TEST(Window, AThreadLoopWakesForTimersOfTheFakeClock) {
