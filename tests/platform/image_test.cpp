@@ -1,0 +1,436 @@
+// Picture decoding: fixtures written here with the same libraries (GIF, PNG, JPEG, TIFF) and
+// small files of the formats we read ourselves, each also cut short.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace plat;
+
+// ---- fixtures written with the libraries ----
+
+int GifWrite(GifFileType* gif, const GifByteType* data, int n) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + n);
+    return n;
+}
+
+// A 4x2 GIF of three frames with delays 0, 5 and 10; frame k paints column k with colour k + 1
+// and leaves the rest transparent (index 0), disposal "leave in place".
+Bytes ThreeFrameGif() {
+    Bytes out;
+    int err = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &err);
+    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 4, 2, 2, 0, map);
+    const int delays[3] = {0, 5, 10};
+    for (int k = 0; k < 3; ++k) {
+        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delays[k], 0};
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, 0, 0, 4, 2, false, nullptr);
+        for (int y = 0; y < 2; ++y) {
+            GifPixelType line[4] = {0, 0, 0, 0};
+            line[k] = GifPixelType(k + 1);
+            EGifPutLine(gif, line, 4);
+        }
+    }
+    EGifCloseFile(gif, &err);
+    GifFreeMapObject(map);
+    return out;
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void PngFlush(png_structp) {}
+
+// A PNG of the colour type with the given rows (already in the file's byte layout).
+Bytes WritePng(int w, int h, int colorType, const std::vector<Bytes>& rows,
+               const std::vector<png_color>& palette = {}, const Bytes& trns = {}) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, PngWrite, PngFlush);
+    png_set_IHDR(png, info, w, h, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+    png_write_info(png, info);
+    for (const Bytes& r : rows) png_write_row(png, r.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes WriteJpeg(int w, int h, const Bytes& rgb) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[size_t(c.next_scanline) * w * 3]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    free(mem);
+    return out;
+}
+
+Bytes WriteTiff(int w, int h, const Bytes& rgba) {
+    char name[] = "/tmp/qsjp_tiff_XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    TIFF* t = TIFFOpen(name, "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    for (int y = 0; y < h; ++y)
+        TIFFWriteScanline(t, const_cast<uint8_t*>(&rgba[size_t(y) * w * 4]), y, 0);
+    TIFFClose(t);
+    Bytes out;
+    FILE* f = fopen(name, "rb");
+    int c;
+    while ((c = fgetc(f)) != EOF) out.push_back(uint8_t(c));
+    fclose(f);
+    unlink(name);
+    return out;
+}
+
+// ---- small files of our own formats ----
+
+void Le16(Bytes& b, uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void Le32(Bytes& b, uint32_t v) {
+    Le16(b, v & 0xFFFF);
+    Le16(b, v >> 16);
+}
+
+// BITMAPINFOHEADER (40 bytes).
+void InfoHeader(Bytes& b, int w, int h, int bpp, uint32_t compression, uint32_t colours) {
+    Le32(b, 40);
+    Le32(b, uint32_t(w));
+    Le32(b, uint32_t(h));
+    Le16(b, 1);
+    Le16(b, bpp);
+    Le32(b, compression);
+    Le32(b, 0);
+    Le32(b, 0);
+    Le32(b, 0);
+    Le32(b, colours);
+    Le32(b, 0);
+}
+
+Bytes FileHeader(const Bytes& dib, uint32_t pixelOffsetInDib) {
+    Bytes b = {'B', 'M'};
+    Le32(b, uint32_t(14 + dib.size()));
+    Le32(b, 0);
+    Le32(b, 14 + pixelOffsetInDib);
+    b.insert(b.end(), dib.begin(), dib.end());
+    return b;
+}
+
+// 3x2, 8-bit, bottom-up: top row indices 0 1 2, bottom row 2 1 0; three palette entries.
+Bytes Bmp8() {
+    Bytes dib;
+    InfoHeader(dib, 3, 2, 8, 0, 3);
+    for (uint8_t c : {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0}) dib.push_back(c);  // B G R x
+    const uint32_t pixels = uint32_t(dib.size());
+    for (uint8_t v : {2, 1, 0, 0, 0, 1, 2, 0}) dib.push_back(v);  // bottom row first, padded
+    return FileHeader(dib, pixels);
+}
+
+TEST(Image, GifFramesComposedWithDelays) {
+    const Bytes gif = ThreeFrameGif();
+    Image img;
+    ASSERT_TRUE(DecodeImage(gif.data(), gif.size(), IMAGE_FORMAT_GIF, &img));
+    EXPECT_EQ(img.width, 4);
+    EXPECT_EQ(img.height, 2);
+    ASSERT_EQ(img.frames.size(), 3u);
+    EXPECT_EQ(img.frames[0].delay, 0);
+    EXPECT_EQ(img.frames[1].delay, 5);
+    EXPECT_EQ(img.frames[2].delay, 10);
+    EXPECT_TRUE(img.paletted);
+    EXPECT_EQ(img.transIndex, 0);
+    EXPECT_EQ(img.PaletteCount(), 4);
+    // Frames are left in place, so frame 2 shows all three columns.
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(img.frames[2].pixels, (Bytes{1, 2, 3, 0, 1, 2, 3, 0}));
+}
+
+TEST(Image, PalettedPngWithTransparentIndex) {
+    const std::vector<png_color> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const Bytes png = WritePng(3, 1, PNG_COLOR_TYPE_PALETTE, {{0, 1, 2}}, pal, {255, 0, 255});
+    Image img;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), IMAGE_FORMAT_PNG, &img));
+    EXPECT_TRUE(img.paletted);
+    EXPECT_EQ(img.transIndex, 1);
+    EXPECT_FALSE(img.hasAlpha);
+    EXPECT_EQ(img.palette, (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{0, 1, 2}));
+
+    // Partial transparency becomes an alpha plane.
+    const Bytes soft = WritePng(3, 1, PNG_COLOR_TYPE_PALETTE, {{0, 1, 2}}, pal, {255, 128, 0});
+    ASSERT_TRUE(DecodeImage(soft.data(), soft.size(), IMAGE_FORMAT_PNG, &img));
+    EXPECT_TRUE(img.hasAlpha);
+    EXPECT_EQ(img.frames[0].alpha, (Bytes{255, 128, 0}));
+}
+
+TEST(Image, PngWithAlphaAndWithoutIt) {
+    const Bytes rgba = WritePng(2, 1, PNG_COLOR_TYPE_RGBA, {{1, 2, 3, 4, 5, 6, 7, 8}});
+    Image img;
+    ASSERT_TRUE(DecodeImage(rgba.data(), rgba.size(), IMAGE_FORMAT_PNG, &img));
+    EXPECT_FALSE(img.paletted);
+    EXPECT_TRUE(img.hasAlpha);
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{3, 2, 1, 4, 7, 6, 5, 8}));  // blue first
+    const Bytes gray = WritePng(2, 1, PNG_COLOR_TYPE_GRAY, {{9, 200}});
+    ASSERT_TRUE(DecodeImage(gray.data(), gray.size(), IMAGE_FORMAT_PNG, &img));
+    EXPECT_FALSE(img.hasAlpha);
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{9, 9, 9, 255, 200, 200, 200, 255}));
+}
+
+TEST(Image, JpegDecodesCloseToItsColours) {
+    Bytes rgb(16 * 16 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = 200;
+        rgb[i + 1] = 40;
+        rgb[i + 2] = 90;
+    }
+    const Bytes jpg = WriteJpeg(16, 16, rgb);
+    Image img;
+    ASSERT_TRUE(DecodeImage(jpg.data(), jpg.size(), IMAGE_FORMAT_JPG, &img));
+    EXPECT_EQ(img.width, 16);
+    const uint8_t* p = &img.frames[0].pixels[(5 * 16 + 7) * 4];
+    EXPECT_NEAR(p[2], 200, 4);
+    EXPECT_NEAR(p[1], 40, 4);
+    EXPECT_NEAR(p[0], 90, 4);
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST(Image, TiffWithAlpha) {
+    const Bytes tif = WriteTiff(2, 2, {1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 128, 10, 11, 12, 255});
+    Image img;
+    ASSERT_TRUE(DecodeImage(tif.data(), tif.size(), IMAGE_FORMAT_TIF, &img));
+    EXPECT_TRUE(img.hasAlpha);
+    ASSERT_EQ(img.frames[0].pixels.size(), 16u);
+    EXPECT_EQ(img.frames[0].pixels[0], 3);  // top-left, blue first
+    EXPECT_EQ(img.frames[0].pixels[2], 1);
+    EXPECT_EQ(img.frames[0].pixels[7], 0);
+    EXPECT_EQ(img.frames[0].pixels[11], 128);
+}
+
+TEST(Image, BmpKinds) {
+    Image img;
+    const Bytes b8 = Bmp8();
+    ASSERT_TRUE(DecodeImage(b8.data(), b8.size(), IMAGE_FORMAT_BMP, &img));
+    EXPECT_TRUE(img.paletted);
+    EXPECT_EQ(img.palette, (Bytes{30, 20, 10, 60, 50, 40, 90, 80, 70}));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{0, 1, 2, 2, 1, 0}));
+
+    // 24-bit top-down (negative height), 2x1.
+    Bytes dib;
+    InfoHeader(dib, 2, -1, 24, 0, 0);
+    uint32_t at = uint32_t(dib.size());
+    for (uint8_t c : {1, 2, 3, 4, 5, 6, 0, 0}) dib.push_back(c);
+    Bytes b24 = FileHeader(dib, at);
+    ASSERT_TRUE(DecodeImage(b24.data(), b24.size(), IMAGE_FORMAT_BMP, &img));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
+
+    // 32-bit with bit masks including alpha (a 56-byte header), one pixel.
+    dib.clear();
+    InfoHeader(dib, 1, 1, 32, 3, 0);
+    dib[0] = 56;
+    Le32(dib, 0x00FF0000);
+    Le32(dib, 0x0000FF00);
+    Le32(dib, 0x000000FF);
+    Le32(dib, 0xFF000000);
+    at = uint32_t(dib.size());
+    for (uint8_t c : {0x10, 0x20, 0x30, 0x40}) dib.push_back(c);
+    Bytes b32 = FileHeader(dib, at);
+    ASSERT_TRUE(DecodeImage(b32.data(), b32.size(), IMAGE_FORMAT_BMP, &img));
+    EXPECT_TRUE(img.hasAlpha);
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{0x10, 0x20, 0x30, 0x40}));
+
+    // 8-bit run-length coded: a run of 3 of index 1, end of line, a literal 2 0 2, end.
+    dib.clear();
+    InfoHeader(dib, 3, 2, 8, 1, 3);
+    for (uint8_t c : {0, 0, 0, 0, 9, 9, 9, 0, 7, 7, 7, 0}) dib.push_back(c);
+    at = uint32_t(dib.size());
+    for (uint8_t c : {3, 1, 0, 0, 0, 3, 2, 0, 2, 0, 0, 1}) dib.push_back(c);
+    Bytes rle = FileHeader(dib, at);
+    ASSERT_TRUE(DecodeImage(rle.data(), rle.size(), IMAGE_FORMAT_BMP, &img));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{2, 0, 2, 1, 1, 1}));  // top row was stored last
+    rle[rle.size() - 8] = 9;                                     // a run longer than the row
+    EXPECT_FALSE(DecodeImage(rle.data(), rle.size(), IMAGE_FORMAT_BMP, &img));
+}
+
+TEST(Image, IcoWithAndMask) {
+    // One 2x2 24-bit icon: colour rows then the AND mask (left column transparent).
+    Bytes dib;
+    InfoHeader(dib, 2, 4, 24, 0, 0);
+    for (int row = 0; row < 2; ++row)
+        for (uint8_t c : {1, 2, 3, 4, 5, 6, 0, 0}) dib.push_back(c);
+    for (int row = 0; row < 2; ++row)
+        for (uint8_t c : {0x80, 0, 0, 0}) dib.push_back(c);
+    Bytes ico;
+    Le16(ico, 0);
+    Le16(ico, 1);
+    Le16(ico, 1);
+    for (uint8_t c : {2, 2, 0, 0}) ico.push_back(c);
+    Le16(ico, 1);
+    Le16(ico, 24);
+    Le32(ico, uint32_t(dib.size()));
+    Le32(ico, 22);
+    ico.insert(ico.end(), dib.begin(), dib.end());
+    Image img;
+    ASSERT_TRUE(DecodeImage(ico.data(), ico.size(), IMAGE_FORMAT_ICO, &img));
+    EXPECT_EQ(img.width, 2);
+    EXPECT_EQ(img.height, 2);
+    EXPECT_TRUE(img.hasAlpha);
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{1, 2, 3, 0, 4, 5, 6, 255, 1, 2, 3, 0, 4, 5, 6, 255}));
+}
+
+TEST(Image, TgaRunLengthAndColourMapped) {
+    // 3x1 true colour, run-length coded, 32-bit with alpha, top-down.
+    Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Le16(tga, 3);
+    Le16(tga, 1);
+    tga.push_back(32);
+    tga.push_back(0x28);  // 8 alpha bits, top-down
+    for (uint8_t c : {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}) tga.push_back(c);
+    Image img;
+    ASSERT_TRUE(DecodeImage(tga.data(), tga.size(), IMAGE_FORMAT_TGA, &img));
+    EXPECT_TRUE(img.hasAlpha);
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // 2x2 colour-mapped, bottom-up: two 24-bit map entries.
+    Bytes cm = {0, 1, 1, 0, 0, 2, 0, 24, 0, 0, 0, 0};
+    Le16(cm, 2);
+    Le16(cm, 2);
+    cm.push_back(8);
+    cm.push_back(0);
+    for (uint8_t c : {10, 20, 30, 40, 50, 60, 0, 1, 1, 0}) cm.push_back(c);
+    ASSERT_TRUE(DecodeImage(cm.data(), cm.size(), IMAGE_FORMAT_TGA, &img));
+    EXPECT_TRUE(img.paletted);
+    EXPECT_EQ(img.palette, (Bytes{30, 20, 10, 60, 50, 40}));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{1, 0, 0, 1}));
+}
+
+Bytes Pcx8() {
+    Bytes pcx(128, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = 3;   // xmax: 4 wide
+    pcx[10] = 1;  // ymax: 2 high
+    pcx[65] = 1;
+    pcx[66] = 4;
+    for (uint8_t c : {0xC4, 7, 1, 2, 0xC1, 0xC5, 9}) pcx.push_back(c);  // 7777 / 1 2 0xC5 9
+    pcx.push_back(0x0C);
+    for (int i = 0; i < 256; ++i) pcx.insert(pcx.end(), {uint8_t(i), uint8_t(255 - i), 1});
+    return pcx;
+}
+
+TEST(Image, Pcx8BitWithItsPalette) {
+    const Bytes pcx = Pcx8();
+    Image img;
+    ASSERT_TRUE(DecodeImage(pcx.data(), pcx.size(), IMAGE_FORMAT_PCX, &img));
+    EXPECT_TRUE(img.paletted);
+    EXPECT_EQ(img.PaletteCount(), 256);
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{7, 7, 7, 7, 1, 2, 0xC5, 9}));
+    EXPECT_EQ(img.palette[7 * 3 + 1], 248);
+}
+
+TEST(Image, Wbmp) {
+    const Bytes w = {0, 0, 10, 2, 0xA5, 0xC0, 0x00, 0x40};  // 10x2
+    Image img;
+    ASSERT_TRUE(DecodeImage(w.data(), w.size(), IMAGE_FORMAT_WBMP, &img));
+    EXPECT_EQ(img.width, 10);
+    EXPECT_EQ(img.frames[0].pixels,
+              (Bytes{1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(img.palette, (Bytes{0, 0, 0, 255, 255, 255}));
+}
+
+TEST(Image, TruncatedAndUnsupportedFilesFail) {
+    const std::vector<png_color> pal = {{1, 2, 3}, {4, 5, 6}};
+    Bytes rgb(8 * 8 * 3, 100);
+    struct Case {
+        const char* name;
+        int format;
+        Bytes bytes;
+    } cases[] = {
+        {"gif", IMAGE_FORMAT_GIF, ThreeFrameGif()},
+        {"png", IMAGE_FORMAT_PNG, WritePng(2, 2, PNG_COLOR_TYPE_PALETTE, {{0, 1}, {1, 0}}, pal)},
+        {"jpeg", IMAGE_FORMAT_JPG, WriteJpeg(8, 8, rgb)},
+        {"tiff", IMAGE_FORMAT_TIF, WriteTiff(2, 2, Bytes(16, 7))},
+        {"bmp", IMAGE_FORMAT_BMP, Bmp8()},
+        {"pcx", IMAGE_FORMAT_PCX, Pcx8()},
+        {"wbmp", IMAGE_FORMAT_WBMP, {0, 0, 10, 2, 0xA5, 0xC0, 0x00, 0x40}},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        ASSERT_TRUE(DecodeImage(c.bytes.data(), c.bytes.size(), c.format, &img)) << c.name;
+        // Cut well inside the pixel data (the PCX palette is optional, so cut before it).
+        const size_t cut = c.format == IMAGE_FORMAT_PCX ? 130 : c.bytes.size() * 2 / 3;
+        EXPECT_FALSE(DecodeImage(c.bytes.data(), cut, c.format, &img)) << c.name;
+        EXPECT_TRUE(img.frames.empty()) << c.name;
+        EXPECT_EQ(img.width, 0) << c.name;
+    }
+    const Bytes png = WritePng(2, 2, PNG_COLOR_TYPE_PALETTE, {{0, 1}, {1, 0}}, pal);
+    Image img;
+    EXPECT_FALSE(DecodeImage(png.data(), png.size(), IMAGE_FORMAT_MNG, &img));
+    EXPECT_FALSE(DecodeImage(png.data(), png.size(), IMAGE_FORMAT_WMF, &img));
+    EXPECT_FALSE(DecodeImage(png.data(), png.size(), IMAGE_FORMAT_JPG, &img));  // wrong reader
+    EXPECT_FALSE(DecodeImage(nullptr, 10, IMAGE_FORMAT_PNG, &img));
+}
+
+TEST(Image, OversizedPicturesAreRefused) {
+    // A WBMP that claims 20000 x 20000 pixels, and a BMP of 16384 x 16384 x 2 frames' worth.
+    const Bytes w = {0, 0, 0x81, 0x9C, 0x20, 0x81, 0x9C, 0x20, 0xFF};
+    Image img;
+    EXPECT_FALSE(DecodeImage(w.data(), w.size(), IMAGE_FORMAT_WBMP, &img));
+    Bytes dib;
+    InfoHeader(dib, 70000, 1, 24, 0, 0);
+    Bytes bmp = FileHeader(dib, uint32_t(dib.size()));
+    bmp.resize(bmp.size() + 70000 * 3 + 4);
+    EXPECT_FALSE(DecodeImage(bmp.data(), bmp.size(), IMAGE_FORMAT_BMP, &img));
+}
+
+}  // namespace
