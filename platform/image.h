@@ -23,9 +23,10 @@ enum ImageFormat : int {
     IMAGE_FORMAT_MNG = 17,  // not decoded here
 };
 
-// Largest side, and largest total of decoded pixel bytes over all frames.
+// Largest side, and largest total of decoded pixel bytes over all frames (at 4 bytes a pixel):
+// far above any picture of the client, and small enough that a forged header costs little.
 constexpr int kImageMaxSide = 16384;
-constexpr uint64_t kImageMaxBytes = uint64_t(256) << 20;
+constexpr uint64_t kImageMaxBytes = uint64_t(64) << 20;
 
 struct ImageFrame {
     // Rows top to bottom without gaps: 4 bytes blue, green, red, alpha per pixel, or one palette

@@ -120,7 +120,10 @@ bool DecodeDib(const uint8_t* data, size_t length, size_t pixelOffset, bool icon
     }
     if (iconMask) h /= 2;
     const bool topDown = h < 0;
-    if (topDown) h = -h;
+    if (topDown) {
+        if (h < -kImageMaxSide) return false;  // also keeps -INT32_MIN out
+        h = -h;
+    }
     if (!SizeAllowed(w, h)) return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;

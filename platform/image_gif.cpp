@@ -24,6 +24,11 @@ struct GifCloser {
     }
 };
 
+struct Bgra {
+    uint8_t c[4];  // blue, green, red, alpha; all zero is a clear pixel
+};
+static_assert(sizeof(Bgra) == 4);
+
 struct RawFrame {
     int left, top, width, height;
     std::vector<uint8_t> raster;
@@ -170,25 +175,24 @@ bool DecodeGif(const uint8_t* data, size_t length, Image* out) {
         return true;
     }
 
-    std::vector<std::vector<uint32_t>> canvases;
-    Compose<uint32_t>(
-        frames, w, h, 0u,
+    // 32-bit canvases hold the pixels in their final byte order, so each frame is one copy.
+    std::vector<std::vector<Bgra>> canvases;
+    Compose<Bgra>(
+        frames, w, h, Bgra{},
         [](const RawFrame& f, int index) {
             const uint8_t* c = &f.colours[size_t(index) * 3];
-            return uint32_t(c[2]) | uint32_t(c[1]) << 8 | uint32_t(c[0]) << 16 | 0xFF000000u;
+            return Bgra{{c[2], c[1], c[0], 255}};
         },
         canvases);
     for (size_t i = 0; i < frames.size(); ++i) {
         ImageFrame fr;
         fr.delay = frames[i].gcb.DelayTime;
         fr.pixels.resize(canvases[i].size() * 4);
-        for (size_t p = 0; p < canvases[i].size(); ++p) {
-            const uint32_t v = canvases[i][p];
-            if ((v >> 24) == 0) out->hasAlpha = true;
-            for (int b = 0; b < 4; ++b) fr.pixels[p * 4 + b] = uint8_t(v >> (8 * b));
-        }
+        std::memcpy(fr.pixels.data(), canvases[i].data(), fr.pixels.size());
         out->frames.push_back(std::move(fr));
     }
+    // Pixels no frame painted, or a frame's transparent ones, are clear.
+    out->hasAlpha = true;
     return true;
 }
 

@@ -431,6 +431,11 @@ TEST(Image, OversizedPicturesAreRefused) {
     Bytes bmp = FileHeader(dib, uint32_t(dib.size()));
     bmp.resize(bmp.size() + 70000 * 3 + 4);
     EXPECT_FALSE(DecodeImage(bmp.data(), bmp.size(), IMAGE_FORMAT_BMP, &img));
+    dib.clear();
+    InfoHeader(dib, 1, int(0x80000000u), 24, 0, 0);  // the most negative height: top-down
+    bmp = FileHeader(dib, uint32_t(dib.size()));
+    bmp.resize(bmp.size() + 64);
+    EXPECT_FALSE(DecodeImage(bmp.data(), bmp.size(), IMAGE_FORMAT_BMP, &img));
 }
 
 }  // namespace
