@@ -19,7 +19,10 @@ bool DecodePcx(const uint8_t* data, size_t length, Image* out) {
                sixteenPlanes = bits == 1 && planes == 4, indexed = bits == 8 && planes == 1,
                rgb = bits == 8 && (planes == 3 || planes == 4);
     if (!mono && !sixteen4 && !sixteenPlanes && !indexed && !rgb) return false;
-    if (size_t(lineBytes) * 8 < size_t(w) * bits) return false;
+    // A line holds its pixels and a little padding; a larger claim is a damaged header that
+    // would make us reserve far more than the picture.
+    const size_t needed = (size_t(w) * bits + 7) / 8;
+    if (lineBytes < needed || lineBytes > needed + 64) return false;
 
     // The scan lines, every plane of a line after the other; runs may cross lines.
     const size_t total = size_t(lineBytes) * planes * h;
