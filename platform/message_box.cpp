@@ -12,7 +12,9 @@ namespace {
 std::mutex g_lock;
 MessageBoxHandler g_handler;
 
-int FirstButton(uint32_t type) {
+}  // namespace
+
+int FirstMessageBoxButton(uint32_t type) {
     switch (type & MB_TYPEMASK) {
         case MB_YESNO:
         case MB_YESNOCANCEL:
@@ -21,8 +23,6 @@ int FirstButton(uint32_t type) {
             return IDOK;
     }
 }
-
-}  // namespace
 
 int MessageBox(intptr_t owner, const char* text, const char* caption, uint32_t type) {
     MessageBoxCall call;
@@ -38,7 +38,7 @@ int MessageBox(intptr_t owner, const char* text, const char* caption, uint32_t t
     if (handler) return handler(call);
     std::fprintf(stderr, "[%s] %s\n", GbkToUtf8(call.caption).c_str(),
                  GbkToUtf8(call.text).c_str());
-    return FirstButton(type);
+    return FirstMessageBoxButton(type);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

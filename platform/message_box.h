@@ -37,6 +37,9 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 // Shows the box and answers the button chosen (IDOK, IDYES, ...). A null caption is "Error".
 int MessageBox(intptr_t owner, const char* text, const char* caption, uint32_t type);
 
+// The button a box answers when nobody can choose: its first one.
+int FirstMessageBoxButton(uint32_t type);
+
 // Installs the handler that shows boxes (the display) or records them (tests); an empty one
 // restores the stderr fallback. Answers the handler that was installed before.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

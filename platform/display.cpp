@@ -1,0 +1,507 @@
+// The display calls of the program, the input translation both backends share, the choice of
+// backend and the headless backend.
+#include "platform/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+// The area around a first press inside which a second one is a double click.
+constexpr int kDoubleClickWidth = 4;
+constexpr int kDoubleClickHeight = 4;
+constexpr UINT kDoubleClickTime = 500;
+
+std::mutex g_cursorLock;
+HCURSOR g_cursor = IDC_ARROW;
+int g_cursorCount = 0;
+bool g_clipped = false;
+RECT g_clip;
+
+Display* g_display = nullptr;  // never destroyed: threads may reach it while the process ends
+HeadlessDisplay* g_headless = nullptr;
+
+int ButtonVk(MouseButton b) {
+    switch (b) {
+        case MouseButton::kLeft:
+            return VK_LBUTTON;
+        case MouseButton::kRight:
+            return VK_RBUTTON;
+        default:
+            return VK_MBUTTON;
+    }
+}
+
+bool WantsDoubleClicks(HWND hwnd) {
+    WNDCLASS wc;
+    const std::string name = GetClassName(hwnd);
+    return GetClassInfo(name.c_str(), &wc) && (wc.style & CS_DBLCLKS);
+}
+
+}  // namespace
+
+// ---- input translation ----
+
+WPARAM InputTranslator::MouseKeys() {
+    WPARAM keys = 0;
+    if (m_down.count(VK_LBUTTON)) keys |= MK_LBUTTON;
+    if (m_down.count(VK_RBUTTON)) keys |= MK_RBUTTON;
+    if (m_down.count(VK_MBUTTON)) keys |= MK_MBUTTON;
+    if (m_down.count(VK_SHIFT)) keys |= MK_SHIFT;
+    if (m_down.count(VK_CONTROL)) keys |= MK_CONTROL;
+    return keys;
+}
+
+void InputTranslator::PostMouse(HWND hwnd, UINT message, int x, int y) {
+    POINT screen{x, y};
+    ClientToScreen(hwnd, &screen);
+    m_cursor = screen;
+    // The window chooses its cursor before each mouse message, as it would on the desktop.
+    PostInputMessage(hwnd, WM_SETCURSOR, hwnd, MAKELPARAM(1 /* HTCLIENT */, message), screen);
+    PostInputMessage(hwnd, message, MouseKeys(), MAKELPARAM(x, y), screen);
+}
+
+void InputTranslator::MouseMove(HWND hwnd, int x, int y, uint32_t) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    PostMouse(hwnd, WM_MOUSEMOVE, x, y);
+}
+
+void InputTranslator::Button(HWND hwnd, MouseButton button, bool down, int x, int y,
+                             uint32_t time) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const int vk = ButtonVk(button);
+    static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static constexpr UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static constexpr UINT kDouble[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    const int index = int(button);
+    if (!down) {
+        m_down.erase(vk);
+        PostMouse(hwnd, kUp[index], x, y);
+        return;
+    }
+    m_down.insert(vk);
+    // A second press of the same button, soon and near the first, is a double click for the
+    // classes that ask for them; a third press starts over.
+    const bool isDouble =
+        !m_lastWasDouble && m_lastClickHwnd == hwnd && m_lastClickButton == button &&
+        time - m_lastClickTime < kDoubleClickTime &&
+        std::abs(x - m_lastClickPos.x) <= kDoubleClickWidth / 2 &&
+        std::abs(y - m_lastClickPos.y) <= kDoubleClickHeight / 2 && WantsDoubleClicks(hwnd);
+    m_lastWasDouble = isDouble;
+    m_lastClickHwnd = hwnd;
+    m_lastClickButton = button;
+    m_lastClickTime = time;
+    m_lastClickPos = POINT{x, y};
+    PostMouse(hwnd, isDouble ? kDouble[index] : kDown[index], x, y);
+}
+
+void InputTranslator::MouseWheel(HWND hwnd, int notches, uint32_t) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    // The wheel message carries the cursor in screen coordinates, one message per notch.
+    const int16_t delta = int16_t(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
+    const WPARAM wp = (MouseKeys() & 0xFFFF) | (WPARAM(uint16_t(delta)) << 16);
+    for (int i = 0; i < std::abs(notches); ++i)
+        PostInputMessage(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(m_cursor.x, m_cursor.y), m_cursor);
+}
+
+void InputTranslator::Key(HWND hwnd, int vk, int scanCode, bool down, bool repeat, uint32_t) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const bool alt = m_down.count(VK_MENU) || vk == VK_MENU;
+    LPARAM lp = 1 | (LPARAM(scanCode & 0xFF) << 16);
+    if (!down) {
+        m_down.erase(vk);
+        lp |= LPARAM(1) << 30;
+        lp |= LPARAM(uint32_t(1) << 31);
+        PostInputMessage(hwnd, alt ? WM_SYSKEYUP : WM_KEYUP, WPARAM(vk), lp, m_cursor);
+        return;
+    }
+    if (repeat) lp |= LPARAM(1) << 30;  // the key was down before this message
+    if (!repeat) {
+        if (m_toggled.count(vk))
+            m_toggled.erase(vk);
+        else
+            m_toggled.insert(vk);
+    }
+    m_down.insert(vk);
+    PostInputMessage(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, WPARAM(vk), lp, m_cursor);
+    if (alt) return;
+    // The characters of keys that type no text: what TranslateMessage makes of them.
+    int ch = 0;
+    if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
+        ch = vk;
+    else if (m_down.count(VK_CONTROL) && vk >= 'A' && vk <= 'Z')
+        ch = vk - 'A' + 1;
+    if (ch) PostInputMessage(hwnd, WM_CHAR, WPARAM(ch), lp, m_cursor);
+}
+
+void InputTranslator::Text(HWND hwnd, const std::string& utf8, uint32_t) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (unsigned char c : Utf8ToGbk(utf8)) PostInputMessage(hwnd, WM_CHAR, WPARAM(c), 1, m_cursor);
+}
+
+void InputTranslator::Focus(HWND hwnd, bool gained) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    // Keys released while another window had the focus never come back.
+    if (!gained) m_down.clear();
+    PostInputMessage(hwnd, gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, m_cursor);
+}
+
+POINT InputTranslator::CursorPos() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_cursor;
+}
+
+void InputTranslator::SetCursorPos(POINT screen) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_cursor = screen;
+}
+
+SHORT InputTranslator::KeyState(int vk) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    int state = 0;
+    if (m_down.count(vk)) state |= 0x8000;
+    if (m_toggled.count(vk)) state |= 1;
+    return SHORT(int16_t(uint16_t(state)));
+}
+
+// ---- the backend in use ----
+
+Display& InitDisplay() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* choice = std::getenv("QSJP_DISPLAY");
+        std::unique_ptr<Display> display;
+        if (!choice || std::strcmp(choice, "headless") != 0) {
+            display = CreateSdlDisplay();
+            if (!display) std::fprintf(stderr, "display: no screen, running headless\n");
+        }
+        if (!display) {
+            auto headless = std::make_unique<HeadlessDisplay>();
+            g_headless = headless.get();
+            display = std::move(headless);
+        }
+        g_display = display.release();
+        SetWindowHost(g_display);
+        SetMessageBoxHandler(
+            [](const MessageBoxCall& call) { return g_display->ShowMessageBox(call); });
+    });
+    return *g_display;
+}
+
+HeadlessDisplay* GetHeadlessDisplay() {
+    InitDisplay();
+    return g_headless;
+}
+
+HCURSOR LoadCursor(intptr_t, int id) {
+    switch (id) {
+        case IDC_ARROW:
+        case IDC_IBEAM:
+        case IDC_WAIT:
+        case IDC_CROSS:
+        case IDC_SIZENWSE:
+        case IDC_SIZENESW:
+        case IDC_SIZEWE:
+        case IDC_SIZENS:
+        case IDC_SIZEALL:
+        case IDC_NO:
+        case IDC_HAND:
+            return id;
+        default:
+            return 0;
+    }
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    Display& display = InitDisplay();
+    std::lock_guard<std::mutex> hold(g_cursorLock);
+    HCURSOR old = g_cursor;
+    g_cursor = cursor;
+    display.ApplyCursor(cursor, g_cursorCount >= 0);
+    return old;
+}
+
+HCURSOR GetCursor() {
+    std::lock_guard<std::mutex> hold(g_cursorLock);
+    return g_cursor;
+}
+
+int ShowCursor(BOOL show) {
+    Display& display = InitDisplay();
+    std::lock_guard<std::mutex> hold(g_cursorLock);
+    g_cursorCount += show ? 1 : -1;
+    display.ApplyCursor(g_cursor, g_cursorCount >= 0);
+    return g_cursorCount;
+}
+
+BOOL GetCursorPos(POINT* out) {
+    if (!out) return 0;
+    *out = InitDisplay().Input().CursorPos();
+    return 1;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    Display& display = InitDisplay();
+    POINT p{x, y};
+    {
+        std::lock_guard<std::mutex> hold(g_cursorLock);
+        if (g_clipped) {
+            p.x = std::max(g_clip.left, std::min(p.x, g_clip.right - 1));
+            p.y = std::max(g_clip.top, std::min(p.y, g_clip.bottom - 1));
+        }
+    }
+    display.Input().SetCursorPos(p);
+    display.WarpCursor(p);
+    return 1;
+}
+
+BOOL ClipCursor(const RECT* rect) {
+    Display& display = InitDisplay();
+    std::lock_guard<std::mutex> hold(g_cursorLock);
+    g_clipped = rect != nullptr && !IsRectEmpty(*rect);
+    g_clip = g_clipped ? *rect : RECT{};
+    display.ApplyClip(g_clipped ? &g_clip : nullptr);
+    return 1;
+}
+
+BOOL GetClipCursor(RECT* out) {
+    if (!out) return 0;
+    Display& display = InitDisplay();
+    std::lock_guard<std::mutex> hold(g_cursorLock);
+    *out = g_clipped ? g_clip : display.ScreenRect();
+    return 1;
+}
+
+SHORT GetKeyState(int vk) {
+    return InitDisplay().Input().KeyState(vk);
+}
+
+SHORT GetAsyncKeyState(int vk) {
+    return SHORT(GetKeyState(vk) & int16_t(0x8000));
+}
+
+UINT GetDoubleClickTime() {
+    return kDoubleClickTime;
+}
+
+BOOL ImmSetCompositionPos(HWND hwnd, POINT pt) {
+    if (!IsWindow(hwnd)) return 0;
+    InitDisplay().SetImePosition(hwnd, pt);
+    return 1;
+}
+
+BOOL SetClipboardText(const std::string& gbk) {
+    return InitDisplay().SetClipboard(GbkToUtf8(gbk)) ? 1 : 0;
+}
+
+std::string GetClipboardText() {
+    return Utf8ToGbk(InitDisplay().GetClipboard());
+}
+
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+    if (!IsWindow(hwnd)) return 0;
+    return InitDisplay().Flash(hwnd, invert != 0) ? 1 : 0;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN: {
+            RECT r = InitDisplay().ScreenRect();
+            return r.right - r.left;
+        }
+        case SM_CYSCREEN: {
+            RECT r = InitDisplay().ScreenRect();
+            return r.bottom - r.top;
+        }
+        case SM_CXDOUBLECLK:
+            return kDoubleClickWidth;
+        case SM_CYDOUBLECLK:
+            return kDoubleClickHeight;
+        default:
+            return 0;
+    }
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
+    if (action != SPI_GETWORKAREA || !param) return 0;
+    *static_cast<RECT*>(param) = InitDisplay().WorkArea();
+    return 1;
+}
+
+BOOL PresentWindow(HWND hwnd, const void* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width * 4 || !IsWindow(hwnd)) return 0;
+    InitDisplay().Present(hwnd, pixels, width, height, pitch);
+    return 1;
+}
+
+// ---- headless ----
+
+void HeadlessDisplay::Present(HWND hwnd, const void* pixels, int width, int height, int pitch) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    Shown& shown = m_windows[hwnd];
+    shown.frame.width = width;
+    shown.frame.height = height;
+    shown.frame.pixels.resize(size_t(width) * size_t(height));
+    const auto* src = static_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = src + size_t(y) * size_t(pitch);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + size_t(x) * 4;
+            shown.frame.pixels[size_t(y) * size_t(width) + x] =
+                uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+        }
+    }
+    ++shown.presents;
+}
+
+void HeadlessDisplay::ApplyCursor(HCURSOR cursor, bool shown) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_cursor = cursor;
+    m_cursorShown = shown;
+}
+
+void HeadlessDisplay::WarpCursor(POINT) {}
+
+void HeadlessDisplay::SetImePosition(HWND hwnd, POINT pt) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windows[hwnd].ime = pt;
+}
+
+bool HeadlessDisplay::SetClipboard(const std::string& utf8) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_clipboard = utf8;
+    return true;
+}
+
+std::string HeadlessDisplay::GetClipboard() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_clipboard;
+}
+
+int HeadlessDisplay::ShowMessageBox(const MessageBoxCall& call) {
+    // Nobody can answer: the box is written down and answered at once, so no message of the
+    // asking thread, and no engine frame, runs while it is up.
+    std::fprintf(stderr, "[%s] %s\n", GbkToUtf8(call.caption).c_str(),
+                 GbkToUtf8(call.text).c_str());
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_boxes.push_back(call);
+    return m_answer ? m_answer : FirstMessageBoxButton(call.type);
+}
+
+bool HeadlessDisplay::Flash(HWND hwnd, bool) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_windows[hwnd].flashes;
+    return true;
+}
+
+void HeadlessDisplay::OnWindowDestroyed(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windows.erase(hwnd);
+}
+
+int HeadlessDisplay::PresentCount(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 0 : it->second.presents;
+}
+
+bool HeadlessDisplay::LastFrame(HWND hwnd, Frame* out) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end() || !it->second.presents) return false;
+    *out = it->second.frame;
+    return true;
+}
+
+std::vector<MessageBoxCall> HeadlessDisplay::MessageBoxes() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_boxes;
+}
+
+HCURSOR HeadlessDisplay::ShownCursor() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_cursor;
+}
+
+bool HeadlessDisplay::CursorShown() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_cursorShown;
+}
+
+POINT HeadlessDisplay::ImePosition(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? POINT{} : it->second.ime;
+}
+
+int HeadlessDisplay::FlashCount(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 0 : it->second.flashes;
+}
+
+void HeadlessDisplay::SetMessageBoxAnswer(int answer) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_answer = answer;
+}
+
+void HeadlessDisplay::Reset() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windows.clear();
+    m_boxes.clear();
+    m_answer = 0;
+    m_clipboard.clear();
+}
+
+void HeadlessDisplay::MouseMove(HWND hwnd, int x, int y) {
+    Input().MouseMove(hwnd, x, y, GetTickCount());
+}
+
+void HeadlessDisplay::MouseDown(HWND hwnd, MouseButton button, int x, int y) {
+    Input().Button(hwnd, button, true, x, y, GetTickCount());
+}
+
+void HeadlessDisplay::MouseUp(HWND hwnd, MouseButton button, int x, int y) {
+    Input().Button(hwnd, button, false, x, y, GetTickCount());
+}
+
+void HeadlessDisplay::Wheel(HWND hwnd, int notches) {
+    Input().MouseWheel(hwnd, notches, GetTickCount());
+}
+
+void HeadlessDisplay::KeyDown(HWND hwnd, int vk, bool repeat) {
+    Input().Key(hwnd, vk, 0, true, repeat, GetTickCount());
+}
+
+void HeadlessDisplay::KeyUp(HWND hwnd, int vk) {
+    Input().Key(hwnd, vk, 0, false, false, GetTickCount());
+}
+
+void HeadlessDisplay::Type(HWND hwnd, const std::string& utf8) {
+    Input().Text(hwnd, utf8, GetTickCount());
+}
+
+void HeadlessDisplay::Focus(HWND hwnd, bool gained) {
+    Input().Focus(hwnd, gained);
+}
+
+void HeadlessDisplay::Resize(HWND hwnd, int width, int height) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return;
+    MoveWindow(hwnd, r.left, r.top, width, height, true);
+}
+
+void HeadlessDisplay::Minimize(HWND hwnd) {
+    ShowWindow(hwnd, SW_MINIMIZE);
+}
+
+void HeadlessDisplay::Restore(HWND hwnd) {
+    ShowWindow(hwnd, SW_RESTORE);
+}
+
+}  // namespace plat

@@ -1,0 +1,676 @@
+// The SDL2 backend: one display thread makes every SDL call. Other threads hand it commands
+// (window changes, presents, cursors, boxes) and wait, where they need an answer, while still
+// handling the messages sent to them, so that the display thread may send to them meanwhile.
+#include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/remote_windows.h"
+#include "platform/sync.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+int KeyToVk(const SDL_Keysym& key) {
+    const SDL_Keycode k = key.sym;
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + int(k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + int(k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + int(k - SDLK_F1);
+    switch (key.scancode) {
+        case SDL_SCANCODE_KP_0:
+            return VK_NUMPAD0;
+        case SDL_SCANCODE_KP_1:
+        case SDL_SCANCODE_KP_2:
+        case SDL_SCANCODE_KP_3:
+        case SDL_SCANCODE_KP_4:
+        case SDL_SCANCODE_KP_5:
+        case SDL_SCANCODE_KP_6:
+        case SDL_SCANCODE_KP_7:
+        case SDL_SCANCODE_KP_8:
+        case SDL_SCANCODE_KP_9:
+            return VK_NUMPAD0 + 1 + int(key.scancode - SDL_SCANCODE_KP_1);
+        case SDL_SCANCODE_KP_ENTER:
+            return VK_RETURN;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return VK_MULTIPLY;
+        case SDL_SCANCODE_KP_PLUS:
+            return VK_ADD;
+        case SDL_SCANCODE_KP_MINUS:
+            return VK_SUBTRACT;
+        case SDL_SCANCODE_KP_PERIOD:
+            return VK_DECIMAL;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return VK_DIVIDE;
+        default:
+            break;
+    }
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_RETURN:
+            return VK_RETURN;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return VK_MENU;
+        case SDLK_PAUSE:
+            return VK_PAUSE;
+        case SDLK_CAPSLOCK:
+            return VK_CAPITAL;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        case SDLK_PAGEUP:
+            return VK_PRIOR;
+        case SDLK_PAGEDOWN:
+            return VK_NEXT;
+        case SDLK_END:
+            return VK_END;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_DOWN:
+            return VK_DOWN;
+        case SDLK_PRINTSCREEN:
+            return VK_SNAPSHOT;
+        case SDLK_INSERT:
+            return VK_INSERT;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        case SDLK_NUMLOCKCLEAR:
+            return VK_NUMLOCK;
+        case SDLK_SCROLLLOCK:
+            return VK_SCROLL;
+        case SDLK_SEMICOLON:
+            return VK_OEM_1;
+        case SDLK_EQUALS:
+            return VK_OEM_PLUS;
+        case SDLK_COMMA:
+            return VK_OEM_COMMA;
+        case SDLK_MINUS:
+            return VK_OEM_MINUS;
+        case SDLK_PERIOD:
+            return VK_OEM_PERIOD;
+        case SDLK_SLASH:
+            return VK_OEM_2;
+        case SDLK_BACKQUOTE:
+            return VK_OEM_3;
+        case SDLK_LEFTBRACKET:
+            return VK_OEM_4;
+        case SDLK_BACKSLASH:
+            return VK_OEM_5;
+        case SDLK_RIGHTBRACKET:
+            return VK_OEM_6;
+        case SDLK_QUOTE:
+            return VK_OEM_7;
+        default:
+            return 0;
+    }
+}
+
+SDL_SystemCursor CursorShape(HCURSOR cursor) {
+    switch (cursor) {
+        case IDC_IBEAM:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        case IDC_WAIT:
+            return SDL_SYSTEM_CURSOR_WAIT;
+        case IDC_CROSS:
+            return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case IDC_SIZENWSE:
+            return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case IDC_SIZENESW:
+            return SDL_SYSTEM_CURSOR_SIZENESW;
+        case IDC_SIZEWE:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case IDC_SIZENS:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+        case IDC_SIZEALL:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case IDC_NO:
+            return SDL_SYSTEM_CURSOR_NO;
+        case IDC_HAND:
+            return SDL_SYSTEM_CURSOR_HAND;
+        default:
+            return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+RECT ToRect(const SDL_Rect& r) {
+    return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+const char* U8(const char8_t* s) {
+    return reinterpret_cast<const char*>(s);
+}
+
+// What the display thread needs to know of a window, read on the thread that changed it.
+struct WindowFacts {
+    bool alive = false;
+    bool child = false;
+    bool visible = false;
+    bool iconic = false;
+    bool zoomed = false;
+    uint32_t style = 0;
+    RECT rect;
+    std::string title;  // UTF-8
+};
+
+WindowFacts ReadFacts(HWND hwnd) {
+    WindowFacts f;
+    if (!IsWindow(hwnd)) return f;
+    f.alive = true;
+    f.style = GetWindowStyle(hwnd);
+    f.child = (f.style & WS_CHILD) != 0;
+    f.visible = (f.style & WS_VISIBLE) != 0;
+    f.iconic = IsIconic(hwnd);
+    f.zoomed = IsZoomed(hwnd);
+    GetWindowRect(hwnd, &f.rect);
+    f.title = GbkToUtf8(GetWindowText(hwnd));
+    return f;
+}
+
+class SdlDisplay : public Display {
+public:
+    bool Start() {
+        std::promise<bool> started;
+        auto result = started.get_future();
+        m_thread = std::thread([this, &started] { Main(started); });
+        if (result.get()) return true;
+        m_thread.join();
+        return false;
+    }
+
+    bool IsHeadless() const override { return false; }
+
+    // ---- window host: runs on the thread that changed the window ----
+    void OnWindowCreated(HWND hwnd) override { Sync(hwnd); }
+    void OnWindowChanged(HWND hwnd) override { Sync(hwnd); }
+    void OnWindowDestroyed(HWND hwnd) override {
+        Post([this, hwnd] { DestroyNative(hwnd); });
+    }
+
+    void Present(HWND hwnd, const void* pixels, int width, int height, int pitch) override {
+        Frame frame;
+        frame.width = width;
+        frame.height = height;
+        frame.bytes.resize(size_t(width) * size_t(height) * 4);
+        const auto* src = static_cast<const uint8_t*>(pixels);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(frame.bytes.data() + size_t(y) * size_t(width) * 4,
+                        src + size_t(y) * size_t(pitch), size_t(width) * 4);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_frames[hwnd] = std::move(frame);
+        }
+        Post([] {});
+    }
+
+    void ApplyCursor(HCURSOR cursor, bool shown) override {
+        Post([this, cursor, shown] {
+            SDL_SystemCursor shape = CursorShape(cursor);
+            SDL_Cursor*& made = m_cursors[shape];
+            if (!made) made = SDL_CreateSystemCursor(shape);
+            if (made) SDL_SetCursor(made);
+            SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+        });
+    }
+
+    void WarpCursor(POINT screen) override {
+        Post([screen] { SDL_WarpMouseGlobal(screen.x, screen.y); });
+    }
+
+    void ApplyClip(const RECT* rect) override {
+        const bool clip = rect != nullptr;
+        const RECT r = clip ? *rect : RECT{};
+        Post([this, clip, r] {
+            for (auto& [hwnd, native] : m_natives) {
+                if (!clip) {
+                    SDL_SetWindowMouseRect(native.window, nullptr);
+                    continue;
+                }
+                int wx = 0, wy = 0;
+                SDL_GetWindowPosition(native.window, &wx, &wy);
+                SDL_Rect area{r.left - wx, r.top - wy, r.right - r.left, r.bottom - r.top};
+                SDL_SetWindowMouseRect(native.window, &area);
+            }
+        });
+    }
+
+    void SetImePosition(HWND hwnd, POINT pt) override {
+        Post([pt, hwnd] {
+            (void)hwnd;
+            SDL_Rect r{pt.x, pt.y, 1, 20};
+            SDL_SetTextInputRect(&r);
+        });
+    }
+
+    bool SetClipboard(const std::string& utf8) override {
+        return Call<bool>([&] { return SDL_SetClipboardText(utf8.c_str()) == 0; });
+    }
+
+    std::string GetClipboard() override {
+        return Call<std::string>([] {
+            std::string text;
+            if (char* got = SDL_GetClipboardText()) {
+                text = got;
+                SDL_free(got);
+            }
+            return text;
+        });
+    }
+
+    int ShowMessageBox(const MessageBoxCall& call) override {
+        return Call<int>([&] { return RunMessageBox(call); });
+    }
+
+    bool Flash(HWND hwnd, bool invert) override {
+        Post([this, hwnd, invert] {
+            auto it = m_natives.find(hwnd);
+            if (it != m_natives.end())
+                SDL_FlashWindow(it->second.window, invert ? SDL_FLASH_BRIEFLY : SDL_FLASH_CANCEL);
+        });
+        return true;
+    }
+
+    RECT ScreenRect() override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_screen;
+    }
+
+    RECT WorkArea() override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_work;
+    }
+
+private:
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> bytes;
+    };
+    struct Native {
+        SDL_Window* window = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        int textureWidth = 0;
+        int textureHeight = 0;
+    };
+
+    void Sync(HWND hwnd) {
+        WindowFacts facts = ReadFacts(hwnd);
+        if (!facts.alive || facts.child) return;
+        Post([this, hwnd, facts] { SyncNative(hwnd, facts); });
+    }
+
+    void Post(std::function<void()> command) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_commands.push_back(std::move(command));
+        }
+        SDL_Event wake{};
+        wake.type = m_wakeEvent;
+        SDL_PushEvent(&wake);
+    }
+
+    // Runs f on the display thread and answers its result. The caller keeps handling what is
+    // sent to it (never its posted messages or timers), so no engine frame runs meanwhile.
+    template <class R, class F>
+    R Call(F f) {
+        if (std::this_thread::get_id() == m_thread.get_id()) return f();
+        R result{};
+        const int fd = eventfd(0, EFD_CLOEXEC);
+        if (fd < 0) return result;
+        Post([&result, &f, fd] {
+            result = f();
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+        });
+        WaitHandlingSent(fd, POLLIN, 0, INFINITE);
+        close(fd);
+        return result;
+    }
+
+    int RunMessageBox(const MessageBoxCall& call) {
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        auto add = [&](int id, const char* label, uint32_t flags) {
+            buttons.push_back(SDL_MessageBoxButtonData{flags, id, label});
+        };
+        const uint32_t enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        const uint32_t esc = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        switch (call.type & MB_TYPEMASK) {
+            case MB_OKCANCEL:
+                add(IDOK, U8(u8"确定"), enter);
+                add(IDCANCEL, U8(u8"取消"), esc);
+                break;
+            case MB_YESNO:
+                add(IDYES, U8(u8"是"), enter);
+                add(IDNO, U8(u8"否"), esc);
+                break;
+            case MB_YESNOCANCEL:
+                add(IDYES, U8(u8"是"), enter);
+                add(IDNO, U8(u8"否"), 0);
+                add(IDCANCEL, U8(u8"取消"), esc);
+                break;
+            default:
+                add(IDOK, U8(u8"确定"), enter | esc);
+                break;
+        }
+        uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+        const uint32_t icon = call.type & 0xF0;
+        if (icon == MB_ICONERROR)
+            flags = SDL_MESSAGEBOX_ERROR;
+        else if (icon == MB_ICONWARNING)
+            flags = SDL_MESSAGEBOX_WARNING;
+        const std::string title = GbkToUtf8(call.caption);
+        const std::string text = GbkToUtf8(call.text);
+        SDL_MessageBoxData data{};
+        data.flags = flags;
+        auto owner = m_natives.find(HWND(call.owner));
+        data.window = owner != m_natives.end() ? owner->second.window : nullptr;
+        data.title = title.c_str();
+        data.message = text.c_str();
+        data.numbuttons = int(buttons.size());
+        data.buttons = buttons.data();
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen < 0) {
+            std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+            return buttons.front().buttonid;
+        }
+        return chosen;
+    }
+
+    // ---- the display thread ----
+
+    void Main(std::promise<bool>& started) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            started.set_value(false);
+            return;
+        }
+        m_wakeEvent = SDL_RegisterEvents(1);
+        ReadScreen();
+        SDL_StartTextInput();
+        started.set_value(true);
+        uint32_t lastPoll = 0;
+        for (;;) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 50)) {
+                Handle(e);
+                while (SDL_PollEvent(&e)) Handle(e);
+            }
+            RunCommands();
+            PresentFrames();
+            // The cursor outside every window comes in no event; the input module reads it.
+            const uint32_t now = SDL_GetTicks();
+            if (now - lastPoll >= 50) {
+                lastPoll = now;
+                int x = 0, y = 0;
+                SDL_GetGlobalMouseState(&x, &y);
+                Input().SetCursorPos(POINT{x, y});
+            }
+        }
+    }
+
+    void ReadScreen() {
+        SDL_Rect bounds{0, 0, 1024, 768}, usable{0, 0, 1024, 768};
+        SDL_GetDisplayBounds(0, &bounds);
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_screen = ToRect(bounds);
+        m_work = ToRect(usable);
+    }
+
+    void RunCommands() {
+        for (;;) {
+            std::function<void()> command;
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (m_commands.empty()) return;
+                command = std::move(m_commands.front());
+                m_commands.pop_front();
+            }
+            command();
+        }
+    }
+
+    HWND FromId(uint32_t windowId) {
+        auto it = m_byId.find(windowId);
+        return it == m_byId.end() ? 0 : it->second;
+    }
+
+    void SyncNative(HWND hwnd, const WindowFacts& f) {
+        auto it = m_natives.find(hwnd);
+        const int w = std::max(1, int(f.rect.right - f.rect.left));
+        const int h = std::max(1, int(f.rect.bottom - f.rect.top));
+        if (it == m_natives.end()) {
+            if (!f.visible) return;
+            uint32_t flags = SDL_WINDOW_HIDDEN;
+            if (f.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+            if (!(f.style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
+            Native n;
+            n.window = SDL_CreateWindow(f.title.c_str(), f.rect.left, f.rect.top, w, h, flags);
+            if (!n.window) {
+                std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
+                return;
+            }
+            n.renderer = SDL_CreateRenderer(n.window, -1, 0);
+            if (!n.renderer) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+            it = m_natives.emplace(hwnd, n).first;
+            m_byId[SDL_GetWindowID(n.window)] = hwnd;
+        }
+        SDL_Window* win = it->second.window;
+        if (f.title != SDL_GetWindowTitle(win)) SDL_SetWindowTitle(win, f.title.c_str());
+        int cw = 0, ch = 0, cx = 0, cy = 0;
+        SDL_GetWindowSize(win, &cw, &ch);
+        SDL_GetWindowPosition(win, &cx, &cy);
+        if (!f.iconic && !f.zoomed) {
+            if (cw != w || ch != h) SDL_SetWindowSize(win, w, h);
+            if (cx != f.rect.left || cy != f.rect.top)
+                SDL_SetWindowPosition(win, f.rect.left, f.rect.top);
+        }
+        const uint32_t now = SDL_GetWindowFlags(win);
+        if (!f.visible) {
+            if (now & SDL_WINDOW_SHOWN) SDL_HideWindow(win);
+            return;
+        }
+        if (!(now & SDL_WINDOW_SHOWN)) SDL_ShowWindow(win);
+        if (f.iconic && !(now & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(win);
+        if (!f.iconic && f.zoomed && !(now & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(win);
+        if (!f.iconic && !f.zoomed && (now & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+            SDL_RestoreWindow(win);
+    }
+
+    void DestroyNative(HWND hwnd) {
+        auto it = m_natives.find(hwnd);
+        if (it == m_natives.end()) return;
+        m_byId.erase(SDL_GetWindowID(it->second.window));
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
+        SDL_DestroyWindow(it->second.window);
+        m_natives.erase(it);
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_frames.erase(hwnd);
+    }
+
+    void PresentFrames() {
+        std::map<HWND, Frame> frames;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            frames.swap(m_frames);
+        }
+        for (auto& [hwnd, frame] : frames) {
+            auto it = m_natives.find(hwnd);
+            if (it == m_natives.end() || !it->second.renderer) continue;
+            Native& n = it->second;
+            if (!n.texture || n.textureWidth != frame.width || n.textureHeight != frame.height) {
+                if (n.texture) SDL_DestroyTexture(n.texture);
+                n.texture =
+                    SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+                n.textureWidth = frame.width;
+                n.textureHeight = frame.height;
+            }
+            if (!n.texture) continue;
+            SDL_UpdateTexture(n.texture, nullptr, frame.bytes.data(), frame.width * 4);
+            Show(n);
+        }
+    }
+
+    void Show(Native& n) {
+        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(n.renderer);
+        if (n.texture) {
+            SDL_Rect to{0, 0, n.textureWidth, n.textureHeight};
+            SDL_RenderCopy(n.renderer, n.texture, nullptr, &to);
+        }
+        SDL_RenderPresent(n.renderer);
+    }
+
+    void Handle(const SDL_Event& e) {
+        const uint32_t now = GetTickCount();
+        switch (e.type) {
+            case SDL_WINDOWEVENT:
+                HandleWindow(e.window);
+                break;
+            case SDL_MOUSEMOTION:
+                if (HWND h = FromId(e.motion.windowID))
+                    Input().MouseMove(h, e.motion.x, e.motion.y, now);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                HWND h = FromId(e.button.windowID);
+                if (!h) break;
+                MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? MouseButton::kRight
+                                : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::kMiddle
+                                                                       : MouseButton::kLeft;
+                if (e.button.button > SDL_BUTTON_RIGHT) break;
+                Input().Button(h, b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y, now);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                HWND h = FromId(e.wheel.windowID);
+                int notches = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                if (h && notches) Input().MouseWheel(h, notches, now);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                HWND h = FromId(e.key.windowID);
+                const int vk = KeyToVk(e.key.keysym);
+                if (h && vk)
+                    Input().Key(h, vk, int(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
+                                e.key.repeat != 0, now);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (HWND h = FromId(e.text.windowID)) Input().Text(h, e.text.text, now);
+                break;
+            case SDL_DISPLAYEVENT:
+                ReadScreen();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void HandleWindow(const SDL_WindowEvent& e) {
+        HWND h = FromId(e.windowID);
+        if (!h) return;
+        RECT r;
+        if (!GetWindowRect(h, &r)) return;
+        // The window's own calls below send to its thread and wait; that thread keeps handling
+        // what is sent to it whenever it waits for this one.
+        switch (e.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (e.data1 != r.right - r.left || e.data2 != r.bottom - r.top)
+                    MoveWindow(h, r.left, r.top, e.data1, e.data2, true);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                if (e.data1 != r.left || e.data2 != r.top)
+                    MoveWindow(h, e.data1, e.data2, r.right - r.left, r.bottom - r.top, false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!IsIconic(h)) ShowWindow(h, SW_MINIMIZE);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (!IsZoomed(h)) ShowWindow(h, SW_SHOWMAXIMIZED);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (IsIconic(h) || IsZoomed(h)) ShowWindow(h, SW_RESTORE);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: {
+                auto it = m_natives.find(h);
+                if (it != m_natives.end() && it->second.renderer) Show(it->second);
+                InvalidateRect(h, nullptr, 0);
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Input().Focus(h, true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                Input().Focus(h, false);
+                break;
+            case SDL_WINDOWEVENT_LEAVE: {
+                int x = 0, y = 0;
+                SDL_GetGlobalMouseState(&x, &y);
+                Input().SetCursorPos(POINT{x, y});
+                break;
+            }
+            case SDL_WINDOWEVENT_CLOSE:
+                PostMessage(h, WM_CLOSE, 0, 0);
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::thread m_thread;
+    uint32_t m_wakeEvent = 0;
+    std::mutex m_lock;  // commands, frames, screen rectangles
+    std::deque<std::function<void()>> m_commands;
+    std::map<HWND, Frame> m_frames;
+    RECT m_screen{0, 0, 1024, 768};
+    RECT m_work{0, 0, 1024, 768};
+    // The display thread's alone.
+    std::map<HWND, Native> m_natives;
+    std::map<uint32_t, HWND> m_byId;
+    std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> CreateSdlDisplay() {
+    auto display = std::make_unique<SdlDisplay>();
+    if (!display->Start()) return nullptr;
+    return display;
+}
+
+}  // namespace plat

@@ -1,0 +1,274 @@
+// The headless display: input injected as a user gives it becomes the window messages the
+// screen would send, presents and boxes are recorded, cursors and the clipboard answer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+namespace plat {
+namespace {
+
+struct Got {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class Recorder : public Window {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_SETCURSOR && message != WM_PAINT && message != WM_ERASEBKGND &&
+            message != WM_NCCREATE && message != WM_CREATE && message != WM_MOVE &&
+            message != WM_SHOWWINDOW)
+            got.push_back({message, wParam, lParam});
+        if (message == WM_SETCURSOR) ++setCursors;
+        return Window::WindowProc(message, wParam, lParam);
+    }
+    std::vector<Got> got;
+    int setCursors = 0;
+};
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_display = GetHeadlessDisplay();
+        ASSERT_NE(m_display, nullptr);
+        m_display->Reset();
+        m_clock.Install();
+    }
+    void TearDown() override {
+        if (m_window.m_hWnd) m_window.DestroyWindow();
+        m_clock.Uninstall();
+    }
+    HWND Open(bool doubleClicks, RECT rect = RECT{100, 50, 500, 350}) {
+        const std::string cls = RegisterWndClass(doubleClicks ? CS_DBLCLKS : 0);
+        EXPECT_TRUE(m_window.CreateEx(0, cls.c_str(), "t", WS_POPUP | WS_VISIBLE, rect, 0, 0));
+        Pump();
+        m_window.got.clear();
+        return m_window.m_hWnd;
+    }
+    void Pump() {
+        MSG msg;
+        while (PeekMessage(&msg)) DispatchMessage(&msg);
+    }
+    std::vector<UINT> Messages() {
+        Pump();
+        std::vector<UINT> out;
+        for (const Got& g : m_window.got) out.push_back(g.message);
+        return out;
+    }
+
+    HeadlessDisplay* m_display = nullptr;
+    FakeClock m_clock{1000};
+    Recorder m_window;
+};
+
+TEST_F(DisplayTest, MouseMessagesCarryButtonsAndClientPositions) {
+    HWND h = Open(false);
+    m_display->KeyDown(h, VK_CONTROL);
+    m_display->MouseDown(h, MouseButton::kLeft, 10, 20);
+    m_display->MouseMove(h, 15, 25);
+    m_display->MouseUp(h, MouseButton::kLeft, 15, 25);
+    m_display->KeyUp(h, VK_CONTROL);
+    Pump();
+    ASSERT_EQ(m_window.got.size(), 5u);
+    EXPECT_EQ(m_window.got[1].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(m_window.got[1].wParam, MK_LBUTTON | MK_CONTROL);
+    EXPECT_EQ(m_window.got[1].lParam, MAKELPARAM(10, 20));
+    EXPECT_EQ(m_window.got[2].message, WM_MOUSEMOVE);
+    EXPECT_EQ(m_window.got[2].wParam, MK_LBUTTON | MK_CONTROL);
+    EXPECT_EQ(m_window.got[3].message, WM_LBUTTONUP);
+    EXPECT_EQ(m_window.got[3].wParam, MK_CONTROL);  // the button released is no longer held
+    EXPECT_EQ(m_window.setCursors, 3);              // the window picks its cursor each time
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 115);
+    EXPECT_EQ(p.y, 75);
+}
+
+TEST_F(DisplayTest, DoubleClicksOnlyForClassesThatAskSoonAndNear) {
+    struct Case {
+        bool classWants;
+        uint32_t gapMs;
+        int dx;
+        std::vector<UINT> expected;
+    };
+    const std::vector<Case> cases = {
+        {true, 100, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {true, 100, 2, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {true, 100, 3, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {true, 500, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {false, 100, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    };
+    for (const Case& c : cases) {
+        HWND h = Open(c.classWants);
+        m_clock.Advance(1000);  // far from any earlier click
+        m_display->MouseDown(h, MouseButton::kLeft, 30, 30);
+        m_display->MouseUp(h, MouseButton::kLeft, 30, 30);
+        m_clock.Advance(c.gapMs);
+        m_display->MouseDown(h, MouseButton::kLeft, 30 + c.dx, 30);
+        m_display->MouseUp(h, MouseButton::kLeft, 30 + c.dx, 30);
+        EXPECT_EQ(Messages(), c.expected) << c.classWants << " " << c.gapMs << " " << c.dx;
+        m_window.DestroyWindow();
+    }
+}
+
+TEST_F(DisplayTest, ThirdQuickPressStartsOver) {
+    HWND h = Open(true);
+    for (int i = 0; i < 3; ++i) {
+        m_display->MouseDown(h, MouseButton::kRight, 5, 5);
+        m_display->MouseUp(h, MouseButton::kRight, 5, 5);
+        m_clock.Advance(50);
+    }
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK,
+                                             WM_RBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}));
+}
+
+TEST_F(DisplayTest, WheelIs120ANotchAtTheCursorOnTheScreen) {
+    HWND h = Open(false);
+    m_display->MouseMove(h, 10, 20);
+    m_display->Wheel(h, -2);
+    m_display->Wheel(h, 1);
+    Pump();
+    ASSERT_EQ(m_window.got.size(), 4u);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(m_window.got[i].message, WM_MOUSEWHEEL);
+        EXPECT_EQ(GET_X_LPARAM(m_window.got[i].lParam), 110);
+        EXPECT_EQ(GET_Y_LPARAM(m_window.got[i].lParam), 70);
+    }
+    EXPECT_EQ(int16_t(HIWORD(m_window.got[1].wParam)), -120);
+    EXPECT_EQ(int16_t(HIWORD(m_window.got[2].wParam)), -120);
+    EXPECT_EQ(int16_t(HIWORD(m_window.got[3].wParam)), 120);
+}
+
+TEST_F(DisplayTest, KeysCarryTheRepeatBitAndTypeTheirCharacters) {
+    HWND h = Open(false);
+    m_display->KeyDown(h, VK_RETURN);
+    m_display->KeyDown(h, VK_RETURN, true);
+    m_display->KeyUp(h, VK_RETURN);
+    m_display->KeyDown(h, VK_CONTROL);
+    m_display->KeyDown(h, 'C');
+    m_display->KeyDown(h, VK_LEFT);
+    Pump();
+    const auto& g = m_window.got;
+    ASSERT_EQ(g.size(), 9u);
+    EXPECT_EQ(g[0].message, WM_KEYDOWN);
+    EXPECT_EQ(g[0].wParam, WPARAM(VK_RETURN));
+    EXPECT_EQ(g[0].lParam & (1 << 30), 0);
+    EXPECT_EQ(g[1].message, WM_CHAR);
+    EXPECT_EQ(g[1].wParam, 13u);
+    EXPECT_EQ(g[2].message, WM_KEYDOWN);
+    EXPECT_NE(g[2].lParam & (1 << 30), 0);
+    EXPECT_EQ(g[3].message, WM_CHAR);
+    EXPECT_EQ(g[4].message, WM_KEYUP);
+    EXPECT_EQ(uint32_t(g[4].lParam) >> 30, 3u);
+    EXPECT_EQ(g[5].message, WM_KEYDOWN);  // control
+    EXPECT_EQ(g[7].message, WM_CHAR);
+    EXPECT_EQ(g[7].wParam, 3u);           // control-C
+    EXPECT_EQ(g[8].message, WM_KEYDOWN);  // arrows type nothing
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    m_display->Focus(h, false);  // keys held while the focus goes are released
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+}
+
+TEST_F(DisplayTest, TypedTextBecomesGbkBytesLeadByteFirst) {
+    HWND h = Open(false);
+    m_display->Type(h, "a\xE4\xB8\xAD");  // "a" and U+4E2D, GBK D6 D0
+    Pump();
+    ASSERT_EQ(m_window.got.size(), 3u);
+    EXPECT_EQ(m_window.got[0].wParam, WPARAM('a'));
+    EXPECT_EQ(m_window.got[1].wParam, 0xD6u);
+    EXPECT_EQ(m_window.got[2].wParam, 0xD0u);
+    for (const Got& g : m_window.got) EXPECT_EQ(g.message, WM_CHAR);
+}
+
+TEST_F(DisplayTest, FocusResizeAndMinimise) {
+    HWND h = Open(false);
+    m_display->Focus(h, true);
+    m_display->Resize(h, 640, 480);
+    m_display->Minimize(h);
+    m_display->Restore(h);
+    m_display->Focus(h, false);
+    Pump();
+    const auto& g = m_window.got;
+    ASSERT_EQ(g.size(), 5u);
+    EXPECT_EQ(g[0].message, WM_SIZE);  // sent at once; the focus was posted
+    EXPECT_EQ(g[0].lParam, MAKELPARAM(640, 480));
+    EXPECT_EQ(g[1].message, WM_SIZE);
+    EXPECT_EQ(g[1].wParam, SIZE_MINIMIZED);
+    EXPECT_EQ(g[2].message, WM_SIZE);
+    EXPECT_EQ(g[2].lParam, MAKELPARAM(640, 480));
+    EXPECT_EQ(g[3].message, WM_SETFOCUS);
+    EXPECT_EQ(g[4].message, WM_KILLFOCUS);
+}
+
+TEST_F(DisplayTest, PresentsAreRecordedRowByRow) {
+    HWND h = Open(false);
+    // 2x2 pixels in rows of 3 words: the third word of each row is padding.
+    const uint32_t pixels[] = {0xFF0000FFu, 0x0000FF00u, 0xDEADBEEFu,
+                               0x00FF0000u, 0x00123456u, 0xDEADBEEFu};
+    EXPECT_EQ(PresentWindow(h, pixels, 2, 2, 12), 1);
+    EXPECT_EQ(PresentWindow(h, pixels, 2, 2, 4), 0);  // rows shorter than the width
+    EXPECT_EQ(PresentWindow(h, nullptr, 2, 2, 8), 0);
+    EXPECT_EQ(PresentWindow(0xFFFFFF, pixels, 2, 2, 8), 0);
+    EXPECT_EQ(m_display->PresentCount(h), 1);
+    HeadlessDisplay::Frame f;
+    ASSERT_TRUE(m_display->LastFrame(h, &f));
+    EXPECT_EQ(f.Pixel(0, 0), 0x000000FFu);  // the fourth byte is not shown
+    EXPECT_EQ(f.Pixel(1, 0), 0x0000FF00u);
+    EXPECT_EQ(f.Pixel(0, 1), 0x00FF0000u);
+    EXPECT_EQ(f.Pixel(1, 1), 0x00123456u);
+    m_window.DestroyWindow();
+    EXPECT_EQ(m_display->PresentCount(h), 0);
+}
+
+TEST_F(DisplayTest, MessageBoxesAreRecordedAndAnsweredAtOnce) {
+    EXPECT_EQ(MessageBox(0, "text", "caption", MB_YESNO), IDYES);
+    m_display->SetMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(MessageBox(7, "two", nullptr, MB_OKCANCEL | MB_ICONERROR), IDCANCEL);
+    auto boxes = m_display->MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].owner, 7);
+    EXPECT_EQ(boxes[1].caption, "Error");
+    EXPECT_EQ(boxes[1].type, MB_OKCANCEL | MB_ICONERROR);
+}
+
+TEST_F(DisplayTest, CursorClipboardImeFlashAndScreen) {
+    HWND h = Open(false);
+    EXPECT_EQ(LoadCursor(0, IDC_HAND), IDC_HAND);
+    EXPECT_EQ(LoadCursor(0, 12345), 0);
+    const HCURSOR before = SetCursor(IDC_HAND);
+    EXPECT_EQ(m_display->ShownCursor(), IDC_HAND);
+    EXPECT_EQ(SetCursor(before), IDC_HAND);
+    const int count = ShowCursor(0);
+    EXPECT_EQ(ShowCursor(1), count + 1);
+    ShowCursor(0);
+    EXPECT_EQ(m_display->CursorShown(), count >= 0);
+    ShowCursor(1);
+
+    EXPECT_TRUE(SetClipboardText("\xD6\xD0"));  // GBK in, GBK out
+    EXPECT_EQ(GetClipboardText(), "\xD6\xD0");
+    EXPECT_EQ(m_display->GetClipboard(), "\xE4\xB8\xAD");  // UTF-8 on the desktop's side
+
+    EXPECT_EQ(ImmSetCompositionPos(h, POINT{12, 34}), 1);
+    EXPECT_EQ(m_display->ImePosition(h).y, 34);
+    EXPECT_EQ(FlashWindow(h, 1), 1);
+    EXPECT_EQ(m_display->FlashCount(h), 1);
+
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_LE(work.bottom, GetSystemMetrics(SM_CYSCREEN));
+    RECT clip{0, 0, 50, 50};
+    ClipCursor(&clip);
+    SetCursorPos(200, 10);
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 49);
+    ClipCursor(nullptr);
+}
+
+}  // namespace
+}  // namespace plat
