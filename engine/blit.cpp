@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/blit_kernels.h"
+#include "engine/engine_util.h"
 #include "engine/entity_flags.h"
 #include "engine/picture_scaling.h"
 #include "engine/pixel_ops.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using namespace pixel_ops;
-
-BlitLogSink g_logSink = nullptr;
 
 struct Span {
     int64_t x0, x1, y0, y1;  // destination columns and rows, ends excluded
@@ -138,11 +137,36 @@ int32_t ClampToInt32(int64_t v) {
                                        std::numeric_limits<int32_t>::max()));
 }
 
-}  // namespace
-
-void SetBlitLogSink(BlitLogSink sink) {
-    g_logSink = sink;
+// The unrotated members on a resampled picture, one drawn row at a time: a row is built only
+// when it differs from the one before, and a plain copy builds it in the destination itself.
+void DrawResampledRows(BlitMember member, const BlitArgs& args, const RowResampler32& rows,
+                       const ResampleWindow& window, int64_t left, int64_t top) {
+    const int32_t ww = window.x1 - window.x0;
+    const size_t rowBytes = size_t(ww) * 4;
+    std::vector<uint32_t> row(member == BlitMember::CopyRows32 ? 0 : size_t(ww));
+    BlitArgs one = args;
+    one.src = reinterpret_cast<const uint8_t*>(row.data());
+    one.srcX = one.srcY = 0;
+    one.srcRowLength = one.drawWidth = ww;
+    one.srcHeight = one.drawHeight = 1;
+    one.destLeft = int32_t(left + window.x0);
+    for (int32_t j = window.y0; j < window.y1; ++j) {
+        const bool repeats = j > window.y0 && rows.RowRepeats(j);
+        if (member == BlitMember::CopyRows32) {
+            uint32_t* d = args.dest + (top + j) * args.destWidth + one.destLeft;
+            if (repeats)
+                std::memcpy(d, d - args.destWidth, rowBytes);
+            else
+                rows.Row(j, d);
+            continue;
+        }
+        if (!repeats) rows.Row(j, row.data());
+        one.destTop = int32_t(top + j);
+        RunBlitMember(member, one);
+    }
 }
+
+}  // namespace
 
 int32_t BoxRadius(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return 0;
@@ -248,6 +272,11 @@ void CopyRows32(const BlitArgs& args) {
     Span s;
     if (!UnrotatedSpan(args, &s)) return;
     const size_t bytes = size_t(s.x1 - s.x0) * 4;
+    // Whole rows of both sides follow each other without gaps: one copy does them all.
+    if (s.x1 - s.x0 == args.destWidth && args.srcRowLength == args.destWidth) {
+        std::memcpy(DestRow(args, s, s.y0), SourceRow32(args, s, s.y0), bytes * (s.y1 - s.y0));
+        return;
+    }
     for (int64_t y = s.y0; y < s.y1; ++y)
         std::memcpy(DestRow(args, s, y), SourceRow32(args, s, y), bytes);
 }
@@ -279,7 +308,7 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
 
     const bool paletted = picture.flags & (PICF_BLOCK32 | PICF_PALETTE);
     if (paletted && !picture.palette) {
-        if (g_logSink) g_logSink("256color pic without rgbquad!");
+        DailyLog("%s", "256color pic without rgbquad!");
         return;
     }
     const int32_t dw = record.width, dh = record.height;
@@ -352,6 +381,12 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
         const int32_t ww = window.x1 - window.x0, wh = window.y1 - window.y0;
         const PixelSurface surface{picture.pixels, int32_t(width),   int32_t(srcY + sh), bpp,
                                    args.palette,   args.paletteCount};
+        if (!paletted && !square) {
+            const RowResampler32 rows(surface, srcX, srcY, int32_t(sw), int32_t(sh), dw, dh,
+                                      record.flags & OBJF_SMOOTH_SCALE, window.x0, window.x1);
+            DrawResampledRows(member, args, rows, window, left, top);
+            return;
+        }
         if (!paletted) {
             scaled32.resize(size_t(ww) * wh);
             if (record.flags & OBJF_SMOOTH_SCALE)

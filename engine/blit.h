@@ -100,7 +100,8 @@ bool ScansRotationSquare(BlitMember member);
 int32_t BoxRadius(int32_t width, int32_t height);
 
 // Draws source rectangle (srcX, srcY, srcWidth, srcHeight) of a picture's pixel block (frames
-// stacked: a frame k of a stacked picture starts at row k * height) into the target.
+// stacked: a frame k of a stacked picture starts at row k * height) into the target. A paletted
+// picture without its palette is reported in the engine's daily log and not drawn.
 void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureRecord& picture,
                  int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, double alpha,
                  uint32_t matte);
@@ -116,7 +117,3 @@ void CopyRows32(const BlitArgs& args);
 void BlitIndexedAlpha(const BlitArgs& args);
 void BlitIndexedAlphaOpaque(const BlitArgs& args);
 void BlitIndexed(const BlitArgs& args);
-
-// Where DrawPicture reports a picture it cannot draw. The engine's daily log is the default.
-using BlitLogSink = void (*)(const char* line);
-void SetBlitLogSink(BlitLogSink sink);

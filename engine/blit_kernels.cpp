@@ -21,6 +21,8 @@ int Compose(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v);
 int OpaqueOnly(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v);
 int KeyedCopy(uint32_t* d, const uint32_t* s, int n);
 int Uniform(uint32_t* d, const uint32_t* s, int n, uint32_t f);
+int Bilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
+             const uint16_t* fx8, uint32_t fy, int n);
 }  // namespace avx2
 #endif
 
@@ -54,6 +56,15 @@ void UniformPlain(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
         if (AlphaOf(s[i]) != 0) d[i] = Blend(s[i], d[i], f) | kAlphaMask;
 }
 
+void BilinearPlain(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
+                   const uint16_t* fx8, uint32_t fy, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint32_t* p0 = r0 + xi[k];
+        const uint32_t* p1 = r1 + xi[k];
+        out[k] = BilinearMix(p0[0], p0[1], p1[0], p1[1], fx8[8 * k], fy);
+    }
+}
+
 #ifdef QSJP_BLIT_X86
 
 struct Sse2 {
@@ -80,6 +91,18 @@ struct Sse2 {
     static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
     static bool All(V mask) { return _mm_movemask_epi8(mask) == 0xffff; }
     static bool None(V mask) { return _mm_movemask_epi8(mask) == 0; }
+    // One pixel pair per vector: 16-bit lanes of the pixels at xi[0] and xi[0] + 1.
+    static constexpr int kPairPixels = 1;
+    static V Load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+    static V LoadPairs(const uint32_t* row, const int32_t* xi) {
+        return Lo8(_mm_loadl_epi64(reinterpret_cast<const V*>(row + xi[0])));
+    }
+    static V LowPixelLanes() { return _mm_set_epi32(0, 0, -1, -1); }
+    static V UpperPixelDown(V a) { return _mm_srli_si128(a, 8); }
+    // Packed results of two vectors: pixels in dwords 0 and 2.
+    static void StoreResults(uint32_t* out, V packed) {
+        _mm_storel_epi64(reinterpret_cast<V*>(out), _mm_shuffle_epi32(packed, 0x08));
+    }
 };
 
 int ComposeSse2(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v) {
@@ -96,6 +119,11 @@ int KeyedCopySse2(uint32_t* d, const uint32_t* s, int n) {
 
 int UniformSse2(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
     return wide::UniformWide<Sse2>(d, s, n, f);
+}
+
+int BilinearSse2(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
+                 const uint16_t* fx8, uint32_t fy, int n) {
+    return wide::BilinearWide<Sse2>(out, r0, r1, xi, fx8, fy, n);
 }
 
 int BestLevel() {
@@ -170,6 +198,22 @@ void KeyedCopyRow(uint32_t* d, const uint32_t* s, int n) {
 
 void UniformRow(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
     QSJP_PICK(Uniform, d, s, n, f);
+}
+
+void BilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
+                 const uint16_t* fx8, uint32_t fy, int n) {
+    int done = 0;
+#ifdef QSJP_BLIT_X86
+    switch (Level()) {
+        case 2:
+            done = avx2::Bilinear(out, r0, r1, xi, fx8, fy, n);
+            break;
+        case 1:
+            done = BilinearSse2(out, r0, r1, xi, fx8, fy, n);
+            break;
+    }
+#endif
+    BilinearPlain(out + done, r0, r1, xi + done, fx8 + 8 * done, fy, n - done);
 }
 
 void MatteRow(uint32_t* d, const uint32_t* s, int n, uint32_t m, int threshold, bool scaled,

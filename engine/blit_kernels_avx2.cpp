@@ -1,5 +1,6 @@
-// The AVX2 row kernels: eight pixels per vector. This file alone is compiled for AVX2; the
-// kernels run only when the processor has it (blit_kernels.cpp asks).
+// The AVX2 row kernels: eight pixels per vector (two pixel pairs for the bilinear mix). This file
+// alone is compiled for AVX2; the kernels run only when the processor has it (blit_kernels.cpp
+// asks).
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -33,6 +34,22 @@ struct Avx2 {
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
     static bool All(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     static bool None(V mask) { return _mm256_movemask_epi8(mask) == 0; }
+    // Two pixel pairs per vector, one in each 128-bit half.
+    static constexpr int kPairPixels = 2;
+    static V Load16(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+    static V LoadPairs(const uint32_t* row, const int32_t* xi) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xi[0]));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xi[1]));
+        return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(a, b));
+    }
+    static V LowPixelLanes() { return _mm256_set_epi32(0, 0, -1, -1, 0, 0, -1, -1); }
+    static V UpperPixelDown(V a) { return _mm256_srli_si256(a, 8); }
+    // Packed results of two vectors: pixels in dwords 0, 4, 2 and 6.
+    static void StoreResults(uint32_t* out, V packed) {
+        const V order = _mm256_setr_epi32(0, 4, 2, 6, 1, 3, 5, 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, order)));
+    }
 };
 
 }  // namespace
@@ -54,6 +71,11 @@ int KeyedCopy(uint32_t* d, const uint32_t* s, int n) {
 
 int Uniform(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
     return wide::UniformWide<Avx2>(d, s, n, f);
+}
+
+int Bilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
+             const uint16_t* fx8, uint32_t fy, int n) {
+    return wide::BilinearWide<Avx2>(out, r0, r1, xi, fx8, fy, n);
 }
 
 }  // namespace blit_kernels::avx2

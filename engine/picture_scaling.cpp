@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/blit_kernels.h"
 #include "engine/pixel_ops.h"
 
 namespace {
@@ -209,20 +210,8 @@ uint32_t SampleBilinear(const PixelSurface& surface, int64_t x16, int64_t y16) {
     const int64_t x1 = std::min<int64_t>(x + 1, surface.width - 1);
     const int64_t y1 = std::min<int64_t>(y + 1, surface.height - 1);
     const uint32_t fx = uint32_t(x16 >> 8) & 255, fy = uint32_t(y16 >> 8) & 255;
-    const uint32_t w11 = (fx * fy) >> 8;
-    const uint32_t w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
-    const uint32_t p00 = ReadPixel(surface, x, y), p10 = ReadPixel(surface, x1, y);
-    const uint32_t p01 = ReadPixel(surface, x, y1), p11 = ReadPixel(surface, x1, y1);
-    // Two bytes per multiplication: the weights sum to 256, so no lane reaches the next.
-    const uint32_t rb = (((p00 & 0xff00ffu) * w00 + (p10 & 0xff00ffu) * w10 +
-                          (p01 & 0xff00ffu) * w01 + (p11 & 0xff00ffu) * w11) >>
-                         8) &
-                        0xff00ffu;
-    const uint32_t ga = ((((p00 >> 8) & 0xff00ffu) * w00 + ((p10 >> 8) & 0xff00ffu) * w10 +
-                          ((p01 >> 8) & 0xff00ffu) * w01 + ((p11 >> 8) & 0xff00ffu) * w11) >>
-                         8) &
-                        0xff00ffu;
-    return rb | ga << 8;
+    return BilinearMix(ReadPixel(surface, x, y), ReadPixel(surface, x1, y),
+                       ReadPixel(surface, x, y1), ReadPixel(surface, x1, y1), fx, fy);
 }
 
 void RotationSteps(double angle, int32_t unit, int32_t* c, int32_t* s) {
@@ -241,42 +230,84 @@ void RotationSteps(double angle, int32_t unit, int32_t* c, int32_t* s) {
     }
 }
 
+RowResampler32::RowResampler32(const PixelSurface& source, int32_t srcX, int32_t srcY,
+                               int32_t srcWidth, int32_t srcHeight, int32_t drawnWidth,
+                               int32_t drawnHeight, bool bilinear, int32_t x0, int32_t x1)
+    : m_base(reinterpret_cast<const uint32_t*>(source.pixels)),
+      m_rowLength(source.width),
+      m_srcX(srcX),
+      m_srcY(srcY),
+      m_srcHeight(srcHeight),
+      m_bilinear(bilinear) {
+    if (Empty(source) || srcWidth <= 0 || srcHeight <= 0 || x1 <= x0) {
+        m_base = nullptr;
+        return;
+    }
+    const int shift = bilinear ? 16 : 10;
+    const int64_t xstep = NearestStep(srcWidth, drawnWidth, shift);
+    m_ystep = NearestStep(srcHeight, drawnHeight, shift);
+    m_columns.resize(size_t(x1 - x0));
+    if (!bilinear) {
+        for (int32_t i = x0; i < x1; ++i)
+            m_columns[i - x0] = int32_t(std::min<int64_t>((512 + i * xstep) >> 10, srcWidth - 1));
+        return;
+    }
+    // Bilinear: the source column of each output column, its fraction, and the run of columns
+    // that lie inside (neither the first nor the last source column) and so are mixed.
+    m_fractions.resize(m_columns.size() * 8);
+    m_insideBegin = m_insideEnd = 0;
+    for (int32_t i = x0; i < x1; ++i) {
+        const int64_t ax = i * xstep;
+        const int32_t sx = int32_t(std::clamp<int64_t>(ax >> 16, 0, srcWidth - 1));
+        const size_t k = size_t(i - x0);
+        m_columns[k] = sx;
+        std::fill_n(m_fractions.begin() + ptrdiff_t(8 * k), 8, uint16_t((ax >> 8) & 255));
+        if (sx == 0) m_insideBegin = m_insideEnd = int32_t(k + 1);
+        if (sx != 0 && sx != srcWidth - 1) m_insideEnd = int32_t(k + 1);
+    }
+}
+
+int64_t RowResampler32::SourceRow(int32_t j) const {
+    if (m_bilinear) return std::clamp<int64_t>((j * m_ystep) >> 16, 0, m_srcHeight - 1);
+    return std::min<int64_t>((512 + j * m_ystep) >> 10, m_srcHeight - 1);
+}
+
+bool RowResampler32::RowRepeats(int32_t j) const {
+    // A nearest row is its source row; a bilinear row also depends on its fraction.
+    return !m_bilinear && j > 0 && SourceRow(j) == SourceRow(j - 1);
+}
+
+void RowResampler32::Row(int32_t j, uint32_t* out) const {
+    if (!m_base) return;
+    const int64_t sy = SourceRow(j);
+    const uint32_t* row = m_base + (m_srcY + sy) * m_rowLength + m_srcX;
+    const int32_t n = int32_t(m_columns.size());
+    const int32_t* cols = m_columns.data();
+    // The first and last source rows, and the first and last columns, read the nearest pixel.
+    const bool rowInside = m_bilinear && sy != 0 && sy != m_srcHeight - 1;
+    const int32_t begin = rowInside ? m_insideBegin : n, end = rowInside ? m_insideEnd : n;
+    for (int32_t k = 0; k < begin; ++k) out[k] = row[cols[k]];
+    if (begin < end)
+        blit_kernels::BilinearRow(out + begin, row, row + m_rowLength, cols + begin,
+                                  m_fractions.data() + 8 * begin,
+                                  uint32_t((j * m_ystep) >> 8) & 255, end - begin);
+    for (int32_t k = std::max(begin, end); k < n; ++k) out[k] = row[cols[k]];
+}
+
 void ResampleNearest32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
                        int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight,
                        const ResampleWindow& w, uint32_t* out) {
-    if (Empty(source) || srcWidth <= 0 || srcHeight <= 0) return;
-    const int64_t xstep = NearestStep(srcWidth, drawnWidth, 10);
-    const int64_t ystep = NearestStep(srcHeight, drawnHeight, 10);
-    std::vector<int32_t> cols(size_t(std::max(0, w.x1 - w.x0)));
-    for (int32_t i = w.x0; i < w.x1; ++i)
-        cols[i - w.x0] = int32_t(std::min<int64_t>((512 + i * xstep) >> 10, srcWidth - 1));
-    const uint32_t* base = reinterpret_cast<const uint32_t*>(source.pixels);
-    for (int32_t j = w.y0; j < w.y1; ++j) {
-        const int64_t row = std::min<int64_t>((512 + j * ystep) >> 10, srcHeight - 1);
-        const uint32_t* src = base + (srcY + row) * source.width + srcX;
-        for (size_t k = 0; k < cols.size(); ++k) *out++ = src[cols[k]];
-    }
+    const RowResampler32 rows(source, srcX, srcY, srcWidth, srcHeight, drawnWidth, drawnHeight,
+                              false, w.x0, w.x1);
+    for (int32_t j = w.y0; j < w.y1; ++j, out += w.x1 - w.x0) rows.Row(j, out);
 }
 
 void ResampleBilinear32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
                         int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight,
                         const ResampleWindow& w, uint32_t* out) {
-    if (Empty(source) || srcWidth <= 0 || srcHeight <= 0) return;
-    const int64_t xstep = NearestStep(srcWidth, drawnWidth, 16);
-    const int64_t ystep = NearestStep(srcHeight, drawnHeight, 16);
-    const int64_t ox = int64_t(srcX) << 16, oy = int64_t(srcY) << 16;
-    for (int32_t j = w.y0; j < w.y1; ++j) {
-        const int64_t ay = j * ystep;
-        const int64_t sy = std::clamp<int64_t>(ay >> 16, 0, srcHeight - 1);
-        const bool rowInside = sy != 0 && sy != srcHeight - 1;
-        for (int32_t i = w.x0; i < w.x1; ++i) {
-            const int64_t ax = i * xstep;
-            const int64_t sx = std::clamp<int64_t>(ax >> 16, 0, srcWidth - 1);
-            const bool inside = rowInside && sx != 0 && sx != srcWidth - 1;
-            *out++ = inside ? SampleBilinear(source, ox + ax, oy + ay)
-                            : SampleEdge(source, ox + ax, oy + ay);
-        }
-    }
+    const RowResampler32 rows(source, srcX, srcY, srcWidth, srcHeight, drawnWidth, drawnHeight,
+                              true, w.x0, w.x1);
+    for (int32_t j = w.y0; j < w.y1; ++j, out += w.x1 - w.x0) rows.Row(j, out);
 }
 
 void ResampleIndexed(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,

@@ -3,6 +3,7 @@
 // 10-bit fixed point, bilinear in 16.16 fixed point.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/blit.h"
 
@@ -50,6 +51,32 @@ struct ResampleWindow {
     int32_t y0 = 0;
     int32_t x1 = 0;
     int32_t y1 = 0;
+};
+
+// Builds the rows of a 32-bit picture's rectangle resampled to a drawn size one at a time, for
+// columns x0 .. x1 - 1 of the drawn image: nearest in 10-bit steps with a half-pixel start, or
+// bilinear in 16.16 steps with the first and last source rows and columns read nearest.
+class RowResampler32 {
+public:
+    RowResampler32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
+                   int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight, bool bilinear,
+                   int32_t x0, int32_t x1);
+    // Writes the x1 - x0 pixels of drawn row j.
+    void Row(int32_t j, uint32_t* out) const;
+    // True when drawn row j is the same as row j - 1.
+    bool RowRepeats(int32_t j) const;
+
+private:
+    int64_t SourceRow(int32_t j) const;
+
+    const uint32_t* m_base;
+    int64_t m_rowLength;
+    int32_t m_srcX, m_srcY, m_srcHeight;
+    bool m_bilinear;
+    int64_t m_ystep = 0;
+    std::vector<int32_t> m_columns;              // source column of each output column
+    std::vector<uint16_t> m_fractions;           // bilinear: each column's fraction, eight times
+    int32_t m_insideBegin = 0, m_insideEnd = 0;  // bilinear: the columns that are mixed
 };
 
 // Resamples source rectangle (srcX, srcY, srcWidth, srcHeight) of a 32-bit surface to

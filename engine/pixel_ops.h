@@ -19,6 +19,23 @@ inline uint32_t Blend(uint32_t s, uint32_t d, uint32_t g) {
     return rb | gr;
 }
 
+// The bilinear mix of four pixels with the 8-bit fractions fx and fy: each byte is
+// (p00 * w00 + p10 * w10 + p01 * w01 + p11 * w11) >> 8 with w11 = (fx * fy) >> 8,
+// w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11. Two bytes share a multiplication:
+// the weights sum to 256, so no lane reaches the next.
+inline uint32_t BilinearMix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
+                            uint32_t fy) {
+    const uint32_t w11 = (fx * fy) >> 8;
+    const uint32_t w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
+    auto lanes = [&](uint32_t shift) {
+        return ((((p00 >> shift) & 0xff00ffu) * w00 + ((p10 >> shift) & 0xff00ffu) * w10 +
+                 ((p01 >> shift) & 0xff00ffu) * w01 + ((p11 >> shift) & 0xff00ffu) * w11) >>
+                8) &
+               0xff00ffu;
+    };
+    return lanes(0) | lanes(8) << 8;
+}
+
 inline uint32_t AlphaOf(uint32_t p) {
     return p >> 24;
 }

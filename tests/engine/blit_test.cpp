@@ -11,6 +11,7 @@
 #include "engine/entity_flags.h"
 #include "engine/picture_scaling.h"
 #include "tests/engine/blit_fixture.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -234,25 +235,19 @@ TEST(BlitPalette, IndexPastThePaletteReadsBlack) {
     EXPECT_EQ(c.At(0, 0), Px(6, 5, 4, 255));  // entry 1 is R 4, G 5, B 6
 }
 
-std::vector<std::string> g_logLines;
-void CaptureLog(const char* line) {
-    g_logLines.push_back(line);
-}
+class BlitLog : public ProgramDirClockTest {};
 
-TEST(BlitPalette, MissingPaletteLogsEachDrawAndDrawsNothing) {
+TEST_F(BlitLog, MissingPaletteLogsEachDrawAndDrawsNothing) {
     OwnedPicture pic;
     MakeIndexed(pic, 1, 1, {0}, {1, 2, 3}, 0, 256);
     delete[] pic.r.palette;
     pic.r.palette = nullptr;
-    g_logLines.clear();
-    SetBlitLogSink(CaptureLog);
     Canvas c(1, 1, 77);
     Draw(c, At(1, 1, 1, 1), pic.r);
     Draw(c, At(1, 1, 1, 1), pic.r);
-    SetBlitLogSink(nullptr);
     EXPECT_EQ(c.At(0, 0), 77u);
-    ASSERT_EQ(g_logLines.size(), 2u);
-    EXPECT_EQ(g_logLines[0], "256color pic without rgbquad!");
+    const std::string line = "2016/12/26     09:05:03      256color pic without rgbquad!\r\n";
+    EXPECT_EQ(ReadNative("Game20161226.log"), line + line);
 }
 
 TEST(BlitSource, RectangleIsCutToThePictureAndItsFrames) {
@@ -356,6 +351,36 @@ TEST(BlitClip, NoDrawWritesOutsideItsClip) {
                     }
 }
 
+// A draw at another size is the draw of the picture resampled first, whatever part of it the
+// clip and the destination's edges leave visible.
+TEST(BlitSource, ScaledDrawIsTheDrawOfTheResampledPicture) {
+    std::mt19937 rng(5);
+    std::vector<uint32_t> px(13 * 7);
+    for (auto& p : px) p = rng() % 3 == 0 ? 0 : (rng() | 0x01000000u);
+    for (uint32_t flags : {0u, uint32_t(PICF_ALPHA), uint32_t(PICF_COLORKEY)}) {
+        OwnedPicture small;
+        Make32(small, 13, 7, px, flags);
+        uint8_t* scaled = ScalePixels32(small.r.pixels, 13, 7, 40, 29);
+        OwnedPicture big;
+        Make32(big, 40, 29,
+               std::vector<uint32_t>(reinterpret_cast<uint32_t*>(scaled),
+                                     reinterpret_cast<uint32_t*>(scaled) + 40 * 29),
+               flags);
+        delete[] scaled;
+        for (auto [cx, cy] : {std::pair{20, 15}, {3, 30}, {35, 2}})
+            for (double angle : {0.0, 30.0})
+                for (double alpha : {1.0, 0.5}) {
+                    Canvas a(37, 33, Px(9, 8, 7, 255)), b(37, 33, Px(9, 8, 7, 255));
+                    DrawRecord rec = At(cx, cy, 40, 29, angle, OBJF_CLIP);
+                    rec.clip = {4, 3, 30, 25};
+                    Draw(a, rec, small.r, alpha);
+                    Draw(b, rec, big.r, alpha);
+                    ASSERT_EQ(a.px, b.px) << flags << " at " << cx << "," << cy << " angle "
+                                          << angle << " alpha " << alpha;
+                }
+    }
+}
+
 TEST(BlitKernels, WidePathsMatchThePlainPath) {
     std::mt19937 rng(7);
     auto randomPixel = [&]() {
@@ -406,6 +431,37 @@ TEST(BlitKernels, WidePathsMatchThePlainPath) {
         }
     }
     blit_kernels::ForceKernelLevel(-1);
+}
+
+TEST(BlitKernels, WideBilinearMatchesThePlainPath) {
+    std::mt19937 rng(11);
+    const int width = 50;
+    std::vector<uint32_t> r0(width), r1(width);
+    for (auto& p : r0) p = rng();
+    for (auto& p : r1) p = rng();
+    r0[3] = r1[3] = 0xffffffffu;  // the largest bytes with the largest weights
+    for (int n : {1, 2, 3, 5, 8, 13, 40}) {
+        std::vector<int32_t> xi(static_cast<size_t>(n));
+        std::vector<uint16_t> fx8(static_cast<size_t>(8 * n));
+        for (int k = 0; k < n; ++k) {
+            xi[size_t(k)] = int32_t(rng() % (width - 1));
+            const uint16_t fx = k % 5 == 0 ? 0 : k % 7 == 0 ? 255 : uint16_t(rng() & 255);
+            std::fill_n(fx8.begin() + 8 * k, 8, fx);
+        }
+        for (uint32_t fy : {0u, 1u, 128u, 255u}) {
+            std::vector<std::vector<uint32_t>> outs;
+            for (int level = 0; level <= blit_kernels::KernelLevel(); ++level) {
+                blit_kernels::ForceKernelLevel(level);
+                std::vector<uint32_t> out(static_cast<size_t>(n));
+                blit_kernels::BilinearRow(out.data(), r0.data(), r1.data(), xi.data(), fx8.data(),
+                                          fy, n);
+                outs.push_back(out);
+            }
+            blit_kernels::ForceKernelLevel(-1);
+            for (size_t level = 1; level < outs.size(); ++level)
+                ASSERT_EQ(outs[level], outs[0]) << "level " << level << " n " << n << " fy " << fy;
+        }
+    }
 }
 
 }  // namespace

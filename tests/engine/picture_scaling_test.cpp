@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/entity_flags.h"
@@ -87,6 +88,32 @@ TEST(PictureScaling, BilinearResampleEdgesAndMiddle) {
     std::vector<uint32_t> part(4);
     ResampleBilinear32(s, 0, 0, 4, 4, 7, 7, {2, 3, 4, 5}, part.data());
     EXPECT_EQ(part, (std::vector<uint32_t>{out[23], out[24], out[30], out[31]}));
+}
+
+TEST(PictureScaling, BilinearResampleFollowsTheReaders) {
+    // Enlarging and shrinking a rectangle of a noisy picture: each pixel is SampleBilinear at
+    // the accumulated point when its source column and row lie inside, else SampleEdge.
+    std::mt19937 rng(3);
+    std::vector<uint32_t> px(37 * 23);
+    for (auto& p : px) p = rng();
+    const PixelSurface s{reinterpret_cast<const uint8_t*>(px.data()), 37, 23, 4, nullptr, 0};
+    const int sx = 2, sy = 3, sw = 31, sh = 17;
+    for (auto [dw, dh] : {std::pair{97, 41}, {13, 9}, {31, 17}, {1, 5}}) {
+        const int64_t xstep = dw > 1 ? ((int64_t(sw) << 16) - 65536) / (dw - 1) : 0;
+        const int64_t ystep = dh > 1 ? ((int64_t(sh) << 16) - 65536) / (dh - 1) : 0;
+        std::vector<uint32_t> out(size_t(dw * dh));
+        ResampleBilinear32(s, sx, sy, sw, sh, dw, dh, {0, 0, dw, dh}, out.data());
+        for (int j = 0; j < dh; ++j)
+            for (int i = 0; i < dw; ++i) {
+                const int64_t ax = i * xstep, ay = j * ystep;
+                const int64_t cx = ax >> 16, cy = ay >> 16;
+                const bool inside = cx != 0 && cx != sw - 1 && cy != 0 && cy != sh - 1;
+                const int64_t x16 = (int64_t(sx) << 16) + ax, y16 = (int64_t(sy) << 16) + ay;
+                ASSERT_EQ(out[size_t(j * dw + i)],
+                          inside ? SampleBilinear(s, x16, y16) : SampleEdge(s, x16, y16))
+                    << dw << "x" << dh << " at " << i << "," << j;
+            }
+    }
 }
 
 TEST(PictureScaling, RotationStepsExactAndNearAngles) {
