@@ -128,8 +128,8 @@ TEST_F(MidiPlayerTest, LoadRefusesWhatIsNotAStandardMidiFile) {
     Bytes fiveByteDelta = Smf(0, 96, {Bytes{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x40}});
     Bytes missingTrack = Smf(0, 96, {Track({0x00, 0x90, 0x3C, 0x40})});
     missingTrack[11] = 2;  // two tracks announced, one present
-    for (const Bytes* b : {&badMagic, &badHeaderLength, &badChunk, &overlong, &fiveByteDelta,
-                           &missingTrack}) {
+    for (const Bytes* b :
+         {&badMagic, &badHeaderLength, &badChunk, &overlong, &fiveByteDelta, &missingTrack}) {
         MidiPlayer p;
         EXPECT_EQ(p.Load(*b, 0), 0);
     }
@@ -143,8 +143,8 @@ TEST_F(MidiPlayerTest, MergesTracksByTickWithRunningStatusAndCarriesDroppedEvent
     // Track 0: the tempo, a note at 0, SysEx at 10, note 20 after the SysEx (tick 30).
     // Track 1: running status: 90 3E 40 at 5, then 3F 40 at 5 (delta 0).
     // Track 2: program change at 5 (ties go to the lower track first).
-    Bytes t0 = Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C, 0x40, 0x0A, 0xF0, 0x02, 0x01, 0xF7, 0x14, 0x80, 0x3C,
-                      0x00});
+    Bytes t0 = Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x3C,
+                      0x40, 0x0A, 0xF0, 0x02, 0x01, 0xF7, 0x14, 0x80, 0x3C, 0x00});
     Bytes t1 = Track({0x05, 0x90, 0x3E, 0x40, 0x00, 0x3F, 0x40});
     Bytes t2 = Track({0x05, 0xC1, 0x05});
     MidiPlayer p;
@@ -181,8 +181,8 @@ TEST_F(MidiPlayerTest, VolumeChangesAreToldToTheNotifyWindow) {
     ASSERT_EQ(p.Load(Smf(0, 96, {t}), w.GetSafeHwnd()), 1);
     p.OnPositionEvent(g_stream->queue[0], 0);
     plat::MSG msg;
-    ASSERT_TRUE(plat::PeekMessage(&msg, w.GetSafeHwnd(), WM_MIDI_VOLUME_CHANGED,
-                                  WM_MIDI_VOLUME_CHANGED));
+    ASSERT_TRUE(
+        plat::PeekMessage(&msg, w.GetSafeHwnd(), WM_MIDI_VOLUME_CHANGED, WM_MIDI_VOLUME_CHANGED));
     EXPECT_EQ(msg.wParam, reinterpret_cast<uintptr_t>(&p));
     EXPECT_EQ(msg.lParam, intptr_t(100) << 16 | 5);
 }

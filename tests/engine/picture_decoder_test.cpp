@@ -5,23 +5,18 @@
 #include "engine/pps_codec.h"
 #include "engine/resource_key.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/owned_picture.h"
 
 namespace {
 
 using namespace image_fixtures;
-
-struct Decoded : PictureRecord {
-    Decoded() = default;
-    Decoded(const Decoded&) = delete;
-    ~Decoded() { FreePictureRecord(this); }
-};
 
 int Decode(const Bytes& b, const char* ext, PictureRecord* out) {
     return DecodePicture(b.data(), b.size(), ExtensionHash(ext), out);
 }
 
 TEST(PictureDecoder, AnimatedGifDelaysAndStackedFrames) {
-    Decoded r;
+    OwnedPicture r;
     ASSERT_EQ(Decode(ThreeFrameGif(), ".gif", &r), 1);
     EXPECT_EQ(r.frameCount, 3);
     EXPECT_EQ(r.width, 4);
@@ -38,7 +33,7 @@ TEST(PictureDecoder, AnimatedGifDelaysAndStackedFrames) {
 
 TEST(PictureDecoder, PalettedPngKeyOnlyWhenUsed) {
     const std::vector<png_color> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    Decoded used, unused;
+    OwnedPicture used, unused;
     ASSERT_EQ(Decode(WritePng(3, 1, PNG_COLOR_TYPE_PALETTE, {{0, 1, 2}}, pal, {255, 0, 255}),
                      ".png", &used),
               1);
@@ -52,7 +47,7 @@ TEST(PictureDecoder, PalettedPngKeyOnlyWhenUsed) {
 }
 
 TEST(PictureDecoder, TrueColourAlphaAndKeyedColour) {
-    Decoded alpha;
+    OwnedPicture alpha;
     ASSERT_EQ(
         Decode(WritePng(2, 1, PNG_COLOR_TYPE_RGBA, {{1, 2, 3, 4, 5, 6, 7, 8}}), ".png", &alpha), 1);
     EXPECT_EQ(alpha.flags, uint32_t(PICF_ALPHA));
@@ -76,7 +71,7 @@ TEST(PictureDecoder, TrueColourAlphaAndKeyedColour) {
     png_write_row(png, row);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    Decoded keyed;
+    OwnedPicture keyed;
     ASSERT_EQ(Decode(out, ".png", &keyed), 1);
     EXPECT_EQ(keyed.flags, uint32_t(PICF_COLORKEY));
     EXPECT_EQ(keyed.colorKey, 0x070605u);
@@ -93,18 +88,18 @@ TEST(PictureDecoder, PpsAndUnknownExtensions) {
     uint8_t px[4] = {9, 8, 7, 255};
     p.pixels = px;
     const std::vector<uint8_t> pps = PpsEncode(&p, nullptr, PPS_BEST);
-    Decoded r;
+    OwnedPicture r;
     ASSERT_EQ(DecodePicture(pps.data(), pps.size(), ExtensionHash(".pps"), &r), 1);
     EXPECT_EQ(r.pixels[0], 9);
 
     p.flags = PICF_BLOCK32;
     p.byteSize = 1;
     const std::vector<uint8_t> block = PpsEncode(&p, nullptr, PPS_RAW);
-    Decoded refused;
+    OwnedPicture refused;
     EXPECT_EQ(DecodePicture(block.data(), block.size(), ExtensionHash(".pps"), &refused), 0);
     EXPECT_EQ(refused.pixels, nullptr);
 
-    Decoded none;
+    OwnedPicture none;
     EXPECT_EQ(Decode(ThreeFrameGif(), ".dat", &none), 0);
     EXPECT_EQ(Decode(ThreeFrameGif(), ".mng", &none), 0);
     EXPECT_EQ(Decode(ThreeFrameGif(), ".png", &none), 0);  // the extension picks the reader

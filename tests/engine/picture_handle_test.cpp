@@ -5,18 +5,13 @@
 #include <cstring>
 
 #include "engine/picture_handle.h"
+#include "tests/support/owned_picture.h"
 
 namespace {
 
-struct Picture : PictureRecord {
-    Picture() = default;
-    Picture(const Picture&) = delete;
-    ~Picture() { FreePictureRecord(this); }
-};
-
 // A 3x2 32-bit picture of `frames` frames; pixel (x, y) of frame k is
 // {blue k, green x, red y, alpha x == 1 ? 0 : 200}.
-void Make32(Picture& p, int frames, int perRow = 1) {
+void Make32(OwnedPicture& p, int frames, int perRow = 1) {
     p.width = 3;
     p.height = 2;
     p.frameCount = uint16_t(frames);
@@ -36,7 +31,7 @@ void Make32(Picture& p, int frames, int perRow = 1) {
     p.serial = 7;
 }
 
-PictureHandle HandleOn(Picture& p, int w = 3, int h = 2) {
+PictureHandle HandleOn(OwnedPicture& p, int w = 3, int h = 2) {
     PictureView v;
     v.serial = p.serial;
     v.record = &p;
@@ -68,7 +63,7 @@ TEST(PictureHandle, EmptyHandleAnswersNothing) {
 }
 
 TEST(PictureHandle, HitTestAndReadsStayInsideTheFrame) {
-    Picture p;
+    OwnedPicture p;
     Make32(p, 2);
     PictureHandle h = HandleOn(p);
     EXPECT_TRUE(h.HitTest(0, 0));
@@ -91,7 +86,7 @@ TEST(PictureHandle, HitTestAndReadsStayInsideTheFrame) {
     h.SetFrame(1);
     EXPECT_EQ(h.GetPixelColor(2, 1), 0x010201u);
     // A record swapped for one with fewer frames: the view's frame no longer exists.
-    Picture one;
+    OwnedPicture one;
     Make32(one, 1);
     h.SetRecord(&one);
     EXPECT_EQ(h.GetAlpha(0, 0), 0);
@@ -99,7 +94,7 @@ TEST(PictureHandle, HitTestAndReadsStayInsideTheFrame) {
 }
 
 TEST(PictureHandle, GridPicturesReadTheirCell) {
-    Picture p;
+    OwnedPicture p;
     Make32(p, 6, 4);
     PictureHandle h = HandleOn(p);
     h.SetFrame(5);
@@ -108,7 +103,7 @@ TEST(PictureHandle, GridPicturesReadTheirCell) {
 }
 
 TEST(PictureHandle, PalettedKeyAndAlpha) {
-    Picture p;
+    OwnedPicture p;
     p.width = 2;
     p.height = 1;
     p.frameCount = 1;
@@ -139,7 +134,7 @@ TEST(PictureHandle, PalettedKeyAndAlpha) {
 }
 
 TEST(PictureHandle, FramesWrapAndMarkTheSharedRecord) {
-    Picture p;
+    OwnedPicture p;
     Make32(p, 3);
     p.flags |= PICF_DELAYS | PICF_EXTRA;
     p.delays = NewPictureDelays(3);
@@ -169,7 +164,7 @@ TEST(PictureHandle, FramesWrapAndMarkTheSharedRecord) {
     p.serial = 8;  // the cache replaced the picture
     EXPECT_FALSE(h.IsValid());
 
-    Picture single;
+    OwnedPicture single;
     Make32(single, 1);
     PictureHandle s = HandleOn(single);
     EXPECT_EQ(s.SetFrame(1), 0);
@@ -177,7 +172,7 @@ TEST(PictureHandle, FramesWrapAndMarkTheSharedRecord) {
 }
 
 TEST(PictureHandle, AdvanceFramesByElapsedTime) {
-    Picture p;
+    OwnedPicture p;
     Make32(p, 3);
     p.flags |= PICF_DELAYS;
     p.delays = NewPictureDelays(3);

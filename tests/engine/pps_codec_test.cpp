@@ -7,21 +7,15 @@
 
 #include "engine/byte_cursor.h"
 #include "engine/pps_codec.h"
+#include "tests/support/owned_picture.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Owns a record for the length of a test.
-struct Picture : PictureRecord {
-    Picture() = default;
-    Picture(const Picture&) = delete;
-    ~Picture() { FreePictureRecord(this); }
-};
-
 // The 2x1 32-bit picture of the format's worked example: (b1 g2 r3 a255) twice.
-void MakeTiny(Picture& p) {
+void MakeTiny(OwnedPicture& p) {
     p.width = 2;
     p.height = 1;
     p.frameCount = 1;
@@ -37,7 +31,7 @@ uint16_t FrameFlags(const Bytes& block, size_t frameRecordOffset) {
 }
 
 TEST(Pps, WorkedRawAndRleBlocks) {
-    Picture p;
+    OwnedPicture p;
     MakeTiny(p);
     const Bytes raw = PpsEncode(&p, nullptr, PPS_RAW);
     const Bytes wantRaw = {0x70, 0x70, 0x73, 0x01, 0, 0, 0, 0, 1, 0,    2,    0, 1, 0, 0,
@@ -56,7 +50,7 @@ TEST(Pps, WorkedRawAndRleBlocks) {
     EXPECT_EQ(rle, wantRle);
 
     for (const Bytes* b : {&raw, &rle}) {
-        Picture d;
+        OwnedPicture d;
         ASSERT_EQ(PpsDecode(b->data(), b->size(), &d), 8u);
         EXPECT_EQ(std::memcmp(d.pixels, p.pixels, 8), 0);  // type 3 restores alpha 255
         EXPECT_EQ(d.width, 2);
@@ -117,7 +111,7 @@ TEST(Pps, RleDecoderRefusesWhatDoesNotFitExactly) {
 }
 
 TEST(Pps, ExtraTrailerAndSingleFrameDelay) {
-    Picture p;
+    OwnedPicture p;
     MakeTiny(p);
     p.flags = PICF_EXTRA | PICF_DELAYS;
     p.delays = NewPictureDelays(1);
@@ -128,7 +122,7 @@ TEST(Pps, ExtraTrailerAndSingleFrameDelay) {
     ASSERT_EQ(b.size(), 64u);
     EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0x05, 0x00, 0xFE, 0xFF}));
     EXPECT_EQ(GetLe32(&b[32 + 4]), 0u);  // one frame: no delay written
-    Picture d;
+    OwnedPicture d;
     ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), 8u);
     EXPECT_EQ(d.extraA, -2);
     EXPECT_EQ(d.extraB, 5);
@@ -139,7 +133,7 @@ TEST(Pps, ExtraTrailerAndSingleFrameDelay) {
 enum Kind { k32, k32Alpha, kPalette, kPaletteAlpha, kBlock32, kAnimation };
 
 // A 5x3 picture of the kind, with patterns that give runs and literals.
-void MakePicture(Picture& p, Kind kind) {
+void MakePicture(OwnedPicture& p, Kind kind) {
     p.width = 5;
     p.height = 3;
     p.frameCount = kind == kAnimation ? 3 : 1;
@@ -183,11 +177,11 @@ TEST(Pps, RoundTripsEveryTypeAndKind) {
     for (Kind kind : {k32, k32Alpha, kPalette, kPaletteAlpha, kBlock32, kAnimation}) {
         for (uint8_t type : {PPS_RAW, PPS_RLE, PPS_RLE_ZALPHA, PPS_ZLIB, PPS_BEST}) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " type " << int(type));
-            Picture p;
+            OwnedPicture p;
             MakePicture(p, kind);
             const Bytes b = PpsEncode(&p, block32, type);
             ASSERT_EQ(GetLe32(&b[24]), b.size());
-            Picture d;
+            OwnedPicture d;
             d.serial = 9;
             d.framesPerRow = 1;
             ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), p.byteSize);
@@ -232,7 +226,7 @@ TEST(Pps, RoundTripsEveryTypeAndKind) {
 }
 
 TEST(Pps, BestKeepsZlibOnlyWhenShorter) {
-    Picture p;
+    OwnedPicture p;
     p.width = 64;
     p.height = 8;
     p.frameCount = 1;
@@ -247,13 +241,13 @@ TEST(Pps, BestKeepsZlibOnlyWhenShorter) {
     b = PpsEncode(&p, nullptr, PPS_BEST);
     EXPECT_EQ(FrameFlags(b, 32) & (PPSF_ZLIB | PPSF_RLE), PPSF_RLE);
     EXPECT_EQ(GetLe32(&b[32 + 8]), 3u);  // one long run
-    Picture d;
+    OwnedPicture d;
     ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), p.byteSize);
     EXPECT_EQ(std::memcmp(d.pixels, p.pixels, p.byteSize), 0);
 }
 
 TEST(Pps, GridPictureComesBackStackedWithTheSameBytes) {
-    Picture p;
+    OwnedPicture p;
     p.width = 2;
     p.height = 1;
     p.frameCount = 4;
@@ -262,18 +256,18 @@ TEST(Pps, GridPictureComesBackStackedWithTheSameBytes) {
     p.pixels = NewPictureBytes(32);
     for (int i = 0; i < 32; ++i) p.pixels[i] = uint8_t(i);
     const Bytes b = PpsEncode(&p, nullptr, PPS_RAW);
-    Picture d;
+    OwnedPicture d;
     ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), 32u);
     EXPECT_EQ(std::memcmp(d.pixels, p.pixels, 32), 0);
     EXPECT_EQ(d.framesPerRow, 0);
 }
 
 TEST(Pps, UnknownTypeDecodesToZeroedPixels) {
-    Picture p;
+    OwnedPicture p;
     MakeTiny(p);
     Bytes b = PpsEncode(&p, nullptr, 2);
     EXPECT_EQ(b.size(), 52u);  // no frame data stored
-    Picture d;
+    OwnedPicture d;
     ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), 8u);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d.pixels[i], 0);
 }
@@ -282,11 +276,11 @@ TEST(Pps, UnknownTypeDecodesToZeroedPixels) {
 TEST(Pps, TruncatedBlocksAreRefused) {
     for (Kind kind : {k32Alpha, kPaletteAlpha, kAnimation}) {
         for (uint8_t type : {PPS_RAW, PPS_RLE, PPS_ZLIB, PPS_BEST}) {
-            Picture p;
+            OwnedPicture p;
             MakePicture(p, kind);
             const Bytes b = PpsEncode(&p, nullptr, type);
             for (size_t cut = 0; cut < b.size(); ++cut) {
-                Picture d;
+                OwnedPicture d;
                 d.serial = 5;
                 ASSERT_EQ(PpsDecode(b.data(), cut, &d), 0u) << cut;
                 EXPECT_EQ(d.pixels, nullptr);
@@ -297,7 +291,7 @@ TEST(Pps, TruncatedBlocksAreRefused) {
 }
 
 TEST(Pps, DamagedFieldsAreRefused) {
-    Picture p;
+    OwnedPicture p;
     MakePicture(p, kAnimation);
     const Bytes good = PpsEncode(&p, nullptr, PPS_RLE);
     const Bytes zgood = PpsEncode(&p, nullptr, PPS_ZLIB);
@@ -328,7 +322,7 @@ TEST(Pps, DamagedFieldsAreRefused) {
         } else {
             put32(b, c.at, c.value);
         }
-        Picture d;
+        OwnedPicture d;
         EXPECT_EQ(PpsDecode(b.data(), b.size(), &d), 0u) << c.what;
         EXPECT_EQ(d.pixels, nullptr) << c.what;
     }
@@ -337,14 +331,14 @@ TEST(Pps, DamagedFieldsAreRefused) {
     huge[10] = huge[12] = 0;
     huge[11] = huge[13] = 0x20;  // 8192 x 8192, three frames of 256 MB
     put32(huge, 20, 0x30000000u);
-    Picture d;
+    OwnedPicture d;
     EXPECT_EQ(PpsDecode(huge.data(), huge.size(), &d), 0u);
 }
 
 class PpsFile : public TempDirTest {};
 
 TEST_F(PpsFile, SavesTheBlockUpToItsTotalSize) {
-    Picture p;
+    OwnedPicture p;
     MakeTiny(p);
     Bytes b = PpsEncode(&p, nullptr, PPS_RLE);
     Bytes padded = b;
