@@ -204,6 +204,11 @@ BlitMember ChooseBlitMember(uint32_t pictureFlags, uint32_t entityFlags, double 
     return alt ? BlitMember::RotateIndexedSmooth : BlitMember::RotateIndexed;
 }
 
+bool UsesBilinearScan(BlitMember member) {
+    return member == BlitMember::Rotate32Smooth || member == BlitMember::RotateIndexedSmooth ||
+           member == BlitMember::RotateIndexedAlphaSmooth;
+}
+
 bool ScansRotationSquare(BlitMember member) {
     switch (member) {
         case BlitMember::Blit32Alpha:
@@ -370,14 +375,21 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
     std::vector<uint32_t> scaled32;
     std::vector<uint8_t> scaledIndexed;
     if (dw != sw || dh != sh) {
+        // Only the part of the drawn image that can reach the clip is built: for the unrotated
+        // members the box cut to the clip, for the rotation scan the source points of the
+        // square's visible part.
         ResampleWindow window{0, 0, dw, dh};
         if (!square) {
             window.x0 = int32_t(std::max<int64_t>(0, clip.left - left));
             window.y0 = int32_t(std::max<int64_t>(0, clip.top - top));
             window.x1 = int32_t(std::min<int64_t>(dw, clip.right - left));
             window.y1 = int32_t(std::min<int64_t>(dh, clip.bottom - top));
-            if (window.x0 >= window.x1 || window.y0 >= window.y1) return;
+        } else {
+            args.drawWidth = dw;
+            args.drawHeight = dh;
+            window = ScanSourceWindow(args, UsesBilinearScan(member));
         }
+        if (window.x0 >= window.x1 || window.y0 >= window.y1) return;
         const int32_t ww = window.x1 - window.x0, wh = window.y1 - window.y0;
         const PixelSurface surface{picture.pixels, int32_t(width),   int32_t(srcY + sh), bpp,
                                    args.palette,   args.paletteCount};
@@ -402,14 +414,18 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
                             scaledIndexed.data());
             args.src = scaledIndexed.data();
         }
-        args.srcX = 0;
-        args.srcY = 0;
+        // The window stands in the drawn image at (x0, y0): the source origin moves by as much.
+        args.srcX = -window.x0;
+        args.srcY = -window.y0;
         args.srcRowLength = ww;
         args.srcHeight = wh;
-        args.drawWidth = ww;
-        args.drawHeight = wh;
-        args.destLeft = int32_t(left + window.x0);
-        args.destTop = int32_t(top + window.y0);
+        args.drawWidth = square ? dw : ww;
+        args.drawHeight = square ? dh : wh;
+        if (!square) {
+            args.srcX = args.srcY = 0;
+            args.destLeft = int32_t(left + window.x0);
+            args.destTop = int32_t(top + window.y0);
+        }
     }
     RunBlitMember(member, args);
 }

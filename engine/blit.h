@@ -95,6 +95,8 @@ BlitMember ChooseBlitMember(uint32_t pictureFlags, uint32_t entityFlags, double 
                             double alpha);
 // True for the members that scan the rotation square (the rotated ones and the two inverts).
 bool ScansRotationSquare(BlitMember member);
+// True for the members that sample with the bilinear rotation scan.
+bool UsesBilinearScan(BlitMember member);
 
 // Half the diagonal of a w x h box, truncated; 0 when either side is 0 or less.
 int32_t BoxRadius(int32_t width, int32_t height);

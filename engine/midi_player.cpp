@@ -8,8 +8,12 @@
 
 namespace {
 
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+uint16_t Be16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 const char kSysExTruncated[] = "SysEx event truncated";
 const char kSysExLengthTruncated[] = "SysEx event truncated (length)";
@@ -31,13 +35,20 @@ MidiPlayer::~MidiPlayer() {
 void MidiPlayer::StreamCallback(uintptr_t instance, uint32_t message, uintptr_t p1, uintptr_t p2) {
     auto* self = reinterpret_cast<MidiPlayer*>(instance);
     switch (message) {
-        case plat::MOM_OPEN: self->OnStreamOpen(); break;
-        case plat::MOM_CLOSE: self->OnStreamClose(); break;
-        case plat::MOM_DONE: self->OnBufferDone(reinterpret_cast<plat::MIDIHDR*>(p1)); break;
+        case plat::MOM_OPEN:
+            self->OnStreamOpen();
+            break;
+        case plat::MOM_CLOSE:
+            self->OnStreamClose();
+            break;
+        case plat::MOM_DONE:
+            self->OnBufferDone(reinterpret_cast<plat::MIDIHDR*>(p1));
+            break;
         case plat::MOM_POSITIONCB:
             self->OnPositionEvent(reinterpret_cast<plat::MIDIHDR*>(p1), uint32_t(p2));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -221,8 +232,9 @@ bool MidiPlayer::AddEvent(const Event& ev, StreamBuffer& b) {
     if (m_resendTempo) {
         m_resendTempo = false;
         if (m_tempo != 0)
-            WriteRecord(b, 0, plat::MEVT_TEMPO << 24 |
-                                  uint32_t(uint64_t(m_tempo) * 100 / m_tempoScale & 0xFFFFFF));
+            WriteRecord(b, 0,
+                        plat::MEVT_TEMPO << 24 |
+                            uint32_t(uint64_t(m_tempo) * 100 / m_tempoScale & 0xFFFFFF));
     }
     if (channel) {
         uint32_t word = ev.status | uint32_t(ev.data1) << 8 | uint32_t(ev.data2) << 16;
@@ -230,9 +242,9 @@ bool MidiPlayer::AddEvent(const Event& ev, StreamBuffer& b) {
         WriteRecord(b, delta, word);
     } else {
         m_tempo = newTempo;
-        WriteRecord(b, delta,
-                    plat::MEVT_TEMPO << 24 |
-                        uint32_t(uint64_t(m_tempo) * 100 / m_tempoScale & 0xFFFFFF));
+        WriteRecord(
+            b, delta,
+            plat::MEVT_TEMPO << 24 | uint32_t(uint64_t(m_tempo) * 100 / m_tempoScale & 0xFFFFFF));
         m_tickBudget = uint32_t(uint64_t(m_division) * 60000 / m_tempo);
     }
     return true;

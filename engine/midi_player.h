@@ -72,7 +72,7 @@ private:
         uint32_t length = 0;
         uint32_t start = 0;  // offsets into the file data
         uint32_t pos = 0;
-        uint32_t tick = 0;   // absolute tick of the next event
+        uint32_t tick = 0;  // absolute tick of the next event
         uint8_t runningStatus = 0;
     };
     static constexpr uint32_t TRACK_ENDED = 0x1;

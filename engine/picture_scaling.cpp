@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -354,6 +355,37 @@ uint8_t* ScaleIndexed(const uint8_t* pixels, int32_t rowLength, int32_t srcX, in
     ResampleIndexed(surface, srcX, srcY, srcWidth, srcHeight, drawnWidth, drawnHeight,
                     {0, 0, drawnWidth, drawnHeight}, out);
     return out;
+}
+
+ResampleWindow ScanSourceWindow(const BlitArgs& a, bool bilinear) {
+    Scan scan;
+    if (!SetUpScan(a, bilinear ? 65536 : 1024, &scan)) return {};
+    const int64_t c = scan.c, s = scan.s, r = scan.r;
+    const int64_t sw = a.drawWidth, sh = a.drawHeight;
+    // Both coordinates are a linear form rounded down, so their extremes lie at the corners.
+    int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;
+    for (int64_t i : {scan.span.i0, scan.span.i1 - 1}) {
+        for (int64_t j : {scan.span.j0, scan.span.j1 - 1}) {
+            int64_t x, y;
+            if (bilinear) {
+                x = ((sw + 1) * 32768 + c * (i - r) + s * (r - j)) >> 16;
+                y = ((sh + 1) * 32768 + s * (i - r) + c * (j - r)) >> 16;
+            } else {
+                x = (sw + 1) / 2 + ((c * (i - r) + s * (r - j)) >> 10);
+                y = (sh + 1) / 2 - ((c * (r - j) + s * (r - i)) >> 10);
+            }
+            xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+            ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+        }
+    }
+    // The bilinear mix also reads the next column and row.
+    const int64_t extra = bilinear ? 2 : 1;
+    ResampleWindow w;
+    w.x0 = int32_t(std::clamp<int64_t>(xmin, 0, sw));
+    w.y0 = int32_t(std::clamp<int64_t>(ymin, 0, sh));
+    w.x1 = int32_t(std::clamp<int64_t>(xmax + extra, 0, sw));
+    w.y1 = int32_t(std::clamp<int64_t>(ymax + extra, 0, sh));
+    return w;
 }
 
 uint32_t ComposePixel(uint32_t dest, uint32_t sample, uint32_t v) {

@@ -93,6 +93,10 @@ void ResampleIndexed(const PixelSurface& source, int32_t srcX, int32_t srcY, int
                      int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight,
                      const ResampleWindow& window, uint8_t* out);
 
+// The columns and rows of the drawn image (drawWidth x drawHeight) that the nearest or bilinear
+// rotation scan can read for the part of its square inside the clip; empty when none.
+ResampleWindow ScanSourceWindow(const BlitArgs& args, bool bilinear);
+
 // The write step of the smooth rotation members.
 uint32_t ComposePixel(uint32_t dest, uint32_t sample, uint32_t v);
 

@@ -367,11 +367,12 @@ TEST(BlitSource, ScaledDrawIsTheDrawOfTheResampledPicture) {
                                      reinterpret_cast<uint32_t*>(scaled) + 40 * 29),
                flags);
         delete[] scaled;
-        for (auto [cx, cy] : {std::pair{20, 15}, {3, 30}, {35, 2}})
-            for (double angle : {0.0, 30.0})
+        for (auto [cx, cy] : {std::pair{20, 15}, {3, 30}, {35, 2}, {-20, 16}})
+            for (double angle : {0.0, 30.0, 90.0, 200.0})
                 for (double alpha : {1.0, 0.5}) {
                     Canvas a(37, 33, Px(9, 8, 7, 255)), b(37, 33, Px(9, 8, 7, 255));
-                    DrawRecord rec = At(cx, cy, 40, 29, angle, OBJF_CLIP);
+                    const uint32_t alt = cy == 30 ? uint32_t(OBJF_ALT_ROTATION) : 0u;
+                    DrawRecord rec = At(cx, cy, 40, 29, angle, OBJF_CLIP | alt);
                     rec.clip = {4, 3, 30, 25};
                     Draw(a, rec, small.r, alpha);
                     Draw(b, rec, big.r, alpha);
@@ -379,6 +380,21 @@ TEST(BlitSource, ScaledDrawIsTheDrawOfTheResampledPicture) {
                                           << angle << " alpha " << alpha;
                 }
     }
+}
+
+// A picture drawn far larger than the destination builds only the part that shows.
+TEST(BlitSource, HugeDrawnSizeBuildsOnlyWhatShows) {
+    OwnedPicture pic;
+    Make32(pic, 2, 2, std::vector<uint32_t>(4, Px(1, 2, 3, 255)), 0);
+    OwnedPicture pal;
+    MakeIndexed(pal, 2, 2, {0, 0, 0, 0}, {3, 2, 1}, 0, 256);
+    for (const PictureRecord* p : {&pic.r, &pal.r})
+        for (double angle : {0.0, 45.0})
+            for (uint32_t flags : {0u, uint32_t(OBJF_ALT_ROTATION | OBJF_SMOOTH_SCALE)}) {
+                Canvas c(16, 16, 0);
+                Draw(c, At(8, 8, 60000, 60000, angle, flags), *p);
+                EXPECT_EQ(c.At(8, 8) & 0xffffff, 0x030201u) << angle << " " << flags;
+            }
 }
 
 TEST(BlitKernels, WidePathsMatchThePlainPath) {
