@@ -33,7 +33,9 @@ CQsjpTable::CQsjpTable(int32_t roomId, int32_t scoreFactor, int32_t levelUnit, i
     : CCardGameTable(roomId, scoreFactor, levelUnit, chairCount, tableOptions, spareWord6,
                      spareWord7, deckSize, deckCount, handSize, spareWord11, spareWord12,
                      spareWord13, spareWord14, rulesBlock, spareWord16, spareWord17, spareWord18,
-                     maxBid, minBid, defaultBid, callbacks) {}
+                     maxBid, minBid, defaultBid, callbacks) {
+    ResetTable(1);
+}
 
 bool CQsjpTable::CanBeat(const PlayRecord& last, const PlayRecord& play) {
     if (!CCardGameTable::CanBeat(last, play)) return false;

@@ -43,6 +43,10 @@ public:
     void operator()(const char (&a)[N][M]) {
         for (const auto& row : a) (*this)(row);
     }
+    template <size_t N, size_t M>
+    void operator()(const int32_t (&a)[N][M]) {
+        for (const auto& row : a) (*this)(row);
+    }
     template <size_t N>
     void operator()(const uint8_t (&a)[N]) {
         std::memcpy(m_out + m_pos, a, N);
@@ -73,6 +77,10 @@ public:
     }
     template <size_t N, size_t M>
     void operator()(char (&a)[N][M]) {
+        for (auto& row : a) (*this)(row);
+    }
+    template <size_t N, size_t M>
+    void operator()(int32_t (&a)[N][M]) {
         for (auto& row : a) (*this)(row);
     }
     template <size_t N>

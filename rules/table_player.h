@@ -25,4 +25,17 @@ public:
     int32_t m_seedWord2 = 0;  // what GetUserWord52 answers
     int32_t m_hostFlag = 0;
     uint32_t m_ownerId = 0;
+
+    // The card game's words: level points, the word the start record carries after them, the
+    // current daily task with its progress (-1: none), and the aces and 2s dealt this game.
+    int32_t m_levelPoints = 0;
+    int32_t m_playerExtra = 0;
+    int32_t m_taskId = -1;
+    int32_t m_taskProgress = 0;
+    int32_t m_aceCount = 0;
+    int32_t m_twoCount = 0;
+
+    void AddTaskProgress(int32_t taskId, int32_t n) {
+        if (taskId == m_taskId) m_taskProgress += n;
+    }
 };
