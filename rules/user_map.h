@@ -49,8 +49,11 @@ public:
         return Take(id, dropped);
     }
 
+    // Frees the storage too. Rules objects are built and reset for every single analysis, so
+    // buckets that never held anything are left alone.
     void Clear() {
-        for (auto& bucket : m_buckets) std::vector<std::pair<uint32_t, Value>>().swap(bucket);
+        for (auto& bucket : m_buckets)
+            if (bucket.capacity() != 0) std::vector<std::pair<uint32_t, Value>>().swap(bucket);
         m_size = 0;
     }
 
