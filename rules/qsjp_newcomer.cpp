@@ -80,9 +80,8 @@ int32_t CQsjpTable::PickProtectRank() {
 }
 
 // Position p of the compacted deck is dealt to chair p mod 3, so the face's cards are swapped
-// into the chair's positions. Only positions that hold a card are targets: a card swapped into
-// the spare entries behind the deck would never be dealt and would shift every later card to
-// another chair.
+// into the chair's positions (chair + a multiple of the step). Targets stay among the cards:
+// the spare entries behind them are never dealt.
 void CQsjpTable::GiveFourOfRank(int32_t* list, int32_t n, int32_t chair, int32_t rank) {
     if (!list || n <= 0 || chair < 0 || chair >= GAME_CHAIRS) return;
     const int32_t cards = n - CompactDeck(list, n);

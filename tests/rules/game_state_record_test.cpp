@@ -131,13 +131,17 @@ TEST_F(GameStateCopies, AChairSeesOnlyItsOwnHand) {
     for (int32_t chair : {1, 5}) {
         m_table.FillGameState(*copy, chair, chair == 1);
         for (const CardSlotRecord& s : copy->play.cardSlots)
-            if (s.state == CARD_STATE_IN_HAND) EXPECT_EQ(s.id, -1);
+            if (s.state == CARD_STATE_IN_HAND) {
+                EXPECT_EQ(s.id, -1);
+            }
         EXPECT_EQ(copy->seats[1].chairWord, 0);
         EXPECT_EQ(copy->seats[1].taskId, 0);
     }
     // The table's own record keeps every card.
     for (const CardSlotRecord& s : m_table.GetPlayState().cardSlots)
-        if (s.state == CARD_STATE_IN_HAND) EXPECT_GE(s.id, 0);
+        if (s.state == CARD_STATE_IN_HAND) {
+            EXPECT_GE(s.id, 0);
+        }
 
     std::vector<uint8_t> bytes(4084, 0xAB);
     EXPECT_EQ(m_table.FillGameState(bytes.data(), 4084, 0, 0), 0);
