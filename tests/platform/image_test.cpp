@@ -77,6 +77,59 @@ TEST(Image, GifFramesComposedWithDelays) {
     EXPECT_EQ(img.frames[2].pixels, (Bytes{1, 2, 3, 0, 1, 2, 3, 0}));
 }
 
+// Two frames with palettes of their own, the second interlaced, smaller, offset and restoring
+// the background after it: the picture becomes 32-bit with clear pixels.
+TEST(Image, GifWithLocalPalettesBecomes32Bit) {
+    Bytes out;
+    int err = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &err);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 2, 4, 8, 0, nullptr);
+    GifColorType red[2] = {{0, 0, 0}, {255, 0, 0}}, green[2] = {{0, 0, 0}, {0, 255, 0}};
+    ColorMapObject* m1 = GifMakeMapObject(2, red);
+    ColorMapObject* m2 = GifMakeMapObject(2, green);
+    GraphicsControlBlock keep{DISPOSE_DO_NOT, false, 3, NO_TRANSPARENT_COLOR};
+    GraphicsControlBlock clear{DISPOSE_BACKGROUND, false, 4, 0};
+    GifByteType ext[4];
+    EGifGCBToExtension(&keep, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    EGifPutImageDesc(gif, 0, 0, 2, 4, false, m1);
+    GifPixelType ones[2] = {1, 1};
+    for (int y = 0; y < 4; ++y) EGifPutLine(gif, ones, 2);
+    EGifGCBToExtension(&clear, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    EGifPutImageDesc(gif, 1, 0, 1, 4, true, m2);  // interlaced: rows 0, 2, 1, 3 in the file
+    for (GifPixelType v : {1, 0, 1, 0}) EGifPutLine(gif, &v, 1);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    EGifPutImageDesc(gif, 0, 0, 1, 1, false, m2);
+    GifPixelType zero = 0;
+    EGifPutLine(gif, &zero, 1);
+    EGifCloseFile(gif, &err);
+    GifFreeMapObject(m1);
+    GifFreeMapObject(m2);
+
+    Image img;
+    ASSERT_TRUE(DecodeImage(out.data(), out.size(), IMAGE_FORMAT_GIF, &img));
+    EXPECT_FALSE(img.paletted);
+    EXPECT_TRUE(img.hasAlpha);
+    ASSERT_EQ(img.frames.size(), 3u);
+    const Bytes r = {0, 0, 255, 255}, g = {0, 255, 0, 255}, none = {0, 0, 0, 0};
+    auto px = [&](int f, int x, int y) {
+        const uint8_t* p = &img.frames[f].pixels[(y * 2 + x) * 4];
+        return Bytes(p, p + 4);
+    };
+    EXPECT_EQ(px(0, 1, 3), r);
+    // Interlaced rows 0 and 1 hold green, 2 and 3 the transparent index 0.
+    EXPECT_EQ(px(1, 1, 0), g);
+    EXPECT_EQ(px(1, 1, 1), g);
+    EXPECT_EQ(px(1, 1, 2), r);
+    EXPECT_EQ(px(1, 0, 0), r);
+    // The second frame's area was cleared after it was shown.
+    EXPECT_EQ(px(2, 1, 0), none);
+    EXPECT_EQ(px(2, 0, 3), r);
+    EXPECT_EQ(img.frames[1].delay, 4);
+}
+
 TEST(Image, PalettedPngWithTransparentIndex) {
     const std::vector<png_color> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     const Bytes png = WritePng(3, 1, PNG_COLOR_TYPE_PALETTE, {{0, 1, 2}}, pal, {255, 0, 255});
@@ -183,8 +236,8 @@ TEST(Image, BmpKinds) {
     EXPECT_FALSE(DecodeImage(rle.data(), rle.size(), IMAGE_FORMAT_BMP, &img));
 }
 
-TEST(Image, IcoWithAndMask) {
-    // One 2x2 24-bit icon: colour rows then the AND mask (left column transparent).
+// One 2x2 24-bit icon: colour rows then the AND mask (left column transparent).
+Bytes Ico24() {
     Bytes dib;
     InfoHeader(dib, 2, 4, 24, 0, 0);
     for (int row = 0; row < 2; ++row)
@@ -201,6 +254,11 @@ TEST(Image, IcoWithAndMask) {
     Le32(ico, uint32_t(dib.size()));
     Le32(ico, 22);
     ico.insert(ico.end(), dib.begin(), dib.end());
+    return ico;
+}
+
+TEST(Image, IcoWithAndMask) {
+    const Bytes ico = Ico24();
     Image img;
     ASSERT_TRUE(DecodeImage(ico.data(), ico.size(), IMAGE_FORMAT_ICO, &img));
     EXPECT_EQ(img.width, 2);
@@ -209,14 +267,19 @@ TEST(Image, IcoWithAndMask) {
     EXPECT_EQ(img.frames[0].pixels, (Bytes{1, 2, 3, 0, 4, 5, 6, 255, 1, 2, 3, 0, 4, 5, 6, 255}));
 }
 
-TEST(Image, TgaRunLengthAndColourMapped) {
-    // 3x1 true colour, run-length coded, 32-bit with alpha, top-down.
+// 3x1 true colour, run-length coded, 32-bit with alpha, top-down.
+Bytes TgaRle() {
     Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Le16(tga, 3);
     Le16(tga, 1);
     tga.push_back(32);
     tga.push_back(0x28);  // 8 alpha bits, top-down
     for (uint8_t c : {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8}) tga.push_back(c);
+    return tga;
+}
+
+TEST(Image, TgaRunLengthAndColourMapped) {
+    const Bytes tga = TgaRle();
     Image img;
     ASSERT_TRUE(DecodeImage(tga.data(), tga.size(), IMAGE_FORMAT_TGA, &img));
     EXPECT_TRUE(img.hasAlpha);
@@ -284,6 +347,8 @@ TEST(Image, TruncatedAndUnsupportedFilesFail) {
         {"jpeg", IMAGE_FORMAT_JPG, WriteJpeg(8, 8, rgb)},
         {"tiff", IMAGE_FORMAT_TIF, WriteTiff(2, 2, Bytes(16, 7))},
         {"bmp", IMAGE_FORMAT_BMP, Bmp8()},
+        {"ico", IMAGE_FORMAT_ICO, Ico24()},
+        {"tga", IMAGE_FORMAT_TGA, TgaRle()},
         {"pcx", IMAGE_FORMAT_PCX, Pcx8()},
         {"wbmp", IMAGE_FORMAT_WBMP, {0, 0, 10, 2, 0xA5, 0xC0, 0x00, 0x40}},
     };
