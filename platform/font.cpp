@@ -1,0 +1,273 @@
+// Glyph sources: FreeType with fontconfig for the real fonts, and the fake block glyphs of tests.
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+std::atomic<bool> g_fakeGlyphs{false};
+
+// The faces the program asks for, drawn by Debian's CJK fonts: a Ming (serif) face for the
+// plain face, a Hei (sans) face for the bold-looking one and the rounded sans for the round one.
+struct FaceEntry {
+    const char* face;
+    const char* family;
+};
+const FaceEntry kFaceTable[] = {
+    {"宋体", "AR PL UMing CN"},       {"新宋体", "AR PL UMing CN"},
+    {"黑体", "WenQuanYi Zen Hei"},    {"幼圆", "WenQuanYi Micro Hei"},
+    {"楷体_GB2312", "AR PL UKai CN"},
+};
+// Drawn when the chosen font has no glyph for a character.
+const char kFallbackFamily[] = "WenQuanYi Zen Hei";
+
+void PutCoverage(const GlyphBitmap& bitmap, int x, int y, uint8_t value) {
+    if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return;
+    uint8_t& p = bitmap.bits[static_cast<size_t>(y) * bitmap.stride + x];
+    p = std::max(p, value);
+}
+
+class FreeTypeGlyphSource : public GlyphSource {
+public:
+    ~FreeTypeGlyphSource() override {
+        for (auto& entry : m_faces) FT_Done_Face(entry.second);
+        if (m_library) FT_Done_FreeType(m_library);
+    }
+
+    bool Start() { return FT_Init_FreeType(&m_library) == 0 && FcInit(); }
+
+    bool SelectFont(const FontSpec& spec) override {
+        if (spec.size <= 0) return false;
+        Match match;
+        if (!Find(FontFamilyForFace(spec.face), spec, &match)) return false;
+        m_spec = spec;
+        m_face = match.face;
+        m_emboldenFace =
+            match.embolden || (spec.weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD);
+        m_slantFace = match.slanted || (spec.italic && match.slant == FC_SLANT_ROMAN);
+        Match fallback;
+        m_fallback =
+            Find(kFallbackFamily, FontSpec{spec.size, FW_NORMAL, false, false, {}}, &fallback)
+                ? fallback.face
+                : nullptr;
+        m_emboldenFallback = spec.weight >= 600;
+        m_slantFallback = spec.italic;
+        return true;
+    }
+
+    int TextOut(char32_t ch, int cellWidth, const GlyphBitmap& bitmap) override {
+        if (!m_face) return 0;
+        FT_Face face = m_face;
+        bool embolden = m_emboldenFace, slant = m_slantFace;
+        if (FT_Get_Char_Index(face, ch) == 0 && m_fallback &&
+            FT_Get_Char_Index(m_fallback, ch) != 0) {
+            face = m_fallback;
+            embolden = m_emboldenFallback;
+            slant = m_slantFallback;
+        }
+        const int size = m_spec.size;
+        if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return 0;
+        // The baseline splits the cell as the font's ascender and descender split its height.
+        const double ascender = face->ascender, descender = -face->descender;
+        int baseline = ascender + descender > 0
+                           ? static_cast<int>(std::lround(size * ascender / (ascender + descender)))
+                           : size * 7 / 8;
+        baseline = std::clamp(baseline, size / 2, std::max(size - 1, 1));
+        int advance = 0;
+        if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+            FT_GlyphSlot slot = face->glyph;
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+                if (embolden) FT_Outline_Embolden(&slot->outline, std::max(size * 64 / 24, 32));
+                if (slant) {
+                    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
+                    FT_Outline_Transform(&slot->outline, &shear);
+                }
+            }
+            advance = static_cast<int>((slot->advance.x + 32) >> 6);
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) Blend(slot, baseline, bitmap);
+        }
+        if (m_spec.underline) {
+            const int thickness = std::max(1, size / 16);
+            const int top = std::min(baseline + std::max(1, size / 16), size - thickness);
+            for (int y = top; y < top + thickness; ++y)
+                for (int x = 0; x < cellWidth; ++x) PutCoverage(bitmap, x, y, 255);
+        }
+        return advance;
+    }
+
+private:
+    struct Match {
+        FT_Face face = nullptr;
+        int weight = FC_WEIGHT_REGULAR;
+        int slant = FC_SLANT_ROMAN;
+        // The settings' synthetic styles for a face that has no bold or italic of its own.
+        bool embolden = false;
+        bool slanted = false;
+    };
+
+    static void Blend(FT_GlyphSlot slot, int baseline, const GlyphBitmap& bitmap) {
+        const FT_Bitmap& b = slot->bitmap;
+        for (unsigned row = 0; row < b.rows; ++row) {
+            const unsigned char* line = b.buffer + static_cast<ptrdiff_t>(row) * b.pitch;
+            for (unsigned col = 0; col < b.width; ++col) {
+                uint8_t value;
+                if (b.pixel_mode == FT_PIXEL_MODE_MONO)
+                    value = (line[col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
+                else if (b.pixel_mode == FT_PIXEL_MODE_GRAY)
+                    value = line[col];
+                else
+                    return;
+                if (value)
+                    PutCoverage(bitmap, slot->bitmap_left + static_cast<int>(col),
+                                baseline - slot->bitmap_top + static_cast<int>(row), value);
+            }
+        }
+    }
+
+    // The file fontconfig picks for the family with the weight and slant asked for.
+    bool Find(const std::string& family, const FontSpec& spec, Match* out) {
+        const std::string key =
+            family + '\n' + std::to_string(spec.weight) + '\n' + std::to_string(spec.italic);
+        auto known = m_matches.find(key);
+        if (known != m_matches.end()) {
+            *out = known->second;
+            return out->face != nullptr;
+        }
+        Match match;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(spec.weight));
+        FcPatternAddInteger(pattern, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (found) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(found, FC_INDEX, 0, &index);
+                FcPatternGetInteger(found, FC_WEIGHT, 0, &match.weight);
+                FcPatternGetInteger(found, FC_SLANT, 0, &match.slant);
+                FcBool embolden = FcFalse;
+                if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
+                    match.embolden = embolden;
+                FcMatrix* matrix = nullptr;
+                match.slanted = spec.italic &&
+                                FcPatternGetMatrix(found, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                                matrix && matrix->xy != 0;
+                match.face = Open(reinterpret_cast<const char*>(file), index);
+            }
+            FcPatternDestroy(found);
+        }
+        m_matches[key] = match;
+        *out = match;
+        return match.face != nullptr;
+    }
+
+    FT_Face Open(const std::string& file, int index) {
+        const std::string key = file + '\n' + std::to_string(index);
+        auto known = m_faces.find(key);
+        if (known != m_faces.end()) return known->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(m_library, file.c_str(), index, &face) != 0) return nullptr;
+        m_faces[key] = face;
+        return face;
+    }
+
+    FT_Library m_library = nullptr;
+    std::map<std::string, FT_Face> m_faces;
+    std::map<std::string, Match> m_matches;
+    FontSpec m_spec;
+    FT_Face m_face = nullptr;
+    FT_Face m_fallback = nullptr;
+    bool m_emboldenFace = false, m_slantFace = false;
+    bool m_emboldenFallback = false, m_slantFallback = false;
+};
+
+}  // namespace
+
+std::unique_ptr<GlyphSource> CreateFreeTypeGlyphSource() {
+    auto source = std::make_unique<FreeTypeGlyphSource>();
+    if (!source->Start()) return nullptr;
+    return source;
+}
+
+std::unique_ptr<GlyphSource> CreateGlyphSource() {
+    if (g_fakeGlyphs) return std::make_unique<FakeGlyphSource>();
+    return CreateFreeTypeGlyphSource();
+}
+
+void UseFakeGlyphs(bool on) {
+    g_fakeGlyphs = on;
+}
+
+std::string FontFamilyForFace(std::string_view gbkFace) {
+    const std::string face(gbkFace);
+    std::string family;
+    if (!face.empty()) {
+        const std::string ini = ProgramDir() + "qsjp.ini";
+        family = GbkToUtf8(GetPrivateProfileString("Fonts", face, "", ini));
+    }
+    if (family.empty()) {
+        for (const FaceEntry& entry : kFaceTable)
+            if (face == entry.face) return entry.family;
+        family = GbkToUtf8(face);
+    }
+    return family;
+}
+
+bool FakeGlyphSource::SelectFont(const FontSpec& spec) {
+    if (spec.size <= 0) return false;
+    m_font = spec;
+    m_selected.push_back(spec);
+    return true;
+}
+
+int FakeGlyphSource::TextOut(char32_t ch, int cellWidth, const GlyphBitmap& bitmap) {
+    m_drawn.push_back(ch);
+    const int size = m_font.size;
+    if (ch != U' ') {
+        const int right = std::max(cellWidth - 1, 1);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < right; ++x)
+                PutCoverage(bitmap, x, y, static_cast<uint8_t>(m_level));
+    }
+    if (m_font.underline)
+        for (int x = 0; x < cellWidth; ++x) PutCoverage(bitmap, x, size - 1, 255);
+    return cellWidth;
+}
+
+}  // namespace plat
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QSJP_FONT_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QSJP_FONT_LSAN 1
+#endif
+#endif
+#ifdef QSJP_FONT_LSAN
+// Fontconfig keeps blocks of its parsed configuration for the life of the process; the leak
+// checker of the sanitizer builds is told so, whatever program links the fonts.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
