@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ReadPlayCardsRecord(bytes, record)) return 0;
 
     OwnAllCards rules;
+    rules.SetPlayingState();
     rules.BeginPlay();
     rules.m_owner = record.chair;
     rules.SwitchCurrentChair(record.chair);

@@ -73,5 +73,5 @@ private:
     int32_t m_seatMarks[TABLE_MAX_CHAIRS] = {};
     GameStateRecord m_state;
     QsjpGameResultRecord m_result;
-    int32_t m_spare = 0;
+    [[maybe_unused]] int32_t m_spare = 0;
 };

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kDeckIds = QSJP_DECK_SIZE - 4;  // 48 cards are dealt
 constexpr int32_t kShuffleKeys = 52000;
 
 bool InDeck(int32_t id) {
