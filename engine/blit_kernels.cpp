@@ -22,7 +22,7 @@ int OpaqueOnly(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v);
 int KeyedCopy(uint32_t* d, const uint32_t* s, int n);
 int Uniform(uint32_t* d, const uint32_t* s, int n, uint32_t f);
 int Bilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-             const uint16_t* fx8, uint32_t fy, int n);
+             const uint16_t* fx4, uint32_t fy, int n);
 }  // namespace avx2
 #endif
 
@@ -57,11 +57,11 @@ void UniformPlain(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
 }
 
 void BilinearPlain(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-                   const uint16_t* fx8, uint32_t fy, int n) {
+                   const uint16_t* fx4, uint32_t fy, int n) {
     for (int k = 0; k < n; ++k) {
         const uint32_t* p0 = r0 + xi[k];
         const uint32_t* p1 = r1 + xi[k];
-        out[k] = BilinearMix(p0[0], p0[1], p1[0], p1[1], fx8[8 * k], fy);
+        out[k] = BilinearMix(p0[0], p0[1], p1[0], p1[1], fx4[4 * k], fy);
     }
 }
 
@@ -91,18 +91,16 @@ struct Sse2 {
     static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
     static bool All(V mask) { return _mm_movemask_epi8(mask) == 0xffff; }
     static bool None(V mask) { return _mm_movemask_epi8(mask) == 0; }
-    // One pixel pair per vector: 16-bit lanes of the pixels at xi[0] and xi[0] + 1.
-    static constexpr int kPairPixels = 1;
+    // Two pixels per vector for the bilinear mix: each pixel's neighbour pair is 64 bits.
+    static constexpr int kBilinearPixels = 2;
     static V Load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
     static V LoadPairs(const uint32_t* row, const int32_t* xi) {
-        return Lo8(_mm_loadl_epi64(reinterpret_cast<const V*>(row + xi[0])));
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const V*>(row + xi[0])),
+                                  _mm_loadl_epi64(reinterpret_cast<const V*>(row + xi[1])));
     }
-    static V LowPixelLanes() { return _mm_set_epi32(0, 0, -1, -1); }
-    static V UpperPixelDown(V a) { return _mm_srli_si128(a, 8); }
-    // Packed results of two vectors: pixels in dwords 0 and 2.
-    static void StoreResults(uint32_t* out, V packed) {
-        _mm_storel_epi64(reinterpret_cast<V*>(out), _mm_shuffle_epi32(packed, 0x08));
-    }
+    static V LeftsThenRights(V pairs) { return _mm_shuffle_epi32(pairs, 0xd8); }
+    // Two packed vectors of two pixels each are already in order.
+    static void StoreInOrder(uint32_t* out, V packed) { Store(out, packed); }
 };
 
 int ComposeSse2(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v) {
@@ -122,8 +120,8 @@ int UniformSse2(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
 }
 
 int BilinearSse2(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-                 const uint16_t* fx8, uint32_t fy, int n) {
-    return wide::BilinearWide<Sse2>(out, r0, r1, xi, fx8, fy, n);
+                 const uint16_t* fx4, uint32_t fy, int n) {
+    return wide::BilinearWide<Sse2>(out, r0, r1, xi, fx4, fy, n);
 }
 
 int BestLevel() {
@@ -201,19 +199,19 @@ void UniformRow(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
 }
 
 void BilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-                 const uint16_t* fx8, uint32_t fy, int n) {
+                 const uint16_t* fx4, uint32_t fy, int n) {
     int done = 0;
 #ifdef QSJP_BLIT_X86
     switch (Level()) {
         case 2:
-            done = avx2::Bilinear(out, r0, r1, xi, fx8, fy, n);
+            done = avx2::Bilinear(out, r0, r1, xi, fx4, fy, n);
             break;
         case 1:
-            done = BilinearSse2(out, r0, r1, xi, fx8, fy, n);
+            done = BilinearSse2(out, r0, r1, xi, fx4, fy, n);
             break;
     }
 #endif
-    BilinearPlain(out + done, r0, r1, xi + done, fx8 + 8 * done, fy, n - done);
+    BilinearPlain(out + done, r0, r1, xi + done, fx4 + 4 * done, fy, n - done);
 }
 
 void MatteRow(uint32_t* d, const uint32_t* s, int n, uint32_t m, int threshold, bool scaled,

@@ -22,10 +22,10 @@ void MatteRow(uint32_t* d, const uint32_t* s, int n, uint32_t m, int threshold, 
 void UniformMatteRow(uint32_t* d, const uint32_t* s, int n, uint32_t f, uint32_t m, int threshold);
 
 // Bilinear mix for n output pixels: pixel k mixes pixels xi[k] and xi[k] + 1 of rows r0 and
-// r1 with the 8-bit fractions fx and fy (the SampleBilinear weights). fx8 holds each pixel's fx
-// eight times in a row.
+// r1 with the 8-bit fractions fx and fy (the SampleBilinear weights). fx4 holds each pixel's fx
+// four times in a row.
 void BilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-                 const uint16_t* fx8, uint32_t fy, int n);
+                 const uint16_t* fx4, uint32_t fy, int n);
 
 // Which path runs: 0 plain, 1 SSE2, 2 AVX2. Lower levels can be forced for tests and benchmarks.
 int KernelLevel();

@@ -1,4 +1,4 @@
-// The AVX2 row kernels: eight pixels per vector (two pixel pairs for the bilinear mix). This file
+// The AVX2 row kernels: eight pixels per vector (four for the bilinear mix). This file
 // alone is compiled for AVX2; the kernels run only when the processor has it (blit_kernels.cpp
 // asks).
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,21 +34,21 @@ struct Avx2 {
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
     static bool All(V mask) { return _mm256_movemask_epi8(mask) == -1; }
     static bool None(V mask) { return _mm256_movemask_epi8(mask) == 0; }
-    // Two pixel pairs per vector, one in each 128-bit half.
-    static constexpr int kPairPixels = 2;
+    // Four pixels per vector for the bilinear mix, two in each 128-bit half.
+    static constexpr int kBilinearPixels = 4;
     static V Load16(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
     static V LoadPairs(const uint32_t* row, const int32_t* xi) {
-        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xi[0]));
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xi[1]));
-        return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(a, b));
+        auto pair = [row](int32_t x) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+        };
+        const __m128i lo = _mm_unpacklo_epi64(pair(xi[0]), pair(xi[1]));
+        const __m128i hi = _mm_unpacklo_epi64(pair(xi[2]), pair(xi[3]));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     }
-    static V LowPixelLanes() { return _mm256_set_epi32(0, 0, -1, -1, 0, 0, -1, -1); }
-    static V UpperPixelDown(V a) { return _mm256_srli_si256(a, 8); }
-    // Packed results of two vectors: pixels in dwords 0, 4, 2 and 6.
-    static void StoreResults(uint32_t* out, V packed) {
-        const V order = _mm256_setr_epi32(0, 4, 2, 6, 1, 3, 5, 7);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, order)));
+    static V LeftsThenRights(V pairs) { return _mm256_shuffle_epi32(pairs, 0xd8); }
+    // Packed halves hold pixels 0-1, 4-5 | 2-3, 6-7: the middle quarters change places.
+    static void StoreInOrder(uint32_t* out, V packed) {
+        Store(out, _mm256_permute4x64_epi64(packed, 0xd8));
     }
 };
 
@@ -74,8 +74,8 @@ int Uniform(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
 }
 
 int Bilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-             const uint16_t* fx8, uint32_t fy, int n) {
-    return wide::BilinearWide<Avx2>(out, r0, r1, xi, fx8, fy, n);
+             const uint16_t* fx4, uint32_t fy, int n) {
+    return wide::BilinearWide<Avx2>(out, r0, r1, xi, fx4, fy, n);
 }
 
 }  // namespace blit_kernels::avx2

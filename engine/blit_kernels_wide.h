@@ -106,34 +106,35 @@ QSJP_INLINE int UniformWide(uint32_t* d, const uint32_t* s, int n, uint32_t f) {
 // Bilinear mix of neighbour pairs: output pixel k mixes pixels xi[k] and xi[k] + 1 of rows r0
 // and r1 with weights w00 = 256 - fx - fy + w11, w10 = fx - w11, w01 = fy - w11,
 // w11 = (fx * fy) >> 8. Every product and sum stays at or below 255 * 256, so 16-bit lanes
-// hold them exactly. fx8 holds each pixel's fx eight times (one per lane of its pair).
+// hold them exactly. A vector holds kBilinearPixels pixels of four 16-bit lanes; fx4 holds each
+// pixel's fx four times (one per lane).
 template <class W>
 QSJP_INLINE typename W::V BilinearSums(const uint32_t* r0, const uint32_t* r1, const int32_t* xi,
-                                       const uint16_t* fx8, typename W::V fy, typename W::V c256,
-                                       typename W::V low) {
+                                       const uint16_t* fx4, typename W::V fy, typename W::V c256) {
     using V = typename W::V;
-    const V fx = W::Load16(fx8);
+    const V fx = W::Load16(fx4);
     const V w11 = W::Shr8(W::Mul16(fx, fy));
-    const V w00 = W::Add16(W::Sub16(W::Sub16(c256, fx), fy), w11);
-    const V top = W::Select(low, w00, W::Sub16(fx, w11));
-    const V bottom = W::Select(low, W::Sub16(fy, w11), w11);
-    const V sum =
-        W::Add16(W::Mul16(W::LoadPairs(r0, xi), top), W::Mul16(W::LoadPairs(r1, xi), bottom));
-    return W::Shr8(W::Add16(sum, W::UpperPixelDown(sum)));
+    const V w10 = W::Sub16(fx, w11), w01 = W::Sub16(fy, w11);
+    const V w00 = W::Sub16(W::Sub16(c256, fx), w01);
+    // Pairs as {left pixels, right pixels}: each pixel's two neighbours in one row.
+    const V top = W::LeftsThenRights(W::LoadPairs(r0, xi));
+    const V bottom = W::LeftsThenRights(W::LoadPairs(r1, xi));
+    const V sum = W::Add16(W::Add16(W::Mul16(W::Lo8(top), w00), W::Mul16(W::Hi8(top), w10)),
+                           W::Add16(W::Mul16(W::Lo8(bottom), w01), W::Mul16(W::Hi8(bottom), w11)));
+    return W::Shr8(sum);
 }
 
 template <class W>
 QSJP_INLINE int BilinearWide(uint32_t* out, const uint32_t* r0, const uint32_t* r1,
-                             const int32_t* xi, const uint16_t* fx8, uint32_t fy, int n) {
+                             const int32_t* xi, const uint16_t* fx4, uint32_t fy, int n) {
     using V = typename W::V;
-    const V fyv = W::Set16(fy), c256 = W::Set16(256), low = W::LowPixelLanes();
-    constexpr int kStep = 2 * W::kPairPixels;
+    const V fyv = W::Set16(fy), c256 = W::Set16(256);
+    constexpr int kHalf = W::kBilinearPixels;
     int k = 0;
-    for (; k + kStep <= n; k += kStep) {
-        const V a = BilinearSums<W>(r0, r1, xi + k, fx8 + 8 * k, fyv, c256, low);
-        const int m = k + W::kPairPixels;
-        const V b = BilinearSums<W>(r0, r1, xi + m, fx8 + 8 * m, fyv, c256, low);
-        W::StoreResults(out + k, W::Pack16(a, b));
+    for (; k + 2 * kHalf <= n; k += 2 * kHalf) {
+        const V a = BilinearSums<W>(r0, r1, xi + k, fx4 + 4 * k, fyv, c256);
+        const V b = BilinearSums<W>(r0, r1, xi + k + kHalf, fx4 + 4 * (k + kHalf), fyv, c256);
+        W::StoreInOrder(out + k, W::Pack16(a, b));
     }
     return k;
 }

@@ -255,14 +255,14 @@ RowResampler32::RowResampler32(const PixelSurface& source, int32_t srcX, int32_t
     }
     // Bilinear: the source column of each output column, its fraction, and the run of columns
     // that lie inside (neither the first nor the last source column) and so are mixed.
-    m_fractions.resize(m_columns.size() * 8);
+    m_fractions.resize(m_columns.size() * 4);
     m_insideBegin = m_insideEnd = 0;
     for (int32_t i = x0; i < x1; ++i) {
         const int64_t ax = i * xstep;
         const int32_t sx = int32_t(std::clamp<int64_t>(ax >> 16, 0, srcWidth - 1));
         const size_t k = size_t(i - x0);
         m_columns[k] = sx;
-        std::fill_n(m_fractions.begin() + ptrdiff_t(8 * k), 8, uint16_t((ax >> 8) & 255));
+        std::fill_n(m_fractions.begin() + ptrdiff_t(4 * k), 4, uint16_t((ax >> 8) & 255));
         if (sx == 0) m_insideBegin = m_insideEnd = int32_t(k + 1);
         if (sx != 0 && sx != srcWidth - 1) m_insideEnd = int32_t(k + 1);
     }
@@ -290,7 +290,7 @@ void RowResampler32::Row(int32_t j, uint32_t* out) const {
     for (int32_t k = 0; k < begin; ++k) out[k] = row[cols[k]];
     if (begin < end)
         blit_kernels::BilinearRow(out + begin, row, row + m_rowLength, cols + begin,
-                                  m_fractions.data() + 8 * begin,
+                                  m_fractions.data() + 4 * begin,
                                   uint32_t((j * m_ystep) >> 8) & 255, end - begin);
     for (int32_t k = std::max(begin, end); k < n; ++k) out[k] = row[cols[k]];
 }

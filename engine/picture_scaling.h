@@ -75,7 +75,7 @@ private:
     bool m_bilinear;
     int64_t m_ystep = 0;
     std::vector<int32_t> m_columns;              // source column of each output column
-    std::vector<uint16_t> m_fractions;           // bilinear: each column's fraction, eight times
+    std::vector<uint16_t> m_fractions;           // bilinear: each column's fraction, four times
     int32_t m_insideBegin = 0, m_insideEnd = 0;  // bilinear: the columns that are mixed
 };
 

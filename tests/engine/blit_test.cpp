@@ -456,20 +456,20 @@ TEST(BlitKernels, WideBilinearMatchesThePlainPath) {
     for (auto& p : r0) p = rng();
     for (auto& p : r1) p = rng();
     r0[3] = r1[3] = 0xffffffffu;  // the largest bytes with the largest weights
-    for (int n : {1, 2, 3, 5, 8, 13, 40}) {
+    for (int n : {1, 2, 3, 4, 5, 8, 9, 13, 16, 40}) {
         std::vector<int32_t> xi(static_cast<size_t>(n));
-        std::vector<uint16_t> fx8(static_cast<size_t>(8 * n));
+        std::vector<uint16_t> fx4(static_cast<size_t>(4 * n));
         for (int k = 0; k < n; ++k) {
             xi[size_t(k)] = int32_t(rng() % (width - 1));
             const uint16_t fx = k % 5 == 0 ? 0 : k % 7 == 0 ? 255 : uint16_t(rng() & 255);
-            std::fill_n(fx8.begin() + 8 * k, 8, fx);
+            std::fill_n(fx4.begin() + 4 * k, 4, fx);
         }
         for (uint32_t fy : {0u, 1u, 128u, 255u}) {
             std::vector<std::vector<uint32_t>> outs;
             for (int level = 0; level <= blit_kernels::KernelLevel(); ++level) {
                 blit_kernels::ForceKernelLevel(level);
                 std::vector<uint32_t> out(static_cast<size_t>(n));
-                blit_kernels::BilinearRow(out.data(), r0.data(), r1.data(), xi.data(), fx8.data(),
+                blit_kernels::BilinearRow(out.data(), r0.data(), r1.data(), xi.data(), fx4.data(),
                                           fy, n);
                 outs.push_back(out);
             }
