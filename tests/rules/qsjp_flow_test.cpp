@@ -278,6 +278,45 @@ TEST_F(QsjpFlow, PlaysAdvanceTheDailyTasks) {
     EXPECT_EQ(GetTaskRewardLevel(-1), -1);
 }
 
+TEST_F(QsjpFlow, SlotOperationsKeepTheCountersWithTheCards) {
+    SetHands("3A", "67", "89");
+    const int32_t ace = m_hands[0][1];
+    EXPECT_EQ(m_table.GetTopCardOf(0), ace);
+    EXPECT_EQ(m_table.GetTopCardOf(5), -1);
+    EXPECT_EQ(m_table.TransferCard(1, 2, ace), 0);  // not chair 1's card
+    ASSERT_EQ(m_table.TransferCard(0, 1, ace), 1);
+    EXPECT_EQ(m_table.GetHandCount(0), 1);
+    EXPECT_EQ(m_table.GetHandCount(1), 3);
+    EXPECT_EQ(m_table.GetTopCardOf(1), ace);
+    EXPECT_EQ(m_table.SetCardState(ace, 2, CARD_STATE_PLAYED), 1);
+    EXPECT_EQ(m_table.FindCardSlot(ace)->owner, 2);
+    EXPECT_EQ(m_table.SetCardState(0, 2, CARD_STATE_PLAYED), 0);  // id 0 is not in the deck
+    m_table.RetireChairPlayedCards(1);
+    EXPECT_EQ(m_table.FindCardSlot(ace)->state, CARD_STATE_PLAYED);
+    m_table.RetireAllPlayedCards();
+    EXPECT_EQ(m_table.FindCardSlot(ace)->state, CARD_STATE_PLAYED_EARLIER);
+}
+
+TEST_F(QsjpFlow, APlayAccountsTheSeatsTime) {
+    SetHands("34", "67", "89");
+    m_table.m_chairState[0] = CHAIR_STATE_AWAY_8;
+    m_table.m_operateTime = 15;
+    m_clock.Advance(4200);
+    ASSERT_TRUE(PlayCards(0, Cards(0, 0, 1)));
+    const SeatStateRecord* seat = m_table.GetSeatState(0);
+    EXPECT_EQ(seat->usedSeconds, 4);
+    EXPECT_EQ(seat->operateTime, 15);
+    EXPECT_EQ(seat->awayPlays, 1);
+    EXPECT_EQ(m_table.m_stateFlags, TABLE_STATE_PLAYING | TABLE_STATE_THROWING);
+    EXPECT_EQ(m_table.GetSeatState(3), nullptr);
+
+    m_table.SetState(0);
+    EXPECT_EQ(m_table.SetPlayingState(), 0x8001);
+    m_table.m_bankerChair = 2;
+    EXPECT_EQ(m_table.BeginFirstTurn(), 2);
+    EXPECT_EQ(m_table.m_turnLimitMs, 16000u);
+}
+
 TEST_F(QsjpFlow, MessageCodesAndSizes) {
     EXPECT_TRUE(m_table.IsGameMessageCode(19840324));
     EXPECT_FALSE(m_table.IsGameMessageCode(19840333));

@@ -64,6 +64,21 @@ TEST_F(QsjpScoring, UnitsFromTheCardsLeft) {
     }
 }
 
+TEST_F(QsjpScoring, AChairThatLetTheWinnerOutPaysForBoth) {
+    SetHands("3456789", "TJQK", "A");
+    Played(1, 1);
+    ASSERT_TRUE(PlayCards(0, Cards(0, 0, 1)));  // not its highest, with chair 2 on one card
+    int32_t over = 0;
+    ASSERT_TRUE(PlayCards(2, Cards(2, 0, 1), &over));
+    ASSERT_EQ(over, 1);
+    const QsjpGameResultRecord r = Finish(2);
+    EXPECT_EQ(r.units[0], -10);
+    EXPECT_EQ(r.units[1], 0);
+    EXPECT_EQ(r.units[2], 10);
+    EXPECT_EQ(r.game.payerChair, 0);
+    EXPECT_EQ(r.game.cardsLeftCount[0], 6);
+}
+
 TEST_F(QsjpScoring, UnitsThatDoNotSumToZeroScoreNothing) {
     SetHands("", "3579J", "K");
     Played(1, 1);
