@@ -219,7 +219,8 @@ void ObjectModule::ReleaseMessage(const ModuleMessage& message) {
 // ---- objects ----
 
 int ObjectModule::AddObject(EntityBase* object, EntityBase* creator) {
-    if (!object) return 0;
+    // An object already added keeps its one entry (a second would delete it twice).
+    if (!object || EntryOf(object)) return 0;
     auto* entry = new ObjectEntry;
     entry->object = object;
     const int id = ++m_lastId;

@@ -38,6 +38,9 @@ TEST_F(ObjectTest, IdsDepthAndDrawOrder) {
     EXPECT_EQ(b->GetZ(), -9998.0);
     EXPECT_EQ(m_objects->GetDrawIndex(1), -1);
     EXPECT_EQ(m_objects->GetDrawIndex(2), 0);
+    EXPECT_EQ(m_objects->AddObject(a, nullptr), 0);  // added once only
+    EXPECT_EQ(m_objects->GetEntityCount(), 2);
+    EXPECT_EQ(a->GetId(), 1);
 
     // Equal level and z: drawn in id order, and the hit test keeps the first one met.
     b->SetZ(-9999.0);
