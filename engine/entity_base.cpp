@@ -13,8 +13,8 @@
 
 namespace {
 
-// The system cursor clip. The display layer owns the cursor; until it offers these calls the
-// clip is kept here, so a press and release pair still saves and restores it as a pair.
+// The system cursor clip. The display layer owns the cursor and offers no clip calls yet; until
+// it does the clip is kept here, so a press and release still save and restore it as a pair.
 plat::RECT g_cursorClip{};
 plat::RECT SystemCursorClip() {
     return g_cursorClip;
@@ -22,8 +22,11 @@ plat::RECT SystemCursorClip() {
 void ConfineCursor(const plat::RECT& rect) {
     g_cursorClip = rect;
 }
-plat::POINT ClientOriginOnScreen(plat::HWND) {
-    return plat::POINT{0, 0};
+
+plat::POINT ClientOriginOnScreen(plat::HWND window) {
+    plat::POINT origin{0, 0};
+    if (window) plat::ClientToScreen(window, &origin);
+    return origin;
 }
 
 }  // namespace
@@ -343,8 +346,7 @@ int EntityBase::OnEvent(EventRecord* event) {
         case EVT_LBUTTONDOWN:
             if ((m_state.flags & clipCursor) == clipCursor) {
                 m_savedCursorClip = SystemCursorClip();
-                const plat::POINT origin =
-                    ClientOriginOnScreen(m_core ? plat::HWND(m_core->GetWindow()) : 0);
+                const plat::POINT origin = ClientOriginOnScreen(m_core ? m_core->GetWindow() : 0);
                 const plat::RECT& c = m_state.clip;
                 ConfineCursor(plat::RECT{c.left + origin.x, c.top + origin.y, c.right + origin.x,
                                          c.bottom + origin.y});

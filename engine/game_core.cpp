@@ -12,7 +12,7 @@
 namespace {
 
 // The box of a faulty module: owned by the engine window, captioned with the program's name.
-void CoreFaultBox(uint32_t owner, const std::string& text) {
+void CoreFaultBox(plat::HWND owner, const std::string& text) {
     plat::MessageBox(intptr_t(owner), text.c_str(), program_invocation_short_name, plat::MB_OK);
 }
 
@@ -91,7 +91,7 @@ GameCore::~GameCore() {
     UnloadAllModules();
 }
 
-void GameCore::Start(uint32_t window) {
+void GameCore::Start(plat::HWND window) {
     LoadDefaultSettings();
     m_window = window;
     StartRunLog();

@@ -12,6 +12,7 @@
 #include "engine/message_ring.h"
 #include "engine/perf_clock.h"
 #include "platform/sync.h"
+#include "platform/window.h"
 
 class GameCore {
 public:
@@ -21,7 +22,7 @@ public:
     GameCore& operator=(const GameCore&) = delete;
 
     // Fills the default settings, keeps the engine window and starts the run log.
-    void Start(uint32_t window);
+    void Start(plat::HWND window);
     // Stores the default integer and string settings; a derived core may replace them.
     virtual void LoadDefaultSettings();
 
@@ -60,7 +61,7 @@ public:
     void Lock();
     void Unlock();
 
-    uint32_t GetWindow() const { return m_window; }
+    plat::HWND GetWindow() const { return m_window; }
 
 private:
     class FrameScope;
@@ -76,7 +77,7 @@ private:
     int m_lockHeld = 0;
     std::map<int32_t, int32_t> m_intSettings;
     std::map<int32_t, std::string> m_stringSettings;
-    uint32_t m_window = 0;
+    plat::HWND m_window = 0;
 
     // A frame walks a copy of the module list, and modules unloaded while it runs are destroyed
     // when it ends, so a module may unload itself or another from inside its own run.

@@ -483,8 +483,9 @@ EntityBase* ObjectModule::HitTest(int x, int y) {
 }
 
 bool ObjectModule::IsMainWindowMinimised() {
-    // The platform layer offers no minimised query yet: the engine window counts as shown.
-    return false;
+    // The engine window given to the core is the program's main window.
+    const plat::HWND window = GetCore() ? GetCore()->GetWindow() : 0;
+    return window != 0 && plat::IsIconic(window);
 }
 
 void ObjectModule::Redraw() {
