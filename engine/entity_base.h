@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity_flags.h"
 #include "engine/entity_state.h"
 #include "engine/event_record.h"
 #include "platform/window.h"
@@ -14,24 +15,6 @@ class EntityBase;
 class GameCore;
 class ObjectModule;
 class PictureHandle;
-
-// Entity flags (EntityState::flags).
-enum : uint32_t {
-    OBJF_ENABLED = 0x1,        // takes input
-    OBJF_CLIP = 0x2,           // the clip rectangle limits drawing and hit tests
-    OBJF_ALPHA_HITTEST = 0x4,  // hit by the alpha of the shown picture instead of the box
-    OBJF_OPAQUE_ONLY = 0x8,    // blitters: alpha pictures blend only onto opaque pixels
-    OBJF_ALT_ROTATION = 0x20,  // blitters: rotated drawing uses the other sampler
-    OBJF_TOPMOST = 0x40,
-    OBJF_HIT_TRANSPARENT = 0x80,  // hit tests pass through the object
-    OBJF_FOCUSABLE = 0x100,
-    OBJF_FOCUSED = 0x200,
-    OBJF_CLIP_MOVES = 0x400,  // the clip rectangle moves with the object
-    OBJF_INVERT = 0x800,      // blitters: a colour-keyed picture inverts what lies under it
-    OBJF_NODRAW = 0x1000,     // kept out of the draw list
-    OBJF_SMOOTH_SCALE = 0x4000,
-    OBJF_CLIP_CURSOR = 0x8000,  // with OBJF_CLIP: the cursor stays in the clip while pressed
-};
 
 // Child link bits: a child follows each operation of its parent whose bit is set in its link.
 enum : uint32_t {

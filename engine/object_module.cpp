@@ -255,9 +255,18 @@ EntityBase* ObjectModule::CreatePicture(const PictureView* view, EntityBase* cre
 
 EntityBase* ObjectModule::CreateCanvas(int width, int height, uint32_t colorKey,
                                        EntityBase* creator) {
-    EntityBase* entity = m_maker ? m_maker->MakeCanvas(width, height, colorKey) : nullptr;
+    EntityBase* entity =
+        m_maker ? m_maker->MakeCanvas(width, height, colorKey, GetFontRenderer()) : nullptr;
     if (entity) AddObject(entity, creator);
     return entity;
+}
+
+FontRenderer* ObjectModule::GetFontRenderer() {
+    if (!m_fontRendererReady) {
+        m_fontRenderer.Init();
+        m_fontRendererReady = true;
+    }
+    return &m_fontRenderer;
 }
 
 void ObjectModule::RemoveObject(int id) {

@@ -14,6 +14,7 @@
 #include "engine/entity_base.h"
 #include "engine/entity_state.h"
 #include "engine/event_record.h"
+#include "engine/font_renderer.h"
 #include "engine/memory_pool.h"
 #include "platform/sync.h"
 #include "platform/window.h"
@@ -22,15 +23,15 @@ class GameCore;
 class PictureHandle;
 struct PictureView;
 
-// Makes the picture and canvas entities that the module's create calls add. The maker also
-// holds the one font renderer that every canvas it makes shares.
+// Makes the picture and canvas entities that the module's create calls add.
 class EntityMaker {
 public:
     virtual ~EntityMaker() = default;
     // A picture entity showing the view, sized to it.
     virtual EntityBase* MakePicture(const PictureView* view) = 0;
-    // A cleared canvas of that size and colour key.
-    virtual EntityBase* MakeCanvas(int width, int height, uint32_t colorKey) = 0;
+    // A cleared canvas of that size and colour key, drawing text with the module's renderer.
+    virtual EntityBase* MakeCanvas(int width, int height, uint32_t colorKey,
+                                   FontRenderer* renderer) = 0;
 };
 
 // Two words {counter, wrap count}; 0 is "no action". The object module's message for stopping
@@ -125,6 +126,8 @@ public:
     virtual EntityBase* CreateCanvas(int width, int height, uint32_t colorKey, EntityBase* creator);
     void SetEntityMaker(std::unique_ptr<EntityMaker> maker) { m_maker = std::move(maker); }
     EntityMaker* GetEntityMaker() const { return m_maker.get(); }
+    // The one renderer every canvas shares, set up on first use.
+    FontRenderer* GetFontRenderer();
     // Removes and destroys the object. One whose own handler or action step is running is taken
     // out at once and destroyed when that call returns.
     virtual void RemoveObject(int id);
@@ -225,6 +228,8 @@ private:
     double m_hitFloor = -9999999.99999;
 
     std::unique_ptr<EntityMaker> m_maker;
+    FontRenderer m_fontRenderer;
+    bool m_fontRendererReady = false;
     std::vector<EntityBase*> m_inCall;    // objects whose handler or step is running
     std::vector<EntityBase*> m_deferred;  // removed during such a call
 };

@@ -422,16 +422,20 @@ public:
         e->SetSize(view ? view->width : 0, view ? view->height : 0);
         return e;
     }
-    EntityBase* MakeCanvas(int width, int height, uint32_t) override {
+    EntityBase* MakeCanvas(int width, int height, uint32_t, FontRenderer* renderer) override {
+        renderers.push_back(renderer);
         auto* e = new EntityBase;
         e->SetSize(width, height);
         return e;
     }
+    std::vector<FontRenderer*> renderers;
 };
 
 TEST_F(ObjectTest, CreateCallsAddWhatTheMakerMakes) {
     EXPECT_EQ(m_objects->CreateCanvas(10, 10, 0xFF00FF, nullptr), nullptr);
-    m_objects->SetEntityMaker(std::make_unique<MakerDouble>());
+    auto maker = std::make_unique<MakerDouble>();
+    MakerDouble* made = maker.get();
+    m_objects->SetEntityMaker(std::move(maker));
     PictureView view;
     view.width = 71;
     view.height = 96;
@@ -443,6 +447,11 @@ TEST_F(ObjectTest, CreateCallsAddWhatTheMakerMakes) {
     EXPECT_EQ(canvas->GetId(), 2);
     EXPECT_EQ(canvas->GetHeight(), 20);
     EXPECT_EQ(canvas->IsVisible(), 0);
+    m_objects->CreateCanvas(5, 5, 0, nullptr);
+    // Every canvas shares the module's one renderer.
+    ASSERT_EQ(made->renderers.size(), 2u);
+    EXPECT_EQ(made->renderers[0], m_objects->GetFontRenderer());
+    EXPECT_EQ(made->renderers[1], made->renderers[0]);
 }
 
 }  // namespace
