@@ -1,0 +1,114 @@
+// The game channel's settings and its key table.
+#include "net/game_channel_socket.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "net/net_helpers.h"
+#include "platform/ini.h"
+
+namespace {
+
+std::mutex g_keyLock;
+std::vector<std::array<uint8_t, kKeyBlockSize>> g_keyTable;
+bool g_keysLoaded = false;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseBlock(const std::string& text, std::array<uint8_t, kKeyBlockSize>& out) {
+    if (text.size() != 2 * kKeyBlockSize) return false;
+    for (int i = 0; i < kKeyBlockSize; ++i) {
+        const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = uint8_t(hi << 4 | lo);
+    }
+    return true;
+}
+
+int LoadLocked(const std::string& path) {
+    for (auto& block : g_keyTable) block.fill(0);
+    g_keyTable.clear();
+    for (int i = 0;; ++i) {
+        std::string text =
+            plat::GetPrivateProfileString("GameChannel", "Block" + std::to_string(i), "", path);
+        std::array<uint8_t, kKeyBlockSize> block;
+        const bool ok = ParseBlock(text, block);
+        std::fill(text.begin(), text.end(), '\0');
+        if (!ok) break;
+        g_keyTable.push_back(block);
+        block.fill(0);
+    }
+    g_keysLoaded = true;
+    return int(g_keyTable.size());
+}
+
+void EnsureLoadedLocked() {
+    if (g_keysLoaded) return;
+    std::string dir;
+    OztGetModuleDir(dir);
+    LoadLocked(dir + "keys.ini");
+}
+
+// Copies block index into out: false for an index outside the table.
+bool CopyBlock(int index, std::array<uint8_t, kKeyBlockSize>& out) {
+    std::lock_guard<std::mutex> hold(g_keyLock);
+    EnsureLoadedLocked();
+    if (index < 0 || size_t(index) >= g_keyTable.size()) return false;
+    out = g_keyTable[size_t(index)];
+    return true;
+}
+
+const char kGreeting[] = "Hello! Game Channel.";
+
+}  // namespace
+
+int LoadGameChannelKeys(const std::string& path) {
+    std::lock_guard<std::mutex> hold(g_keyLock);
+    return LoadLocked(path);
+}
+
+int GetGameChannelKeyCount() {
+    std::lock_guard<std::mutex> hold(g_keyLock);
+    EnsureLoadedLocked();
+    return int(g_keyTable.size());
+}
+
+const char* GetGameChannelGreeting() {
+    return kGreeting;
+}
+int GetGameChannelGreetingLength() {
+    return int(sizeof kGreeting) - 1;
+}
+
+CGameChannelSocket::CGameChannelSocket(const uint8_t* key, int keyBits, int32_t cipherFlags,
+                                       int32_t compressFlags)
+    : COztSocket(key, keyBits, cipherFlags, compressFlags, 1, kGameChannelMaxChunk) {}
+
+CGameChannelSocket::~CGameChannelSocket() {
+    Close();
+    m_keyBlock.fill(0);
+}
+
+int CGameChannelSocket::SetKey(const uint8_t* key, int keyBits, int32_t cipherFlags,
+                               int32_t compressFlags) {
+    if (key) return COztSocket::SetKey(key, keyBits, cipherFlags, compressFlags);
+    if (!CopyBlock(0, m_keyBlock)) {
+        COztSocket::SetKey(nullptr, 0, cipherFlags, compressFlags);
+        return 0;
+    }
+    return COztSocket::SetKey(m_keyBlock.data(), 128, cipherFlags, compressFlags);
+}
+
+int CGameChannelSocket::SelectKey(int index, int32_t cipherFlags, int32_t compressFlags) {
+    std::array<uint8_t, kKeyBlockSize> block;
+    if (!CopyBlock(index, block)) return 0;
+    m_keyBlock = block;
+    block.fill(0);
+    return COztSocket::SetKey(m_keyBlock.data(), 128, cipherFlags, compressFlags);
+}
