@@ -10,18 +10,9 @@
 #include "engine/input_state.h"
 #include "engine/object_module.h"
 #include "engine/picture_handle.h"
+#include "platform/display.h"
 
 namespace {
-
-// The system cursor clip. The display layer owns the cursor and offers no clip calls yet; until
-// it does the clip is kept here, so a press and release still save and restore it as a pair.
-plat::RECT g_cursorClip{};
-plat::RECT SystemCursorClip() {
-    return g_cursorClip;
-}
-void ConfineCursor(const plat::RECT& rect) {
-    g_cursorClip = rect;
-}
 
 plat::POINT ClientOriginOnScreen(plat::HWND window) {
     plat::POINT origin{0, 0};
@@ -345,15 +336,16 @@ int EntityBase::OnEvent(EventRecord* event) {
     switch (event->code) {
         case EVT_LBUTTONDOWN:
             if ((m_state.flags & clipCursor) == clipCursor) {
-                m_savedCursorClip = SystemCursorClip();
+                plat::GetClipCursor(&m_savedCursorClip);
                 const plat::POINT origin = ClientOriginOnScreen(m_core ? m_core->GetWindow() : 0);
                 const plat::RECT& c = m_state.clip;
-                ConfineCursor(plat::RECT{c.left + origin.x, c.top + origin.y, c.right + origin.x,
-                                         c.bottom + origin.y});
+                const plat::RECT confined{c.left + origin.x, c.top + origin.y, c.right + origin.x,
+                                          c.bottom + origin.y};
+                plat::ClipCursor(&confined);
             }
             break;
         case EVT_LBUTTONUP:
-            if ((m_state.flags & clipCursor) == clipCursor) ConfineCursor(m_savedCursorClip);
+            if ((m_state.flags & clipCursor) == clipCursor) plat::ClipCursor(&m_savedCursorClip);
             break;
         case EVT_DRAG:
         case EVT_DRAGMOVE:

@@ -7,6 +7,7 @@
 
 #include "engine/entity_base.h"
 #include "engine/input_state.h"
+#include "platform/display.h"
 #include "tests/engine/object_fixture.h"
 
 namespace {
@@ -296,6 +297,28 @@ TEST_F(ObjectTest, DefaultHandlingMovesShowsHides) {
     EventRecord noCode{e->GetId(), 0, 0, 0};
     EXPECT_EQ(e->SendEvent(&noCode), 0);
     EXPECT_EQ(e->events.size(), 4u);
+}
+
+TEST_F(ObjectTest, ClippedObjectHoldsTheCursorFromPressToRelease) {
+    RecordingEntity* e = Add(100, 100);
+    e->SetClipRect(10, 20, 110, 220);
+    e->AddFlags(OBJF_CLIP_CURSOR);
+    plat::RECT before{}, during{}, after{};
+    plat::GetClipCursor(&before);
+    EventRecord down{e->GetId(), EVT_LBUTTONDOWN, 0, 0};
+    e->SendEvent(&down);
+    plat::GetClipCursor(&during);
+    EXPECT_EQ(during, (plat::RECT{10, 20, 110, 220}));  // the core has no window: origin 0, 0
+    EventRecord up{e->GetId(), EVT_LBUTTONUP, 0, 0};
+    e->SendEvent(&up);
+    plat::GetClipCursor(&after);
+    EXPECT_EQ(after, before);
+
+    // Without OBJF_CLIP_CURSOR a press leaves the cursor free.
+    e->RemoveFlags(OBJF_CLIP_CURSOR);
+    e->SendEvent(&down);
+    plat::GetClipCursor(&during);
+    EXPECT_EQ(during, before);
 }
 
 TEST_F(ObjectTest, NoticeBlockIsFreedOnceWhenBroadcast) {
