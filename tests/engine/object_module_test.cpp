@@ -455,3 +455,36 @@ TEST_F(ObjectTest, CreateCallsAddWhatTheMakerMakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the input module: collects the records handed back to it.
+class InputRecorder : public EngineModule {
+public:
+    int GetID() const override { return MOD_INPUT; }
+    const char* GetName() const override { return "InputModule"; }
+    int OnMessage(int32_t code, intptr_t param, intptr_t) override {
+        if (code == MSG_INPUT_RELEASE_EVENT) returned.push_back(param);
+        return 1;
+    }
+    std::vector<intptr_t> returned;
+};
+
+TEST_F(ObjectTest, InputEventsAreDeliveredThenHandedBackToTheInputModule) {
+    auto* input = new InputRecorder;
+    m_core.LoadModule(input, true, false);
+    RecordingEntity* e = Add(100, 100);
+    e->ListenEvent(EVT_CLICK);
+    EXPECT_TRUE(e->IsEnabled());
+    EventRecord click{e->GetId(), EVT_CLICK, 0, 1234};
+    m_core.PostMessage(MOD_OBJECT, MSG_INPUT_EVENT, reinterpret_cast<intptr_t>(&click));
+    // The object module delivers it and posts it back; the input module, later in load order,
+    // takes it back in the same frame.
+    Frame();
+    ASSERT_EQ(e->events.size(), 1u);
+    EXPECT_EQ(e->events[0].param2, 1234);
+    ASSERT_EQ(input->returned.size(), 1u);
+    EXPECT_EQ(input->returned[0], reinterpret_cast<intptr_t>(&click));
+}
+
+}  // namespace
