@@ -11,6 +11,8 @@ namespace plat::image_detail {
 
 namespace {
 
+constexpr png_alloc_size_t kPngChunkMax = 8u << 20;
+
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
     auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
     if (in->Take(out, n) != n) png_error(png, "truncated");
@@ -36,6 +38,14 @@ bool ReadPng(PngState& s, MemoryInput& in, Image* out) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_read_fn(s.png, &in, ReadFromMemory);
     png_set_user_limits(s.png, kImageMaxSide, kImageMaxSide);
+    // libpng reserves an ancillary chunk's declared length before reading it: without a cap, a
+    // 100-byte file announcing a 2 GB chunk takes 2 GB.
+    png_set_chunk_malloc_max(s.png, kPngChunkMax);
+    png_set_chunk_cache_max(s.png, 256);
+    // Chunks the picture does not need are skipped unread rather than buffered whole.
+    static const png_byte kSkipped[] = "sPLT\0iCCP\0zTXt\0iTXt\0tEXt\0eXIf\0";
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
     png_read_info(s.png, s.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
