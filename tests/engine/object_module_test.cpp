@@ -343,6 +343,19 @@ TEST_F(SchedulerTest, NextGroupWaitsForEveryActionOfThePreviousGroup) {
     EXPECT_EQ(m_objects->GetActionCount(), 0);
 }
 
+TEST_F(SchedulerTest, ActionAddedAfterThePreviousGroupFinishedStartsAtOnce) {
+    Post(MSG_BEGIN_GROUP, m_objects->NewGroup());
+    Post(MSG_ADD_ACTION, Make(1, 30, true));
+    Post(MSG_NEXT_GROUP, m_objects->NewGroup());
+    Frame();  // the first group finishes while the second is still open
+    EXPECT_EQ(Tags(), std::vector<int>{1});
+    Post(MSG_ADD_ACTION, Make(2, 30, true));  // nothing left to wait for
+    m_core.PostMessage(MOD_OBJECT, MSG_END_GROUP, 0);
+    Frame();
+    EXPECT_EQ(Tags(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(m_objects->GetActionCount(), 0);
+}
+
 TEST_F(SchedulerTest, EmptyGroupIsDroppedAndGroupErrorsAreIgnored) {
     // A group inside a group: ending the inner one empty leaves the outer count as it was.
     ActionGroup* outer = m_objects->NewGroup();
@@ -485,6 +498,21 @@ TEST_F(ObjectTest, InputEventsAreDeliveredThenHandedBackToTheInputModule) {
     EXPECT_EQ(e->events[0].param2, 1234);
     ASSERT_EQ(input->returned.size(), 1u);
     EXPECT_EQ(input->returned[0], reinterpret_cast<intptr_t>(&click));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, MessagesNamingAnObjectAlreadyRemovedTouchNothing) {
+    RecordingEntity* e = Add(100, 100);
+    const intptr_t stale = reinterpret_cast<intptr_t>(e);
+    m_objects->RemoveObject(e->GetId());
+    // Both look the pointer up instead of calling into it (the sanitizer build would see a call).
+    m_core.PostMessage(MOD_OBJECT, MSG_REMOVE_OBJECT, stale);
+    m_core.PostMessage(MOD_OBJECT, MSG_UPDATE_OBJECT, stale);
+    Frame();
+    EXPECT_EQ(m_objects->GetEntityCount(), 0);
 }
 
 }  // namespace
