@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -288,6 +289,46 @@ TEST_F(SocketTest, StartFailsWhenNobodyListensOrTheWorkerCannotRun) {
     EXPECT_EQ(socket.GetSocket(), plat::INVALID_SOCKET);
     EXPECT_TRUE(TakePosted(1, 100).empty());
     RegisterSocketWindowClass();
+}
+
+}  // namespace
+
+namespace {
+
+// Senders on several threads: each message's pieces go out together, so that the peer can
+// join them.
+TEST_F(SocketTest, MessagesOfConcurrentSendersDoNotInterleave) {
+    CGameChannelSocket socket(nullptr, 0, 0, 0);
+    Open(socket);
+    constexpr int kSenders = 4;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([&socket, t] {
+            ConnectionHead head;
+            RequestRecord request;
+            request.head.requestId = 100 + t;
+            std::string data(11000, char('a' + t));  // three pieces
+            request.dataLength = int32_t(data.size());
+            request.data = reinterpret_cast<uint8_t*>(data.data());
+            EXPECT_EQ(socket.SendRequest(head, request, nullptr, nullptr, 0, 0, 0, 1, nullptr, 0),
+                      1);
+        });
+    }
+    std::vector<int32_t> seen;
+    for (int m = 0; m < kSenders; ++m) {
+        std::vector<ReadPiece> pieces;
+        RequestRecord got;
+        ASSERT_TRUE(peer.ReadMessage(&pieces, &got));
+        ASSERT_EQ(pieces.size(), 3u);
+        for (const ReadPiece& p : pieces)
+            EXPECT_EQ(p.header.messageSerial, pieces[0].header.messageSerial);
+        EXPECT_EQ(DataOf(got), std::string(11000, char('a' + got.head.requestId - 100)));
+        seen.push_back(got.head.requestId);
+        FreeRequestData(&got);
+    }
+    for (auto& t : senders) t.join();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int32_t>{100, 101, 102, 103}));
 }
 
 }  // namespace
