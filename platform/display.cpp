@@ -222,7 +222,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     std::lock_guard<std::mutex> hold(g_cursorLock);
     HCURSOR old = g_cursor;
     g_cursor = cursor;
-    display.ApplyCursor(cursor, g_cursorCount >= 0);
+    // Windows set their cursor before every mouse message; only a change goes to the screen.
+    if (cursor != old) display.ApplyCursor(cursor, g_cursorCount >= 0);
     return old;
 }
 
