@@ -1,0 +1,194 @@
+// The services of an engine object, each forwarding to the core or one of its modules.
+#include "engine/engine_object.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/engine_messages.h"
+#include "engine/game_core.h"
+#include "engine/resource_key.h"
+#include "engine/resource_module.h"
+
+ObjectModule* EngineObject::GetObjectModule() const {
+    GameCore* core = GetCore();
+    return core ? dynamic_cast<ObjectModule*>(core->GetModule(MOD_OBJECT)) : nullptr;
+}
+
+ResourceModule* EngineObject::GetResourceModule() const {
+    GameCore* core = GetCore();
+    return core ? dynamic_cast<ResourceModule*>(core->GetModule(MOD_RESOURCE)) : nullptr;
+}
+
+void EngineObject::SendNotice(intptr_t param1, intptr_t param2) {
+    const int target = GetIntSetting(CFG_NOTICE_TARGET);
+    const int code = GetIntSetting(CFG_NOTICE_EVENT);
+    // Without a core both read -2: there is nobody to send to.
+    if (!GetCore() || target == 0 || code == 0) return;
+    EventRecord event;
+    MakeEventRecord(&event, target, code, param1, param2);
+    SendEvent(&event);
+}
+
+void EngineObject::HideSystemBoard() {
+    EntityBase* board = FindSystemBoard();
+    if (!board) return;
+    StopActions(board->GetId());
+    board->Hide();
+    board->Invalidate();
+}
+
+EntityBase* EngineObject::FindSystemBoard() {
+    return FindObject(kSystemBoardName);
+}
+
+plat::RECT* EngineObject::GetViewRect(plat::RECT* out) {
+    if (!out) return nullptr;
+    if (ObjectModule* objects = GetObjectModule())
+        objects->GetViewRect(out);
+    else
+        *out = plat::RECT{};
+    return out;
+}
+
+uint32_t EngineObject::GetTime() {
+    GameCore* core = GetCore();
+    return core ? core->Now() : 0;
+}
+
+void EngineObject::SetIntSetting(int key, int value) {
+    if (GameCore* core = GetCore()) core->SetIntSetting(key, value);
+}
+
+int EngineObject::GetIntSetting(int key) {
+    GameCore* core = GetCore();
+    return core ? core->GetIntSetting(key) : -2;
+}
+
+void EngineObject::SetStringSetting(int key, const char* text) {
+    if (GameCore* core = GetCore()) core->SetStringSetting(key, text);
+}
+
+const char* EngineObject::GetStringSetting(int key) {
+    GameCore* core = GetCore();
+    return core ? core->GetStringSetting(key) : nullptr;
+}
+
+int EngineObject::AddResourceFile(const char* path, const char* name) {
+    ResourceModule* resources = GetResourceModule();
+    if (!resources || !path) return 0;
+    return int(resources->AddFile(path, name).rs);
+}
+
+int EngineObject::AddResourceFolder(const char* folder) {
+    ResourceModule* resources = GetResourceModule();
+    if (!resources || !folder) return 0;
+    return resources->OnMessage(MSG_RES_ADD_FOLDER, reinterpret_cast<intptr_t>(folder), 0);
+}
+
+int EngineObject::LoadResourcePack(const char* file) {
+    ResourceModule* resources = GetResourceModule();
+    if (!resources || !file) return 0;
+    return resources->OnMessage(MSG_RES_LOAD_PACK, reinterpret_cast<intptr_t>(file), 0);
+}
+
+int EngineObject::LoadResourcePackMem(const void* block) {
+    ResourceModule* resources = GetResourceModule();
+    if (!resources || !block) return 0;
+    return resources->OnMessage(MSG_RES_LOAD_MEMORY_PACK, reinterpret_cast<intptr_t>(block), 0);
+}
+
+bool EngineObject::HasRes(const char* name) {
+    ResourceModule* resources = GetResourceModule();
+    if (!resources || !name) return false;
+    const ResourceKey key = MakeResourceKey(name);
+    return resources->HasResource(key) && resources->GetResourceData(key) != nullptr;
+}
+
+int EngineObject::RedrawAll() {
+    ObjectModule* objects = GetObjectModule();
+    if (!objects) return 0;
+    objects->RedrawAll();
+    return 1;
+}
+
+EntityBase* EngineObject::CreateEntity() {
+    ObjectModule* objects = GetObjectModule();
+    return objects ? objects->CreateEntity(this) : nullptr;
+}
+
+EntityBase* EngineObject::CreatePicture(const PictureView* view) {
+    ObjectModule* objects = GetObjectModule();
+    return objects ? objects->CreatePicture(view, this) : nullptr;
+}
+
+EntityBase* EngineObject::CreateCanvas(int width, int height, uint32_t backColor) {
+    ObjectModule* objects = GetObjectModule();
+    return objects ? objects->CreateCanvas(width, height, backColor, this) : nullptr;
+}
+
+EntityBase* EngineObject::FindObject(const char* name) {
+    ObjectModule* objects = GetObjectModule();
+    return objects ? objects->FindObject(name) : nullptr;
+}
+
+EntityBase* EngineObject::GetObjectById(int id) {
+    ObjectModule* objects = GetObjectModule();
+    return objects ? objects->GetObjectById(id) : nullptr;
+}
+
+void EngineObject::RemoveObject(EntityBase* object, bool deferred) {
+    if (!object) return;
+    // Deleting this object now would pull it out from under the code that asked.
+    if (deferred || object == this) {
+        object->Hide();
+        object->Invalidate();
+        ActionRemove(object, nullptr);
+        return;
+    }
+    if (GameCore* core = GetCore())
+        core->SendMessage(MOD_OBJECT, MSG_REMOVE_OBJECT, reinterpret_cast<intptr_t>(object));
+}
+
+void EngineObject::PostToObjects(int32_t code, intptr_t param) {
+    if (GameCore* core = GetCore(); core && GetObjectModule())
+        core->PostMessage(MOD_OBJECT, code, param);
+}
+
+ActionGroup* EngineObject::BeginGroup() {
+    ObjectModule* objects = GetObjectModule();
+    ActionGroup* group = objects ? objects->NewGroup() : nullptr;
+    if (group) PostToObjects(MSG_BEGIN_GROUP, reinterpret_cast<intptr_t>(group));
+    return group;
+}
+
+ActionGroup* EngineObject::NextGroup() {
+    ObjectModule* objects = GetObjectModule();
+    ActionGroup* group = objects ? objects->NewGroup() : nullptr;
+    if (group) PostToObjects(MSG_NEXT_GROUP, reinterpret_cast<intptr_t>(group));
+    return group;
+}
+
+void EngineObject::EndGroup() {
+    PostToObjects(MSG_END_GROUP, 0);
+}
+
+void EngineObject::StopGroup(ActionGroup* group) {
+    if (group) PostToObjects(MSG_STOP_GROUP, reinterpret_cast<intptr_t>(group));
+}
+
+void EngineObject::StopActions(int objectId) {
+    PostToObjects(MSG_STOP_OBJECT_ACTIONS, objectId);
+}
+
+void EngineObject::StopAction(ActionHandle handle) {
+    if (handle == ActionHandle{}) return;
+    PostToObjects(MSG_STOP_ACTION, ActionHandleParam(handle));
+}
+
+void EngineObject::LockCore() {
+    if (GameCore* core = GetCore()) core->Lock();
+}
+
+void EngineObject::UnlockCore() {
+    if (GameCore* core = GetCore()) core->Unlock();
+}

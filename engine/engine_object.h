@@ -1,0 +1,108 @@
+// The services layer of every screen object: module access, settings and clock, resources,
+// object creation and lookup, removal, notices, the system board, and the tween actions with
+// their groups and stops. Every call that needs a module answers 0 (or does nothing) when the
+// object has no core or the core lacks that module.
+#pragma once
+#include <cstdint>
+
+#include "engine/entity_base.h"
+#include "engine/object_module.h"
+#include "engine/picture_record.h"
+
+class ResourceModule;
+
+// The name under which the system board canvas is found again.
+inline constexpr const char* kSystemBoardName = "object-systemboard";
+
+class EngineObject : public EntityBase {
+public:
+    EngineObject() = default;
+
+    // Modules of the core, or null without a core or without that module.
+    virtual ObjectModule* GetObjectModule() const;
+    virtual ResourceModule* GetResourceModule() const;
+
+    // {setting 16, setting 17, param1, param2} sent at once when both settings are non-zero.
+    virtual void SendNotice(intptr_t param1, intptr_t param2);
+    virtual void HideSystemBoard();
+    virtual EntityBase* FindSystemBoard();
+
+    // The object module's view rectangle (all zero without one); returns `out`.
+    virtual plat::RECT* GetViewRect(plat::RECT* out);
+    // The core clock in ms; 0 without a core.
+    virtual uint32_t GetTime();
+
+    virtual void SetIntSetting(int key, int value);
+    virtual int GetIntSetting(int key);  // -1 for an absent key, -2 without a core
+    virtual void SetStringSetting(int key, const char* text);
+    virtual const char* GetStringSetting(int key);  // null when absent or without a core
+
+    // The first word of the loose file's key, 0 when it does not open.
+    virtual int AddResourceFile(const char* path, const char* name);
+    virtual int AddResourceFolder(const char* folder);
+    virtual int LoadResourcePack(const char* file);
+    virtual int LoadResourcePackMem(const void* block);
+    // The resource module knows the name and gives data for it.
+    virtual bool HasRes(const char* name);
+
+    virtual int RedrawAll();
+
+    virtual EntityBase* CreateEntity();
+    virtual EntityBase* CreatePicture(const PictureView* view);
+    virtual EntityBase* CreateCanvas(int width, int height, uint32_t backColor);
+    virtual EntityBase* FindObject(const char* name);
+    virtual EntityBase* GetObjectById(int id);
+    // Deferred: hidden now and removed by the action scheduler's next pass; otherwise removed
+    // and deleted before returning. An object removing itself is always deferred, since its own
+    // code is still running.
+    virtual void RemoveObject(EntityBase* object, bool deferred);
+
+    // Action groups and stops; each posts one message to the object module.
+    virtual ActionGroup* BeginGroup();
+    virtual ActionGroup* NextGroup();
+    virtual void EndGroup();
+    virtual void StopGroup(ActionGroup* group);
+    virtual void StopActions(int objectId);
+    virtual void StopAction(ActionHandle handle);
+
+    virtual uint32_t GetMinActionPeriod() const { return 30; }
+
+    // The action creators. Each posts its action, which starts in a later engine frame, and
+    // returns its handle, or a zero handle when it refuses its arguments or has no object module.
+    virtual ActionHandle ActionBlink(EntityBase* target, double step, int count, uint32_t period,
+                                     double upper, double lower, const EventRecord* done);
+    virtual ActionHandle ActionRotateTo(EntityBase* target, double step, double angle,
+                                        uint32_t period, const EventRecord* done);
+    virtual ActionHandle ActionFadeTo(EntityBase* target, double step, double alpha,
+                                      uint32_t period, const EventRecord* done);
+    virtual ActionHandle ActionShow(EntityBase* target, bool show, const EventRecord* done);
+    virtual ActionHandle ActionMoveTo(EntityBase* target, int x, int y, double speed,
+                                      double acceleration, double maxSpeed,
+                                      const EventRecord* done);
+    virtual ActionHandle ActionDelay(uint32_t ms, const EventRecord* done);
+    virtual ActionHandle ActionTimeout(int ms, const EventRecord* done);
+    virtual ActionHandle ActionRepeatEvent(uint32_t period, int count, const EventRecord* event);
+    // Frame animation of the target's picture (modes 0-4).
+    virtual ActionHandle ActionAnimate(EntityBase* target, int mode, int n, int startFrame,
+                                       uint32_t period, const EventRecord* done);
+    virtual ActionHandle ActionPlaySound(const char* name, int count, const EventRecord* done);
+    virtual ActionHandle ActionRemove(EntityBase* target, const EventRecord* done);
+    virtual ActionHandle ActionResizeTo(EntityBase* target, int fromW, int fromH, int toW, int toH,
+                                        int stepW, int stepH, const EventRecord* done);
+    // Turns the target over: it narrows to nothing, shows `other` and widens back.
+    virtual ActionHandle ActionFlip(EntityBase* target, int step, int total,
+                                    const PictureView* other, uint32_t period,
+                                    const EventRecord* done);
+    virtual ActionHandle ActionCall(void (*function)(void*), const void* args, uint32_t length);
+
+    // The core lock, for code that touches engine objects outside the engine frame.
+    void LockCore();
+    void UnlockCore();
+
+private:
+    // Fills the common fields of a fresh node; null without an object module or a free node.
+    ActionNode* NewActionNode(EntityBase* target, uint32_t period, ActionCallback step,
+                              const EventRecord* done);
+    ActionHandle PostAction(ActionNode* node);
+    void PostToObjects(int32_t code, intptr_t param);
+};
