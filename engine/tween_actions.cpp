@@ -121,7 +121,8 @@ int MoveStep(EntityBase* target, void* block, GameCore*, uint32_t) {
     } else if (y == p->y) {
         nx = Approach(x, p->x, p->speed);
     } else {
-        const double dist = std::trunc(std::sqrt((x - p->x) * (x - p->x) + (y - p->y) * (y - p->y)));
+        const double dist =
+            std::trunc(std::sqrt((x - p->x) * (x - p->x) + (y - p->y) * (y - p->y)));
         if (p->speed < dist) {
             nx = x + p->speed * (p->x - x) / dist;
             ny = y + p->speed * (p->y - y) / dist;
@@ -287,9 +288,8 @@ uint32_t AtLeast30(uint32_t period) {
 
 }  // namespace
 
-ActionHandle EngineObject::ActionBlink(EntityBase* target, double step, int count,
-                                       uint32_t period, double upper, double lower,
-                                       const EventRecord* done) {
+ActionHandle EngineObject::ActionBlink(EntityBase* target, double step, int count, uint32_t period,
+                                       double upper, double lower, const EventRecord* done) {
     if (!target) return {};
     ActionNode* node = NewActionNode(target, AtLeast30(period), BlinkStep, done);
     if (!node) return {};
@@ -333,9 +333,8 @@ ActionHandle EngineObject::ActionMoveTo(EntityBase* target, int x, int y, double
     if (!node) return {};
     double limit = std::fabs(std::trunc(maxSpeed));
     if (limit == 0) limit = kNoSpeedLimit;
-    Store(node, MoveParams{
-        std::fabs(std::trunc(speed)), std::fabs(std::trunc(acceleration)), limit, double(x),
-        double(y)});
+    Store(node, MoveParams{std::fabs(std::trunc(speed)), std::fabs(std::trunc(acceleration)), limit,
+                           double(x), double(y)});
     return PostAction(node);
 }
 
@@ -353,8 +352,7 @@ ActionHandle EngineObject::ActionTimeout(int ms, const EventRecord* done) {
     return PostAction(node);
 }
 
-ActionHandle EngineObject::ActionRepeatEvent(uint32_t period, int count,
-                                             const EventRecord* event) {
+ActionHandle EngineObject::ActionRepeatEvent(uint32_t period, int count, const EventRecord* event) {
     if (period == 0 || !event) return {};
     EntityBase* target = GetObjectById(event->targetId);
     if (!target) return {};
@@ -399,8 +397,7 @@ ActionHandle EngineObject::ActionRemove(EntityBase* target, const EventRecord* d
 }
 
 ActionHandle EngineObject::ActionResizeTo(EntityBase* target, int fromW, int fromH, int toW,
-                                          int toH, int stepW, int stepH,
-                                          const EventRecord* done) {
+                                          int toH, int stepW, int stepH, const EventRecord* done) {
     if (!target) return {};
     ActionNode* node = NewActionNode(target, 30, ResizeStep, done);
     if (!node) return {};
@@ -424,8 +421,7 @@ ActionHandle EngineObject::ActionFlip(EntityBase* target, int step, int total,
     return PostAction(node);
 }
 
-ActionHandle EngineObject::ActionCall(void (*function)(void*), const void* args,
-                                      uint32_t length) {
+ActionHandle EngineObject::ActionCall(void (*function)(void*), const void* args, uint32_t length) {
     // Nothing to call, or data announced but absent, would fault in the step.
     if (!function || length > kActionCallDataLimit || (length && !args)) return {};
     ActionNode* node = NewActionNode(nullptr, 30, CallStep, nullptr);

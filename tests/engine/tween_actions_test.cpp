@@ -9,25 +9,11 @@
 #include "engine/engine_object.h"
 #include "engine/tween_actions.h"
 #include "object_fixture.h"
+#include "service_fixture.h"
 
 namespace {
 
-// A service object that records the records reaching it.
-class Svc : public EngineObject {
-public:
-    int OnEvent(EventRecord* event) override {
-        events.push_back(*event);
-        if (onEvent) onEvent(*event);
-        return EngineObject::OnEvent(event);
-    }
-    int OnActionDone(EventRecord* event) override {
-        done.push_back(*event);
-        return 1;
-    }
-    std::vector<EventRecord> events;
-    std::vector<EventRecord> done;
-    std::function<void(const EventRecord&)> onEvent;
-};
+using Svc = RecordingService;
 
 class TweenTest : public ObjectTest {
 protected:
@@ -239,8 +225,7 @@ TEST_F(TweenTest, ResizeStartsAtItsFromSizeAndStopsOnEachTarget) {
     m_svc->ActionResizeTo(m_target, 10, 10, 40, 25, 10, 10, &done);
     std::vector<std::pair<double, double>> sizes;
     RunUntilDone(20, [&] { sizes.emplace_back(m_target->GetWidth(), m_target->GetHeight()); });
-    const std::vector<std::pair<double, double>> want = {
-        {10, 10}, {20, 20}, {30, 25}, {40, 25}};
+    const std::vector<std::pair<double, double>> want = {{10, 10}, {20, 20}, {30, 25}, {40, 25}};
     EXPECT_EQ(sizes, want);
     EXPECT_EQ(m_svc->done.size(), 1u);
 }

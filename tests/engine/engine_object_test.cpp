@@ -1,0 +1,196 @@
+// Engine object services: guards without a core or a module, settings, resources, notices,
+// creating, finding and removing objects, the system board lookups.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/engine_messages.h"
+#include "engine/engine_object.h"
+#include "engine/resource_key.h"
+#include "engine/resource_module.h"
+#include "object_fixture.h"
+#include "service_fixture.h"
+
+namespace {
+
+using Svc = RecordingService;
+
+class EngineObjectTest : public ObjectTest {
+protected:
+    EngineObjectTest() {
+        m_svc = new Svc;
+        m_objects->AddObject(m_svc, nullptr);
+    }
+    Svc* AddSvc() {
+        auto* s = new Svc;
+        m_objects->AddObject(s, nullptr);
+        s->SetSize(10, 10);
+        s->MoveTo(50, 50);
+        s->Show();
+        s->Invalidate();
+        return s;
+    }
+    Svc* m_svc = nullptr;
+};
+
+TEST(EngineObjectAlone, EveryServiceAnswersZeroWithoutACore) {
+    Svc loose;
+    EXPECT_EQ(loose.GetObjectModule(), nullptr);
+    EXPECT_EQ(loose.GetResourceModule(), nullptr);
+    EXPECT_EQ(loose.GetIntSetting(3), -2);
+    EXPECT_EQ(loose.GetStringSetting(22), nullptr);
+    loose.SetIntSetting(3, 1);
+    loose.SetStringSetting(22, "x");
+    EXPECT_EQ(loose.GetTime(), 0u);
+    plat::RECT view{1, 2, 3, 4};
+    EXPECT_EQ(loose.GetViewRect(&view), &view);
+    EXPECT_EQ(view, plat::RECT{});
+    EXPECT_EQ(loose.AddResourceFile("/nonexistent", nullptr), 0);
+    EXPECT_EQ(loose.AddResourceFolder("/tmp"), 0);
+    EXPECT_EQ(loose.LoadResourcePack("/nonexistent"), 0);
+    EXPECT_EQ(loose.LoadResourcePackMem("x"), 0);
+    EXPECT_FALSE(loose.HasRes("a.imge"));
+    EXPECT_EQ(loose.RedrawAll(), 0);
+    EXPECT_EQ(loose.CreateEntity(), nullptr);
+    EXPECT_EQ(loose.CreatePicture(nullptr), nullptr);
+    EXPECT_EQ(loose.CreateCanvas(10, 10, 0xff00ff), nullptr);
+    EXPECT_EQ(loose.FindObject("x"), nullptr);
+    EXPECT_EQ(loose.GetObjectById(1), nullptr);
+    EXPECT_EQ(loose.FindSystemBoard(), nullptr);
+    loose.HideSystemBoard();
+    loose.SendNotice(1, 2);
+    EntityBase other;
+    other.Show();
+    loose.RemoveObject(&other, true);  // hidden, but nothing can remove it later
+    EXPECT_EQ(other.IsVisible(), 0);
+    loose.RemoveObject(&other, false);
+    loose.LockCore();
+    loose.UnlockCore();
+    EXPECT_TRUE(loose.events.empty());
+}
+
+TEST_F(EngineObjectTest, SettingsClockAndViewComeFromTheCore) {
+    EXPECT_EQ(m_svc->GetIntSetting(12), -1);
+    m_svc->SetIntSetting(50001, 7);
+    EXPECT_EQ(m_core.GetIntSetting(50001), 7);
+    m_svc->SetStringSetting(50002, "skin");
+    EXPECT_STREQ(m_svc->GetStringSetting(50002), "skin");
+    EXPECT_EQ(m_svc->GetTime(), m_core.Now());
+    plat::RECT view;
+    m_svc->GetViewRect(&view);
+    EXPECT_EQ(view, (plat::RECT{0, 0, 800, 600}));
+    EXPECT_EQ(m_svc->GetObjectModule(), m_objects);
+    EXPECT_EQ(m_svc->RedrawAll(), 1);
+    m_svc->LockCore();
+    m_svc->UnlockCore();
+}
+
+TEST_F(EngineObjectTest, ResourceServicesAnswerZeroUntilTheModuleIsLoaded) {
+    char dirTemplate[] = "/tmp/svc_res_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    std::ofstream(dir + "/a.png") << "0123456789";
+
+    EXPECT_EQ(m_svc->AddResourceFile((dir + "/a.png").c_str(), nullptr), 0);
+    EXPECT_EQ(m_svc->AddResourceFolder(dir.c_str()), 0);
+    EXPECT_FALSE(m_svc->HasRes("a.imge"));
+
+    ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
+    EXPECT_EQ(uint32_t(m_svc->AddResourceFile((dir + "/a.png").c_str(), nullptr)),
+              MakeResourceKey("a.imge").rs);
+    EXPECT_EQ(m_svc->AddResourceFile((dir + "/missing.png").c_str(), nullptr), 0);
+    EXPECT_TRUE(m_svc->HasRes("a.imge"));
+    EXPECT_FALSE(m_svc->HasRes("b.imge"));
+    EXPECT_EQ(m_svc->AddResourceFolder(dir.c_str()), 1);
+    EXPECT_EQ(m_svc->LoadResourcePack((dir + "/missing.pnr").c_str()),
+              m_core.GetModule(MOD_RESOURCE)
+                  ->OnMessage(MSG_RES_LOAD_PACK,
+                              reinterpret_cast<intptr_t>((dir + "/missing.pnr").c_str()), 0));
+    std::remove((dir + "/a.png").c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(EngineObjectTest, NoticesNeedBothTheTargetAndTheCodeSetting) {
+    Svc* receiver = AddSvc();
+    struct Case {
+        int target, code;
+        bool delivered;
+    } cases[] = {
+        {0, EVT_NOTICE2, false}, {receiver->GetId(), 0, false}, {receiver->GetId(), 123, true}};
+    for (const Case& c : cases) {
+        receiver->events.clear();
+        m_svc->SetIntSetting(CFG_NOTICE_TARGET, c.target);
+        m_svc->SetIntSetting(CFG_NOTICE_EVENT, c.code);
+        m_svc->SendNotice(5, 6);
+        ASSERT_EQ(receiver->events.size(), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(receiver->events[0].code, 123);
+            EXPECT_EQ(receiver->events[0].param1, 5);
+            EXPECT_EQ(receiver->events[0].param2, 6);
+        }
+    }
+}
+
+TEST_F(EngineObjectTest, CreatedObjectsAreRegisteredAndFoundAgain) {
+    EntityBase* e = m_svc->CreateEntity();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsRegistered());
+    e->SetName("thing");
+    EXPECT_EQ(m_svc->FindObject("thing"), e);
+    EXPECT_EQ(m_svc->GetObjectById(e->GetId()), e);
+    EXPECT_EQ(m_svc->FindObject("nothing"), nullptr);
+    // No entity maker installed: pictures and canvases cannot be made.
+    EXPECT_EQ(m_svc->CreateCanvas(10, 10, 0xff00ff), nullptr);
+}
+
+TEST_F(EngineObjectTest, RemovalNowDeferredAndFromTheObjectsOwnHandler) {
+    Svc* now = AddSvc();
+    const int nowId = now->GetId();
+    m_svc->RemoveObject(now, false);
+    EXPECT_EQ(m_objects->GetObjectById(nowId), nullptr);
+
+    Svc* later = AddSvc();
+    const int laterId = later->GetId();
+    m_svc->RemoveObject(later, true);
+    EXPECT_EQ(later->IsVisible(), 0);
+    EXPECT_EQ(m_objects->GetObjectById(laterId), later);
+    Frame(30);  // the remove action steps and posts the removal
+    Frame(30);
+    EXPECT_EQ(m_objects->GetObjectById(laterId), nullptr);
+
+    // Removing itself while handling its own event waits for the scheduler.
+    Svc* self = AddSvc();
+    const int selfId = self->GetId();
+    self->onEvent = [self](const EventRecord&) { self->RemoveObject(self, false); };
+    EventRecord e;
+    MakeEventRecord(&e, selfId, 555, 0, 0);
+    m_svc->SendEvent(&e);
+    EXPECT_EQ(m_objects->GetObjectById(selfId), self);
+    EXPECT_EQ(self->IsVisible(), 0);
+    EXPECT_EQ(self->events.size(), 1u);
+    Frame(30);
+    Frame(30);
+    EXPECT_EQ(m_objects->GetObjectById(selfId), nullptr);
+    m_svc->RemoveObject(nullptr, false);
+}
+
+TEST_F(EngineObjectTest, HidingTheSystemBoardStopsItsActions) {
+    Svc* board = AddSvc();
+    board->SetName(kSystemBoardName);
+    EXPECT_EQ(m_svc->FindSystemBoard(), board);
+    board->SetAlpha(0);
+    m_svc->ActionFadeTo(board, 0.1, 1.0, 0, nullptr);
+    Frame(30);
+    m_svc->HideSystemBoard();
+    EXPECT_EQ(board->IsVisible(), 0);
+    Frame(30);
+    const double alpha = board->GetAlpha();
+    Frame(30);
+    Frame(30);
+    EXPECT_EQ(board->GetAlpha(), alpha);
+    EXPECT_EQ(m_objects->GetActionCount(), 0);
+}
+
+}  // namespace
