@@ -6,6 +6,7 @@
 
 #include "engine/engine_messages.h"
 #include "engine/game_core.h"
+#include "engine/picture_handle.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
 
@@ -191,4 +192,60 @@ void EngineObject::LockCore() {
 
 void EngineObject::UnlockCore() {
     if (GameCore* core = GetCore()) core->Unlock();
+}
+
+void MessageBoxSize(const char* text, const std::function<int(const std::string&, int)>& heightOf,
+                    int* width, int* height) {
+    std::vector<std::string> lines;
+    const std::string all = text ? text : "";
+    for (size_t from = 0;;) {
+        const size_t end = all.find('\n', from);
+        lines.push_back(
+            all.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    auto measure = [&](int w) {
+        int h = 70;
+        for (const std::string& line : lines) h += heightOf(line, w);
+        return h;
+    };
+    int w = 200, h = measure(w);
+    while (w < h && w < 500) {
+        w += 50;
+        h = measure(w);
+    }
+    *width = w;
+    *height = h;
+}
+
+std::vector<uint32_t> ShadowPixels(const PictureHandle& picture, int* width, int* height) {
+    *width = *height = 0;
+    const PictureRecord* record = picture.GetRecord();
+    if (!record || record->width == 0 || record->height == 0) return {};
+    const int pw = record->width, ph = record->height;
+    const int w = pw + 2, h = ph + 2;
+    // Summed-area table of the alpha grid, one row and column of zeros ahead.
+    std::vector<uint32_t> sums(size_t(w + 1) * size_t(h + 1), 0);
+    auto at = [&](int c, int r) -> uint32_t& {
+        return sums[size_t(r) * size_t(w + 1) + size_t(c)];
+    };
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const bool inside = c >= 1 && c <= pw && r >= 1 && r <= ph;
+            const uint32_t a = inside ? uint32_t(picture.GetAlpha(c - 1, r - 1)) : 0;
+            at(c + 1, r + 1) = a + at(c, r + 1) + at(c + 1, r) - at(c, r);
+        }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const int c0 = c > 0 ? c - 1 : 0, c1 = c + 1 < w ? c + 1 : w - 1;
+            const int r0 = r > 0 ? r - 1 : 0, r1 = r + 1 < h ? r + 1 : h - 1;
+            const uint32_t sum = at(c1 + 1, r1 + 1) - at(c0, r1 + 1) - at(c1 + 1, r0) + at(c0, r0);
+            const uint32_t cells = uint32_t((c1 - c0 + 1) * (r1 - r0 + 1));
+            pixels[size_t(r) * size_t(w) + size_t(c)] = (sum / cells) << 24;
+        }
+    *width = w;
+    *height = h;
+    return pixels;
 }

@@ -4,12 +4,27 @@
 // object has no core or the core lacks that module.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/entity_base.h"
 #include "engine/object_module.h"
 #include "engine/picture_record.h"
 
+class PictureHandle;
 class ResourceModule;
+
+// The size of a message box for the text: lines cut at '\n', each `heightOf`(line, width) high
+// below 70 pixels of frame and buttons; the width grows from 200 by 50 while it is smaller than
+// the height, up to 500.
+void MessageBoxSize(const char* text, const std::function<int(const std::string&, int)>& heightOf,
+                    int* width, int* height);
+
+// The pixels of a soft shadow of the picture's frame: (frame width + 2) x (frame height + 2)
+// 32-bit words, black, with the frame's alpha moved one pixel in and blurred over a 3 x 3 window
+// (edges average over the cells inside). Empty when the picture has no usable frame.
+std::vector<uint32_t> ShadowPixels(const PictureHandle& picture, int* width, int* height);
 
 // The name under which the system board canvas is found again.
 inline constexpr const char* kSystemBoardName = "object-systemboard";

@@ -194,3 +194,76 @@ TEST_F(EngineObjectTest, HidingTheSystemBoardStopsItsActions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fake glyph metrics: 8 pixels a byte, 16 a line, a text wraps at the width less the margins;
+// an empty text is 1 pixel high.
+int FakeHeight(const std::string& line, int width) {
+    if (line.empty()) return 1;
+    const int perLine = (width - 20) / 8;
+    return 16 * int((line.size() + size_t(perLine) - 1) / size_t(perLine));
+}
+
+std::string Lines(int n) {
+    std::string text = "x";
+    for (int i = 1; i < n; ++i) text += "\nx";
+    return text;
+}
+
+TEST(MessageBoxSize, WidensByStepsOfFiftyUntilAsWideAsHighOrFiveHundred) {
+    struct Case {
+        std::string text;
+        int width, height;
+    } cases[] = {
+        {"hello", 200, 86},
+        {"a\n\nb", 200, 70 + 16 + 1 + 16},
+        {Lines(20), 400, 70 + 320},
+        {Lines(40), 500, 70 + 640},
+        // 400 bytes: 19 lines at 200, 15 at 250, 12 at 300.
+        {std::string(400, 'w'), 300, 70 + 16 * 12},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        MessageBoxSize(c.text.c_str(), FakeHeight, &w, &h);
+        EXPECT_EQ(w, c.width) << c.text.size();
+        EXPECT_EQ(h, c.height) << c.text.size();
+    }
+}
+
+TEST(ShadowPixels, BlurredAlphaOfAnOpaqueSquareShiftedOneIn) {
+    PictureRecord record;
+    record.width = 10;
+    record.height = 10;
+    record.frameCount = 1;
+    record.byteSize = 400;
+    record.flags = PICF_ALPHA;
+    record.colorKey = kNoColorKey;
+    std::vector<uint8_t> bytes(400, 0xff);
+    record.pixels = bytes.data();
+    PictureView view;
+    view.record = &record;
+    view.width = 10;
+    view.height = 10;
+    PictureHandle picture;
+    picture.SetView(&view);
+
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = ShadowPixels(picture, &w, &h);
+    ASSERT_EQ(w, 12);
+    ASSERT_EQ(h, 12);
+    auto alpha = [&](int x, int y) { return int(px[size_t(y * w + x)] >> 24); };
+    EXPECT_EQ(alpha(5, 5), 255);
+    EXPECT_EQ(alpha(1, 1), 113);
+    EXPECT_EQ(alpha(10, 10), 113);
+    EXPECT_EQ(alpha(0, 0), 63);
+    EXPECT_EQ(alpha(11, 11), 63);
+    EXPECT_EQ(alpha(0, 5), 255 * 3 / 6);  // an edge window of six cells, three under the picture
+    for (uint32_t p : px) EXPECT_EQ(p & 0xffffffu, 0u);  // black
+
+    PictureHandle empty;
+    EXPECT_TRUE(ShadowPixels(empty, &w, &h).empty());
+    EXPECT_EQ(w, 0);
+}
+
+}  // namespace
