@@ -84,7 +84,8 @@ int MusicModule::LoadSound(const ResourceKey& key, uint32_t* channel) {
         data = std::move(entry->data);
     } else {
         data.reset(new uint8_t[size_t(length) + 1]);
-        std::memcpy(data.get(), bytes, size_t(length) + 1);
+        std::memcpy(data.get(), bytes, length);  // memory resources carry no trailing zero
+        data[length] = 0;
     }
     if (entry->extensionHash == ExtensionHash(".mid") ||
         entry->extensionHash == ExtensionHash(".midi")) {
