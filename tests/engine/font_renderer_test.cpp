@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/fake_font_fixture.h"
+
 namespace {
 
 constexpr uint32_t kBlue = 0xff0000;  // COLORREF 0x00BBGGRR
@@ -18,14 +20,10 @@ constexpr uint32_t kOpaqueBlue = 0xff0000ff;
 constexpr uint32_t kOpaqueRed = 0xffff0000;
 constexpr uint32_t kOpaqueBlack = 0xff000000;
 
-class Renderer : public ::testing::Test {
+class Renderer : public FakeFontTest {
 protected:
     void SetUp() override {
-        plat::UseFakeGlyphs(true);
-        m_renderer.Init();
-        plat::UseFakeGlyphs(false);
-        m_fake = dynamic_cast<plat::FakeGlyphSource*>(m_renderer.GetGlyphSource());
-        ASSERT_NE(m_fake, nullptr);
+        FakeFontTest::SetUp();
         CopyFaceName(m_style.face, "宋体");
         m_style.size = 12;
         m_style.weight = 400;
@@ -40,10 +38,7 @@ protected:
         m_renderer.DrawText(m_pixels.data(), width, height, 0, 0, text.c_str());
     }
     uint32_t At(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
-    std::u32string Drawn() const { return {m_fake->m_drawn.begin(), m_fake->m_drawn.end()}; }
 
-    FontRenderer m_renderer;
-    plat::FakeGlyphSource* m_fake = nullptr;
     FontStyle m_style;
     std::vector<uint32_t> m_pixels;
     int m_width = 0;
