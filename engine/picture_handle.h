@@ -60,6 +60,12 @@ public:
     virtual int NextFrame();
     virtual void SetMatte(uint32_t matte) { m_view.matte = matte; }
 
+    // When the paint module last tried to find this handle's picture again (engine ms), so that
+    // a picture gone from the cache is looked for at most once a second.
+    uint32_t GetLastCheck() const { return m_lastCheck; }
+    void SetLastCheck(uint32_t now) { m_lastCheck = now; }
+
 private:
     PictureView m_view;
+    uint32_t m_lastCheck = 0;
 };

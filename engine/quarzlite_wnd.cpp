@@ -5,6 +5,7 @@
 
 #include "engine/engine_messages.h"
 #include "engine/entity_base.h"
+#include "engine/gdi_paint_module.h"
 #include "engine/input_module.h"
 #include "engine/music_module.h"
 #include "engine/object_module.h"
@@ -37,12 +38,14 @@ EngineModule* CQuarzliteWnd::CreateModule(int id) {
             return new ResourceModule;
         case MOD_OBJECT:
             return new ObjectModule;
+        case MOD_PAINT:
+            return new GdiPaintModule;
         case MOD_MUSIC:
             return new MusicModule;  // refused by the core on a machine without sound output
         case MOD_INPUT:
             return new InputModule;
         default:
-            return nullptr;  // the paint module is made by the programs that have one
+            return nullptr;
     }
 }
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "engine/gdi_paint_module.h"
 #include "engine/input_module.h"
 #include "engine/object_module.h"
-#include "engine/paint_module.h"
 #include "engine/quarzlite_wnd.h"
 #include "engine/resource_module.h"
 #include "platform/clock.h"
@@ -21,7 +21,7 @@ using namespace plat;
 std::vector<int>* g_loads = nullptr;  // ids in the order their Init ran
 
 // Paints a gradient of its surface size when the window asks it to present.
-class PaintDouble : public PaintModule {
+class PaintDouble : public GdiPaintModule {
 public:
     explicit PaintDouble(bool fail) : m_fail(fail) {}
     int Init() override {

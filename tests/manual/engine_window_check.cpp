@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gdi_paint_module.h"
 #include "engine/input_module.h"
 #include "engine/object_module.h"
-#include "engine/paint_module.h"
 #include "engine/quarzlite_wnd.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -18,7 +18,7 @@ namespace {
 
 using namespace plat;
 
-class CheckPaint : public PaintModule {
+class CheckPaint : public GdiPaintModule {
 public:
     int Run() override {
         DispatchMessages();
