@@ -6,6 +6,7 @@
 
 #include "engine/engine_messages.h"
 #include "engine/game_core.h"
+#include "engine/input_module.h"
 #include "engine/picture_handle.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
@@ -18,6 +19,53 @@ ObjectModule* EngineObject::GetObjectModule() const {
 ResourceModule* EngineObject::GetResourceModule() const {
     GameCore* core = GetCore();
     return core ? dynamic_cast<ResourceModule*>(core->GetModule(MOD_RESOURCE)) : nullptr;
+}
+
+InputModule* EngineObject::GetInputModule() const {
+    GameCore* core = GetCore();
+    return core ? dynamic_cast<InputModule*>(core->GetModule(MOD_INPUT)) : nullptr;
+}
+
+void EngineObject::BindListenerEvent(int inputCode, const EventRecord* event) {
+    if (InputModule* input = GetInputModule(); input && event)
+        input->BindListenerEvent(inputCode, event);
+}
+
+void EngineObject::UnbindListenerEvent(int inputCode) {
+    if (InputModule* input = GetInputModule()) input->UnbindListenerEvent(inputCode);
+}
+
+int EngineObject::SetInputListener(int id) {
+    InputModule* input = GetInputModule();
+    return input ? input->SetInputListener(id) : 0;
+}
+
+void EngineObject::SetModalObject(int id) {
+    if (InputModule* input = GetInputModule()) input->SetModalObject(id);
+}
+
+void EngineObject::RefreshHover() {
+    if (InputModule* input = GetInputModule()) input->RefreshHover();
+}
+
+void EngineObject::SetCursor(plat::HCURSOR cursor) {
+    if (InputModule* input = GetInputModule()) input->SetCursor(cursor);
+}
+
+void EngineObject::ShowCursor(bool show) {
+    if (InputModule* input = GetInputModule()) input->ShowCursor(show);
+}
+
+int EngineObject::SetFocus(int id) {
+    InputModule* input = GetInputModule();
+    return input ? input->SetFocus(id) : 0;
+}
+
+int EngineObject::GetInputState(InputState* out) {
+    InputModule* input = GetInputModule();
+    if (!input || !out) return 0;
+    input->GetInputState(out);
+    return 1;
 }
 
 void EngineObject::SendNotice(intptr_t param1, intptr_t param2) {

@@ -11,9 +11,12 @@
 #include "engine/entity_base.h"
 #include "engine/object_module.h"
 #include "engine/picture_record.h"
+#include "platform/display.h"
 
+class InputModule;
 class PictureHandle;
 class ResourceModule;
+struct InputState;
 
 // The size of a message box for the text: lines cut at '\n', each `heightOf`(line, width) high
 // below 70 pixels of frame and buttons; the width grows from 200 by 50 while it is smaller than
@@ -36,6 +39,7 @@ public:
     // Modules of the core, or null without a core or without that module.
     virtual ObjectModule* GetObjectModule() const;
     virtual ResourceModule* GetResourceModule() const;
+    virtual InputModule* GetInputModule() const;
 
     // {setting 16, setting 17, param1, param2} sent at once when both settings are non-zero.
     virtual void SendNotice(intptr_t param1, intptr_t param2);
@@ -71,6 +75,26 @@ public:
     // and deleted before returning. An object removing itself is always deferred, since its own
     // code is still running.
     virtual void RemoveObject(EntityBase* object, bool deferred);
+
+    // Input: the listener that gets every mouse and key event first, the modal object, hover,
+    // focus and the cursor. Each does nothing (or answers 0) without an input module.
+    virtual void BindListenerEvent(int inputCode, const EventRecord* event);
+    virtual void UnbindListenerEvent(int inputCode);
+    // Answers the previous listener's id.
+    virtual int SetInputListener(int id);
+    virtual void SetModalObject(int id);
+    virtual void RefreshHover();
+    virtual void SetCursor(plat::HCURSOR cursor);
+    virtual void ShowCursor(bool show);
+    virtual void BindListenerEventAlt(int inputCode, const EventRecord* event) {
+        BindListenerEvent(inputCode, event);
+    }
+    virtual void UnbindListenerEventAlt(int inputCode) { UnbindListenerEvent(inputCode); }
+    // Answers the previous focus id, or 0 when the focus does not change.
+    virtual int SetFocus(int id);
+    virtual int SetInputListenerAlt(int id) { return SetInputListener(id); }
+    // Copies the current input state; 0 (and `out` untouched) without an input module.
+    virtual int GetInputState(InputState* out);
 
     // Action groups and stops; each posts one message to the object module.
     virtual ActionGroup* BeginGroup();

@@ -8,6 +8,8 @@
 
 #include "engine/engine_messages.h"
 #include "engine/engine_object.h"
+#include "engine/input_module.h"
+#include "engine/input_state.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
 #include "object_fixture.h"
@@ -174,6 +176,44 @@ TEST_F(EngineObjectTest, RemovalNowDeferredAndFromTheObjectsOwnHandler) {
     Frame(30);
     EXPECT_EQ(m_objects->GetObjectById(selfId), nullptr);
     m_svc->RemoveObject(nullptr, false);
+}
+
+TEST_F(EngineObjectTest, InputServicesReachTheInputModuleOnceItIsLoaded) {
+    Svc* listener = AddSvc();
+    EventRecord click;
+    MakeEventRecord(&click, m_svc->GetId(), 321, 0, 0);
+    InputState state;
+    state.x = 77;
+    EXPECT_EQ(m_svc->SetInputListener(listener->GetId()), 0);
+    m_svc->BindListenerEvent(EVT_CLICK, &click);
+    EXPECT_EQ(listener->FindEventBinding(EVT_CLICK), nullptr);
+    EXPECT_EQ(m_svc->SetFocus(listener->GetId()), 0);
+    EXPECT_EQ(m_svc->GetInputState(&state), 0);
+    EXPECT_EQ(state.x, 77);
+
+    ASSERT_EQ(m_core.LoadModule(new InputModule, true, false), RESULT_OK);
+    EXPECT_EQ(m_svc->SetInputListener(listener->GetId()), 0);
+    EXPECT_EQ(m_svc->SetInputListenerAlt(listener->GetId()), listener->GetId());
+    m_svc->BindListenerEventAlt(EVT_CLICK, &click);
+    ASSERT_NE(listener->FindEventBinding(EVT_CLICK), nullptr);
+    EXPECT_EQ(listener->FindEventBinding(EVT_CLICK)->code, 321);
+    m_svc->UnbindListenerEvent(EVT_CLICK);
+    EXPECT_EQ(listener->FindEventBinding(EVT_CLICK), nullptr);
+
+    // The focus goes to the nearest focusable ancestor and answers the previous holder.
+    Svc* part = AddSvc();
+    listener->AddChild(part, LINK_MOVE);
+    listener->SetFocusable(true);
+    EXPECT_EQ(m_svc->SetFocus(part->GetId()), 0);  // nobody held it before
+    EXPECT_TRUE(listener->GetFlags() & OBJF_FOCUSED);
+    EXPECT_EQ(m_svc->SetFocus(listener->GetId()), 0);  // no change
+    m_svc->SetFocus(0);
+    EXPECT_FALSE(listener->GetFlags() & OBJF_FOCUSED);
+    EXPECT_EQ(m_svc->GetInputState(&state), 1);
+    EXPECT_EQ(state.focusedId, 0);
+    m_svc->SetModalObject(part->GetId());
+    m_svc->RefreshHover();
+    m_svc->ShowCursor(true);
 }
 
 TEST_F(EngineObjectTest, HidingTheSystemBoardStopsItsActions) {
