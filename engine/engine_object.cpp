@@ -7,6 +7,7 @@
 #include "engine/engine_messages.h"
 #include "engine/game_core.h"
 #include "engine/input_module.h"
+#include "engine/music_module.h"
 #include "engine/picture_handle.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
@@ -65,6 +66,56 @@ int EngineObject::GetInputState(InputState* out) {
     InputModule* input = GetInputModule();
     if (!input || !out) return 0;
     input->GetInputState(out);
+    return 1;
+}
+
+MusicModule* EngineObject::GetMusicModule() const {
+    GameCore* core = GetCore();
+    return core ? dynamic_cast<MusicModule*>(core->GetModule(MOD_MUSIC)) : nullptr;
+}
+
+int EngineObject::PlaySoundEffect(const char* name, int count, const EventRecord* done) {
+    MusicModule* music = GetMusicModule();
+    if (!music || !name) return 0;
+    return int(music->PlayByName(name, count, done));
+}
+
+int EngineObject::StopSound(int channel) {
+    MusicModule* music = GetMusicModule();
+    if (!music) return 0;
+    music->Stop(uint32_t(channel));
+    return 1;
+}
+
+int EngineObject::ResumeSound(int channel, int restart) {
+    MusicModule* music = GetMusicModule();
+    if (!music) return 0;
+    music->Resume(uint32_t(channel), restart != 0);
+    return 1;
+}
+
+int EngineObject::PauseSound(int channel) {
+    MusicModule* music = GetMusicModule();
+    if (!music) return 0;
+    music->Pause(uint32_t(channel));
+    return 1;
+}
+
+void EngineObject::FreeSound(const char* name) {
+    if (MusicModule* music = GetMusicModule(); music && name) music->FreeSound(name);
+}
+
+int EngineObject::StopAllSounds() {
+    MusicModule* music = GetMusicModule();
+    if (!music) return 0;
+    music->StopAll();
+    return 1;
+}
+
+int EngineObject::SetSoundMute(bool mute) {
+    MusicModule* music = GetMusicModule();
+    if (!music) return 0;
+    music->SetMuted(mute ? 1 : 0);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 
 class InputModule;
+class MusicModule;
 class PictureHandle;
 class ResourceModule;
 struct InputState;
@@ -40,6 +41,8 @@ public:
     virtual ObjectModule* GetObjectModule() const;
     virtual ResourceModule* GetResourceModule() const;
     virtual InputModule* GetInputModule() const;
+    // Absent whenever the sound library is: every sound call then answers 0.
+    virtual MusicModule* GetMusicModule() const;
 
     // {setting 16, setting 17, param1, param2} sent at once when both settings are non-zero.
     virtual void SendNotice(intptr_t param1, intptr_t param2);
@@ -95,6 +98,17 @@ public:
     virtual int SetInputListenerAlt(int id) { return SetInputListener(id); }
     // Copies the current input state; 0 (and `out` untouched) without an input module.
     virtual int GetInputState(InputState* out);
+
+    // Plays the sound named by the file title of `name` `count` times (0 or less: until
+    // stopped); `done` is delivered when it ends or is stopped. Answers the channel, 0 when
+    // nothing plays.
+    virtual int PlaySoundEffect(const char* name, int count, const EventRecord* done);
+    virtual int StopSound(int channel);  // channel 0 is the MIDI player
+    virtual int ResumeSound(int channel, int restart);
+    virtual int PauseSound(int channel);
+    virtual void FreeSound(const char* name);
+    virtual int StopAllSounds();
+    virtual int SetSoundMute(bool mute);
 
     // Action groups and stops; each posts one message to the object module.
     virtual ActionGroup* BeginGroup();

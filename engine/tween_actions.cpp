@@ -9,6 +9,7 @@
 #include "engine/engine_messages.h"
 #include "engine/engine_object.h"
 #include "engine/game_core.h"
+#include "engine/music_module.h"
 #include "engine/picture_handle.h"
 
 namespace {
@@ -200,7 +201,11 @@ int AnimateStep(EntityBase* target, void* block, GameCore*, uint32_t elapsed) {
     }
 }
 
-int PlaySoundStep(EntityBase*, void*, GameCore*, uint32_t) {
+int PlaySoundStep(EntityBase*, void* block, GameCore* core, uint32_t) {
+    auto* p = Params<SoundParams>(block);
+    // The completion record travels with the sound; without the music module nothing plays.
+    auto* music = core ? dynamic_cast<MusicModule*>(core->GetModule(MOD_MUSIC)) : nullptr;
+    if (music) music->PlayByName(p->name, p->count, p->done.code ? &p->done : nullptr);
     return 1;
 }
 

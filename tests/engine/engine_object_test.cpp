@@ -10,6 +10,7 @@
 #include "engine/engine_object.h"
 #include "engine/input_module.h"
 #include "engine/input_state.h"
+#include "engine/music_module.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
 #include "object_fixture.h"
@@ -214,6 +215,57 @@ TEST_F(EngineObjectTest, InputServicesReachTheInputModuleOnceItIsLoaded) {
     m_svc->SetModalObject(part->GetId());
     m_svc->RefreshHover();
     m_svc->ShowCursor(true);
+}
+
+// Records the sound calls that reach it; it is loaded without Init, so it needs no library.
+class RecordingMusic : public MusicModule {
+public:
+    RecordingMusic() { SetSkipInit(true); }
+    uint32_t PlayByName(std::string_view name, int count, const EventRecord* event) override {
+        calls.push_back("play " + std::string(name) + " " + std::to_string(count) + " " +
+                        std::to_string(event ? event->code : 0));
+        return 9;
+    }
+    void Stop(uint32_t channel) override { calls.push_back("stop " + std::to_string(channel)); }
+    void Pause(uint32_t channel) override { calls.push_back("pause " + std::to_string(channel)); }
+    void Resume(uint32_t channel, bool restart) override {
+        calls.push_back("resume " + std::to_string(channel) + " " + std::to_string(restart));
+    }
+    void FreeSound(std::string_view name) override { calls.push_back("free " + std::string(name)); }
+    void StopAll() override { calls.push_back("stopall"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(EngineObjectTest, SoundServicesAnswerZeroWithoutTheMusicModule) {
+    const EventRecord done{m_svc->GetId(), 66, 0, 0};
+    EXPECT_EQ(m_svc->GetMusicModule(), nullptr);
+    EXPECT_EQ(m_svc->PlaySoundEffect("a.wav", 1, &done), 0);
+    EXPECT_EQ(m_svc->StopSound(1), 0);
+    EXPECT_EQ(m_svc->PauseSound(1), 0);
+    EXPECT_EQ(m_svc->ResumeSound(1, 0), 0);
+    EXPECT_EQ(m_svc->StopAllSounds(), 0);
+    EXPECT_EQ(m_svc->SetSoundMute(true), 0);
+    m_svc->FreeSound("a.wav");
+    EXPECT_NE(m_svc->ActionPlaySound("a.wav", 2, &done), ActionHandle{});
+    Frame(30);  // plays nothing and finishes
+
+    auto* music = new RecordingMusic;
+    ASSERT_EQ(m_core.LoadModule(music, true, false), RESULT_OK);
+    EXPECT_EQ(m_svc->PlaySoundEffect("a.wav", 1, &done), 9);
+    EXPECT_EQ(m_svc->StopSound(3), 1);
+    m_svc->PauseSound(4);
+    m_svc->ResumeSound(5, 1);
+    m_svc->FreeSound("b.wav");
+    m_svc->StopAllSounds();
+    EXPECT_EQ(m_svc->SetSoundMute(true), 1);
+    EXPECT_EQ(music->IsMuted(), 1);
+    m_svc->ActionPlaySound("c.wav", 2, &done);
+    Frame(30);
+    const std::vector<std::string> want = {"play a.wav 1 66", "stop 3",     "pause 4",
+                                           "resume 5 1",      "free b.wav", "stopall",
+                                           "play c.wav 2 66"};
+    EXPECT_EQ(music->calls, want);
+    EXPECT_TRUE(m_svc->done.empty());  // the sound's record went to the music module
 }
 
 TEST_F(EngineObjectTest, HidingTheSystemBoardStopsItsActions) {
