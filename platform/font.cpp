@@ -22,18 +22,21 @@ namespace {
 std::atomic<bool> g_fakeGlyphs{false};
 
 // The faces the program asks for, drawn by Debian's CJK fonts: a Ming (serif) face for the
-// plain face, a Hei (sans) face for the bold-looking one and the rounded sans for the round one.
+// plain face, a Hei (sans) face for the bold-looking one and the finer sans for the round one.
+// The renderer gives every single-byte character a half-width cell, as the faces it was made
+// for do, so the sans faces are their monospaced forms: proportional Latin letters would be
+// cut at the cell's edge.
 struct FaceEntry {
     const char* face;
     const char* family;
 };
 const FaceEntry kFaceTable[] = {
-    {"宋体", "AR PL UMing CN"},       {"新宋体", "AR PL UMing CN"},
-    {"黑体", "WenQuanYi Zen Hei"},    {"幼圆", "WenQuanYi Micro Hei"},
+    {"宋体", "AR PL UMing CN"},         {"新宋体", "AR PL UMing CN"},
+    {"黑体", "WenQuanYi Zen Hei Mono"}, {"幼圆", "WenQuanYi Micro Hei Mono"},
     {"楷体_GB2312", "AR PL UKai CN"},
 };
 // Drawn when the chosen font has no glyph for a character.
-const char kFallbackFamily[] = "WenQuanYi Zen Hei";
+const char kFallbackFamily[] = "WenQuanYi Zen Hei Mono";
 
 void PutCoverage(const GlyphBitmap& bitmap, int x, int y, uint8_t value) {
     if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return;

@@ -90,13 +90,13 @@ class FontTable : public TempDirTest {};
 TEST_F(FontTable, BuiltInFacesAndTheSettingsOverride) {
     UseAsProgramDir();
     EXPECT_EQ(plat::FontFamilyForFace("宋体"), "AR PL UMing CN");
-    EXPECT_EQ(plat::FontFamilyForFace("黑体"), "WenQuanYi Zen Hei");
-    EXPECT_EQ(plat::FontFamilyForFace("幼圆"), "WenQuanYi Micro Hei");
+    EXPECT_EQ(plat::FontFamilyForFace("黑体"), "WenQuanYi Zen Hei Mono");
+    EXPECT_EQ(plat::FontFamilyForFace("幼圆"), "WenQuanYi Micro Hei Mono");
     EXPECT_EQ(plat::FontFamilyForFace("DejaVu Sans"), "DejaVu Sans");
     EXPECT_EQ(plat::FontFamilyForFace("隶书"), plat::GbkToUtf8("隶书"));
     WriteNative("qsjp.ini", "[Fonts]\n宋体=WenQuanYi Zen Hei\n");
     EXPECT_EQ(plat::FontFamilyForFace("宋体"), "WenQuanYi Zen Hei");
-    EXPECT_EQ(plat::FontFamilyForFace("黑体"), "WenQuanYi Zen Hei");
+    EXPECT_EQ(plat::FontFamilyForFace("黑体"), "WenQuanYi Zen Hei Mono");
 }
 
 TEST(FakeGlyphs, BlocksOfTheCellWithTheUnderlineRow) {
