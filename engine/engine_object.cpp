@@ -4,11 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
+#include "engine/engine_util.h"
 #include "engine/game_core.h"
 #include "engine/input_module.h"
 #include "engine/music_module.h"
+#include "engine/paint_module.h"
 #include "engine/picture_handle.h"
+#include "engine/pps_codec.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
 
@@ -117,6 +121,185 @@ int EngineObject::SetSoundMute(bool mute) {
     if (!music) return 0;
     music->SetMuted(mute ? 1 : 0);
     return 1;
+}
+
+PaintModule* EngineObject::GetPaintModule() const {
+    GameCore* core = GetCore();
+    return core ? dynamic_cast<PaintModule*>(core->GetModule(MOD_PAINT)) : nullptr;
+}
+
+int EngineObject::GetViewWidth() {
+    PaintModule* paint = GetPaintModule();
+    return paint ? paint->GetWidth() : 0;
+}
+
+int EngineObject::GetViewHeight() {
+    PaintModule* paint = GetPaintModule();
+    return paint ? paint->GetHeight() : 0;
+}
+
+PictureView* EngineObject::GetRes(PictureView* out, const char* name, int frame) {
+    if (!out) return nullptr;
+    *out = PictureView{};
+    PaintModule* paint = GetPaintModule();
+    if (paint && name) paint->GetPictureView(out, name, frame);
+    if (!out->record)
+        RunLog("res \"%s\" does not exists!", name ? name : "");
+    else if (frame < 0 || frame >= out->record->frameCount)
+        RunLog("res \"%s\" invalid frame(%d)!", name, frame);
+    return out;
+}
+
+int EngineObject::UnloadRes(const char* name, bool alsoData) {
+    PaintModule* paint = GetPaintModule();
+    if (!paint || !name) return 0;
+    if (alsoData) {
+        PictureView view;
+        paint->GetPictureView(&view, name, 0);
+        if (ResourceModule* resources = GetResourceModule(); resources && view.record)
+            resources->RemoveResource(view.key);
+    }
+    paint->UnloadPicture(name);
+    return 1;
+}
+
+bool EngineObject::SaveResAsPps(const char* name, const char* file) {
+    PaintModule* paint = GetPaintModule();
+    if (!paint || !name || !file) return false;
+    PictureView view;
+    paint->GetPictureView(&view, name, 0);
+    if (!view.record) return false;
+    std::vector<uint8_t> block;
+    if (view.record->frameCount > 1) {
+        PictureRecord first = ExtractFrame(*view.record, 0);
+        block = PpsEncode(&first, nullptr, PPS_BEST);
+        FreePictureRecord(&first);
+    } else {
+        block = PpsEncode(view.record, nullptr, PPS_BEST);
+    }
+    return !block.empty() && SavePpsFile(block.data(), block.size(), file) == 1;
+}
+
+int EngineObject::PaintPicture(const PictureView* view, int left, int top, int width, int height,
+                               double angle) {
+    PaintModule* paint = GetPaintModule();
+    if (!paint || !view) return 0;
+    if (width < 1) width = GetViewWidth();
+    if (height < 1) height = GetViewHeight();
+    paint->PaintPicture(view, left + width / 2, top + height / 2, width, height, angle);
+    return 1;
+}
+
+int EngineObject::FillScreen(uint32_t color) {
+    PaintModule* paint = GetPaintModule();
+    if (!paint) return 0;
+    paint->Clear(color);
+    return 1;
+}
+
+namespace {
+
+constexpr const char* kBoardFace = "宋体";
+
+// Every board opens the same way: at the view centre, transparent, shown and faded in.
+void FadeInAtCentre(EngineObject* self, EntityBase* board) {
+    board->MoveTo(self->GetViewWidth() / 2, self->GetViewHeight() / 2);
+    board->SetAlpha(0);
+    board->Show();
+    board->Invalidate();
+    self->ActionFadeTo(board, 0.1, 1.0, 0, nullptr);
+}
+
+}  // namespace
+
+EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord*, const EventRecord*,
+                                         int) {
+    auto* box = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xff00ff));
+    if (!box) return nullptr;
+    box->SetPen(uint32_t(GetIntSetting(CFG_NOTE_TEXT_COLOR)), 1.0);
+    box->SetFont(15, 400, kBoardFace);
+    box->SetMargins(10, 10);
+    int w = 0, h = 0;
+    MessageBoxSize(
+        text,
+        [box](const std::string& line, int width) {
+            return box->GetTextHeight(line.c_str(), width);
+        },
+        &w, &h);
+    box->SetCanvasSize(w, h);
+    box->Resize(w, h);
+    box->SetBackColor(uint32_t(GetIntSetting(CFG_NOTE_BACK_COLOR)));
+    box->Clear();
+    box->DrawBorder(0, 2);
+    box->DrawBorder(uint32_t(GetIntSetting(CFG_NOTE_FRAME)), 1);
+    const std::string all = text ? text : "";
+    int y = 10;
+    for (size_t from = 0;;) {
+        const size_t end = all.find('\n', from);
+        const std::string line = all.substr(from, end == std::string::npos ? end : end - from);
+        box->DrawTextWrapped(line.c_str(), y);
+        y += box->GetTextHeight(line.c_str(), w);
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    box->SetZ(100000);
+    FadeInAtCentre(this, box);
+    return box;
+}
+
+EntityBase* EngineObject::ShowSystemBoard(const char* text, int seconds) {
+    auto* board = dynamic_cast<CanvasEntity*>(FindObject(kSystemBoardName));
+    if (!board) {
+        board = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xff00ff));
+        if (!board) return nullptr;
+        board->SetTopmost();
+        board->SetName(kSystemBoardName);
+        board->SetPen(0, 1.0);
+        board->SetFont(15, 400, kBoardFace);
+        board->SetDraggable(true);
+    }
+    if (text) {
+        int w = int(std::strlen(text)) * 15 / 2;
+        // Without a paint module the view width is unknown, not zero.
+        if (GetViewWidth() > 0 && w > GetViewWidth() / 2) w = GetViewWidth() / 2;
+        const int h = board->GetTextHeight(text, w);
+        board->SetCanvasSize(w + 20, h + 20);
+        board->SetSize(w + 20, h + 20);
+        board->SetBackColor(0x8000);
+        board->SetMargins(10, 10);
+        board->Clear();
+        board->DrawTextAt(0, 10, text);
+        board->DrawBorder(0, 2);
+        board->DrawBorder(0xffffff, 1);
+    }
+    board->BringToFront();
+    FadeInAtCentre(this, board);
+    if (seconds >= 1) {
+        EventRecord hide;
+        MakeEventRecord(&hide, board->GetId(), EVT_HIDE, 0, 0);
+        ActionDelay(uint32_t(seconds) * 1000, &hide);
+    }
+    return board;
+}
+
+CanvasEntity* EngineObject::CreateShadow(EntityBase* object) {
+    PictureHandle* picture = object ? object->GetPicture() : nullptr;
+    if (!picture) return nullptr;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = ShadowPixels(*picture, &w, &h);
+    if (pixels.empty()) return nullptr;
+    auto* shadow = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    if (!shadow || !shadow->GetBits() || shadow->GetCanvasWidth() != w ||
+        shadow->GetCanvasHeight() != h)
+        return shadow;
+    const int pw = w - 2, ph = h - 2;
+    shadow->MoveTo(int(object->GetLeft()) + pw / 2 + 2, int(object->GetTop()) + ph / 2 + 2);
+    shadow->SetZ(object->GetZ() - 1e-7);
+    if (object->IsVisible()) shadow->Show();
+    object->AddChild(shadow, LINK_PART);
+    std::memcpy(shadow->GetBits(), pixels.data(), pixels.size() * sizeof(uint32_t));
+    shadow->Invalidate();
+    return shadow;
 }
 
 void EngineObject::SendNotice(intptr_t param1, intptr_t param2) {

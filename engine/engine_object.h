@@ -13,7 +13,9 @@
 #include "engine/picture_record.h"
 #include "platform/display.h"
 
+class CanvasEntity;
 class InputModule;
+class PaintModule;
 class MusicModule;
 class PictureHandle;
 class ResourceModule;
@@ -41,9 +43,18 @@ public:
     virtual ObjectModule* GetObjectModule() const;
     virtual ResourceModule* GetResourceModule() const;
     virtual InputModule* GetInputModule() const;
+    virtual PaintModule* GetPaintModule() const;
     // Absent whenever the sound library is: every sound call then answers 0.
     virtual MusicModule* GetMusicModule() const;
 
+    // A plain box with the text, sized to it, centred and faded in: the least a message needs
+    // until the engine UI's message box takes over; it shows no buttons and delivers neither
+    // record. Null when no canvas can be made.
+    virtual EntityBase* ShowMessageBox(const char* text, const EventRecord* ok,
+                                       const EventRecord* cancel, int seconds);
+    // Shows the system board with the text (null: its last contents) for `seconds` (below 1:
+    // until hidden); the one board is made once and found again by its name.
+    virtual EntityBase* ShowSystemBoard(const char* text, int seconds);
     // {setting 16, setting 17, param1, param2} sent at once when both settings are non-zero.
     virtual void SendNotice(intptr_t param1, intptr_t param2);
     virtual void HideSystemBoard();
@@ -67,11 +78,29 @@ public:
     // The resource module knows the name and gives data for it.
     virtual bool HasRes(const char* name);
 
+    // The back buffer's size, 0 without a paint module.
+    virtual int GetViewWidth();
+    virtual int GetViewHeight();
+    // The paint module's view of the picture's frame, all zero when it is unknown; a missing
+    // picture or a bad frame goes to the run log. Returns `out`.
+    virtual PictureView* GetRes(PictureView* out, const char* name, int frame);
+    // Drops the cached picture, with `alsoData` its resource data first.
+    virtual int UnloadRes(const char* name, bool alsoData);
+    // Frame 0 of the picture written as a .pps file.
+    virtual bool SaveResAsPps(const char* name, const char* file);
+    // Draws the view's frame straight into the back buffer, centred in the box; a width or
+    // height below 1 takes the engine's view width or height.
+    virtual int PaintPicture(const PictureView* view, int left, int top, int width, int height,
+                             double angle);
+    virtual int FillScreen(uint32_t color);
     virtual int RedrawAll();
 
     virtual EntityBase* CreateEntity();
     virtual EntityBase* CreatePicture(const PictureView* view);
     virtual EntityBase* CreateCanvas(int width, int height, uint32_t backColor);
+    // A soft black shadow of the object's picture, 2 pixels right of and below it and just
+    // behind it, moving with it; null when the object shows no usable picture.
+    virtual CanvasEntity* CreateShadow(EntityBase* object);
     virtual EntityBase* FindObject(const char* name);
     virtual EntityBase* GetObjectById(int id);
     // Deferred: hidden now and removed by the action scheduler's next pass; otherwise removed

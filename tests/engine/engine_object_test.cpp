@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_object.h"
 #include "engine/input_module.h"
@@ -13,7 +14,9 @@
 #include "engine/music_module.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
+#include "engine/stock_entity_maker.h"
 #include "object_fixture.h"
+#include "platform/font.h"
 #include "service_fixture.h"
 
 namespace {
@@ -323,20 +326,28 @@ TEST(MessageBoxSize, WidensByStepsOfFiftyUntilAsWideAsHighOrFiveHundred) {
     }
 }
 
-TEST(ShadowPixels, BlurredAlphaOfAnOpaqueSquareShiftedOneIn) {
+// An opaque 32-bit picture of 10 x 10 pixels and a view of it.
+struct OpaqueSquare {
+    OpaqueSquare() {
+        record.width = 10;
+        record.height = 10;
+        record.frameCount = 1;
+        record.byteSize = 400;
+        record.flags = PICF_ALPHA;
+        record.colorKey = kNoColorKey;
+        record.pixels = bytes.data();
+        view.record = &record;
+        view.width = 10;
+        view.height = 10;
+    }
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(400, 0xff);
     PictureRecord record;
-    record.width = 10;
-    record.height = 10;
-    record.frameCount = 1;
-    record.byteSize = 400;
-    record.flags = PICF_ALPHA;
-    record.colorKey = kNoColorKey;
-    std::vector<uint8_t> bytes(400, 0xff);
-    record.pixels = bytes.data();
     PictureView view;
-    view.record = &record;
-    view.width = 10;
-    view.height = 10;
+};
+
+TEST(ShadowPixels, BlurredAlphaOfAnOpaqueSquareShiftedOneIn) {
+    OpaqueSquare square;
+    const PictureView& view = square.view;
     PictureHandle picture;
     picture.SetView(&view);
 
@@ -356,6 +367,87 @@ TEST(ShadowPixels, BlurredAlphaOfAnOpaqueSquareShiftedOneIn) {
     PictureHandle empty;
     EXPECT_TRUE(ShadowPixels(empty, &w, &h).empty());
     EXPECT_EQ(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Services that make canvases: the stock maker and the fake glyphs.
+class BoardTest : public EngineObjectTest {
+protected:
+    BoardTest() {
+        m_objects->SetEntityMaker(std::make_unique<StockEntityMaker>());
+        plat::UseFakeGlyphs(true);
+        m_objects->GetFontRenderer();
+        plat::UseFakeGlyphs(false);
+    }
+};
+
+TEST_F(BoardTest, TheShadowIsABlurredBlackCopyJustBehindAndBelow) {
+    OpaqueSquare square;
+    const PictureView& view = square.view;
+    EntityBase* card = m_svc->CreatePicture(&view);
+    ASSERT_NE(card, nullptr);
+    card->MoveTo(105, 205);  // left 100, top 200
+    card->Show();
+
+    CanvasEntity* shadow = m_svc->CreateShadow(card);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->GetCanvasWidth(), 12);
+    EXPECT_EQ(shadow->GetCanvasHeight(), 12);
+    EXPECT_EQ(shadow->GetPixelAlpha(5, 5), 255);
+    EXPECT_EQ(shadow->GetPixelAlpha(1, 1), 113);
+    EXPECT_EQ(shadow->GetPixelAlpha(0, 0), 63);
+    EXPECT_EQ(shadow->GetPixel(5, 5) & 0xffffffu, 0u);
+    EXPECT_EQ(shadow->GetX(), 107);
+    EXPECT_EQ(shadow->GetY(), 207);
+    EXPECT_DOUBLE_EQ(shadow->GetZ(), card->GetZ() - 1e-7);
+    EXPECT_EQ(shadow->IsVisible(), 1);
+    EXPECT_EQ(card->GetChildLink(shadow->GetId()), uint32_t(LINK_PART));
+    card->MoveBy(1, 0);
+    EXPECT_EQ(shadow->GetX(), 108);
+
+    EXPECT_EQ(m_svc->CreateShadow(m_svc), nullptr);  // no picture
+    EXPECT_EQ(m_svc->CreateShadow(nullptr), nullptr);
+    card->RemoveAllChildren();
+}
+
+TEST_F(BoardTest, TheSystemBoardIsReusedAndHidesAfterItsSeconds) {
+    EntityBase* board = m_svc->ShowSystemBoard("hello", 0);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(m_svc->FindSystemBoard(), board);
+    EXPECT_EQ(board->GetWidth(), 5 * 15 / 2 + 20);
+    EXPECT_EQ(board->GetAlpha(), 0);
+    EXPECT_TRUE(board->GetFlags() & OBJF_TOPMOST);
+    for (int i = 0; i < 20; ++i) Frame(30);
+    EXPECT_EQ(board->GetAlpha(), 1.0);
+    for (int i = 0; i < 200; ++i) Frame(30);
+    EXPECT_EQ(board->IsVisible(), 1);  // no seconds: stays until hidden
+
+    EXPECT_EQ(m_svc->ShowSystemBoard("a longer text", 3), board);
+    EXPECT_EQ(board->GetWidth(), 13 * 15 / 2 + 20);
+    for (int i = 0; i < 90; ++i) Frame(30);
+    EXPECT_EQ(board->IsVisible(), 1);
+    for (int i = 0; i < 15; ++i) Frame(30);  // 3 s after the delay's first step
+    EXPECT_EQ(board->IsVisible(), 0);
+
+    EXPECT_EQ(m_svc->ShowSystemBoard(nullptr, 0), board);  // the last contents again
+    EXPECT_EQ(board->GetWidth(), 13 * 15 / 2 + 20);
+    EXPECT_EQ(board->IsVisible(), 1);
+    m_svc->HideSystemBoard();
+    EXPECT_EQ(board->IsVisible(), 0);
+}
+
+TEST_F(BoardTest, AMessageBoxIsSizedToItsTextAndFadesIn) {
+    EntityBase* box = m_svc->ShowMessageBox("one line", nullptr, nullptr, 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetWidth(), 200);
+    EXPECT_GT(box->GetHeight(), 70);
+    EXPECT_EQ(box->GetZ(), 100000);
+    EXPECT_EQ(box->IsVisible(), 1);
+    EXPECT_EQ(box->GetAlpha(), 0);
+    EXPECT_NE(m_svc->ShowMessageBox("another", nullptr, nullptr, 0), box);  // a new box each time
 }
 
 }  // namespace
