@@ -8,6 +8,7 @@
 #include "engine/entity_geometry.h"
 #include "engine/game_core.h"
 #include "engine/picture_handle.h"
+#include "engine/stock_entity_maker.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ private:
     EntityBase* m_object;
 };
 
-ObjectModule::ObjectModule() = default;
+// Pictures and canvases are made by the engine's own entities unless a program sets its maker.
+ObjectModule::ObjectModule() : m_maker(std::make_unique<StockEntityMaker>()) {}
 
 ObjectModule::~ObjectModule() {
     m_firstAction = m_lastAction = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/music_module.h"
 #include "engine/object_module.h"
 #include "engine/paint_module.h"
+#include "engine/rect_panel.h"
 #include "engine/resource_module.h"
 #include "platform/display.h"
 
@@ -71,6 +72,7 @@ UINT_PTR CQuarzliteWnd::StartEngine(EntityBase* scene, EngineModule* resourceMod
         objectModule->SetViewSize(m_width, m_height);
         m_scene = scene;
         if (scene) objectModule->AddObject(scene, nullptr);
+        if (RectPanel* panel = ScenePanel()) panel->Layout();
         objectModule->RedrawAll();
     }
     const UINT_PTR id = g_nextTimerId.fetch_add(1);
@@ -104,9 +106,12 @@ void CQuarzliteWnd::OnEngineResize() {
     if (auto* objects = dynamic_cast<ObjectModule*>(m_core.GetModule(MOD_OBJECT))) {
         objects->SetViewCenter(m_width / 2, m_height / 2);
         objects->SetViewSize(m_width, m_height);
+        if (RectPanel* panel = ScenePanel()) panel->Layout();
         objects->RedrawAll();
     }
 }
+
+RectPanel* CQuarzliteWnd::ScenePanel() const { return dynamic_cast<RectPanel*>(m_scene); }
 
 void CQuarzliteWnd::OnDestroy() {
     m_core.UnloadAllModules();
@@ -125,6 +130,10 @@ LRESULT CQuarzliteWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return Default();
         case WM_ERASEBKGND:
             return 1;
+        case WM_COPYDATA:
+            if (RectPanel* panel = ScenePanel())
+                panel->OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            return Default();
         case WM_SIZE: {
             LRESULT r = Default();
             OnSize(UINT(wParam), LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam)));

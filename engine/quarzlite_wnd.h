@@ -9,6 +9,7 @@
 
 class EntityBase;
 class InputModule;
+class RectPanel;
 
 class CQuarzliteWnd : public plat::Window {
 public:
@@ -43,6 +44,8 @@ private:
     static void EngineTimerProc(plat::HWND hwnd, plat::UINT message, plat::UINT_PTR id,
                                 plat::DWORD time);
     InputModule* Input();
+    // The scene as the rect panel that lays out the screen and takes the hall's records.
+    RectPanel* ScenePanel() const;
 
     EntityBase* m_scene = nullptr;  // not owned: the object module owns it once added
     plat::UINT_PTR m_timerId = 0;

@@ -147,8 +147,8 @@ TEST_F(EngineObjectTest, CreatedObjectsAreRegisteredAndFoundAgain) {
     EXPECT_EQ(m_svc->FindObject("thing"), e);
     EXPECT_EQ(m_svc->GetObjectById(e->GetId()), e);
     EXPECT_EQ(m_svc->FindObject("nothing"), nullptr);
-    // No entity maker installed: pictures and canvases cannot be made.
-    EXPECT_EQ(m_svc->CreateCanvas(10, 10, 0xff00ff), nullptr);
+    // The object module makes the engine's own canvas entities.
+    EXPECT_NE(m_svc->CreateCanvas(10, 10, 0xff00ff), nullptr);
 }
 
 TEST_F(EngineObjectTest, RemovalNowDeferredAndFromTheObjectsOwnHandler) {

@@ -2,6 +2,7 @@
 // event delivery, removal during a call, and the action scheduler with its groups.
 #include <gtest/gtest.h>
 
+#include "engine/canvas_entity.h"
 #include "engine/object_module.h"
 #include "tests/engine/object_fixture.h"
 
@@ -445,6 +446,10 @@ public:
 };
 
 TEST_F(ObjectTest, CreateCallsAddWhatTheMakerMakes) {
+    EXPECT_NE(dynamic_cast<CanvasEntity*>(m_objects->CreateCanvas(10, 10, 0xFF00FF, nullptr)),
+              nullptr)
+        << "the engine's own entities by default";
+    m_objects->SetEntityMaker(nullptr);
     EXPECT_EQ(m_objects->CreateCanvas(10, 10, 0xFF00FF, nullptr), nullptr);
     auto maker = std::make_unique<MakerDouble>();
     MakerDouble* made = maker.get();
@@ -454,10 +459,10 @@ TEST_F(ObjectTest, CreateCallsAddWhatTheMakerMakes) {
     view.height = 96;
     EntityBase* picture = m_objects->CreatePicture(&view, nullptr);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetId(), 1);
+    EXPECT_EQ(picture->GetId(), 2);
     EXPECT_EQ(picture->GetWidth(), 71);
     EntityBase* canvas = m_objects->CreateCanvas(30, 20, 0xFF00FF, picture);
-    EXPECT_EQ(canvas->GetId(), 2);
+    EXPECT_EQ(canvas->GetId(), 3);
     EXPECT_EQ(canvas->GetHeight(), 20);
     EXPECT_EQ(canvas->IsVisible(), 0);
     m_objects->CreateCanvas(5, 5, 0, nullptr);

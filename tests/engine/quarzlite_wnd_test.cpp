@@ -9,6 +9,7 @@
 #include "engine/input_module.h"
 #include "engine/object_module.h"
 #include "engine/quarzlite_wnd.h"
+#include "engine/rect_panel.h"
 #include "engine/resource_module.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -298,6 +299,32 @@ TEST_F(EngineWindowTest, ButtonsTakeFocusAndCaptureAndInputReachesTheModule) {
     EXPECT_EQ(s.lastKeyDown, 0);  // the focus loss zeroed the state
     display->KeyUp(w.m_hWnd, 'Q');
     Pump();
+}
+
+}  // namespace
+
+namespace {
+
+class ScenePanelDouble : public RectPanel {
+public:
+    int layouts = 0;
+    std::vector<uintptr_t> records;
+    void Layout() override { ++layouts; }
+    void OnCopyData(const COPYDATASTRUCT* cds) override { records.push_back(cds->dwData); }
+};
+
+TEST_F(EngineWindowTest, TheScenePanelIsLaidOutAndTakesTheRecords) {
+    TestWnd w;
+    Open(w);
+    auto* scene = new ScenePanelDouble;
+    w.StartEngine(scene, nullptr);
+    EXPECT_EQ(scene->layouts, 1);
+    GetHeadlessDisplay()->Resize(w.m_hWnd, 800, 402);
+    EXPECT_EQ(scene->layouts, 2);
+    char bytes[4] = {1, 2, 3, 4};
+    COPYDATASTRUCT cds{11, sizeof bytes, bytes};
+    SendMessage(w.m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    EXPECT_EQ(scene->records, (std::vector<uintptr_t>{11}));
 }
 
 }  // namespace
