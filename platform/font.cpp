@@ -53,22 +53,22 @@ public:
 
     bool Start() { return FT_Init_FreeType(&m_library) == 0 && FcInit(); }
 
-    bool SelectFont(const FontSpec& spec) override {
-        if (spec.size <= 0) return false;
+    bool SelectFont(const FontSpec& request) override {
+        if (request.size <= 0) return false;
         Match match;
-        if (!Find(FontFamilyForFace(spec.face), spec, &match)) return false;
-        m_spec = spec;
+        if (!Find(FontFamilyForFace(request.face), request, &match)) return false;
+        m_spec = request;
         m_face = match.face;
         m_emboldenFace =
-            match.embolden || (spec.weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD);
-        m_slantFace = match.slanted || (spec.italic && match.slant == FC_SLANT_ROMAN);
+            match.embolden || (request.weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD);
+        m_slantFace = match.slanted || (request.italic && match.slant == FC_SLANT_ROMAN);
         Match fallback;
         m_fallback =
-            Find(kFallbackFamily, FontSpec{spec.size, FW_NORMAL, false, false, {}}, &fallback)
+            Find(kFallbackFamily, FontSpec{request.size, FW_NORMAL, false, false, {}}, &fallback)
                 ? fallback.face
                 : nullptr;
-        m_emboldenFallback = spec.weight >= 600;
-        m_slantFallback = spec.italic;
+        m_emboldenFallback = request.weight >= 600;
+        m_slantFallback = request.italic;
         return true;
     }
 
@@ -142,9 +142,9 @@ private:
     }
 
     // The file fontconfig picks for the family with the weight and slant asked for.
-    bool Find(const std::string& family, const FontSpec& spec, Match* out) {
+    bool Find(const std::string& family, const FontSpec& request, Match* out) {
         const std::string key =
-            family + '\n' + std::to_string(spec.weight) + '\n' + std::to_string(spec.italic);
+            family + '\n' + std::to_string(request.weight) + '\n' + std::to_string(request.italic);
         auto known = m_matches.find(key);
         if (known != m_matches.end()) {
             *out = known->second;
@@ -154,8 +154,8 @@ private:
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(spec.weight));
-        FcPatternAddInteger(pattern, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
+        FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
@@ -173,7 +173,7 @@ private:
                 if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
                     match.embolden = embolden;
                 FcMatrix* matrix = nullptr;
-                match.slanted = spec.italic &&
+                match.slanted = request.italic &&
                                 FcPatternGetMatrix(found, FC_MATRIX, 0, &matrix) == FcResultMatch &&
                                 matrix && matrix->xy != 0;
                 match.face = Open(reinterpret_cast<const char*>(file), index);
@@ -237,10 +237,10 @@ std::string FontFamilyForFace(std::string_view gbkFace) {
     return family;
 }
 
-bool FakeGlyphSource::SelectFont(const FontSpec& spec) {
-    if (spec.size <= 0) return false;
-    m_font = spec;
-    m_selected.push_back(spec);
+bool FakeGlyphSource::SelectFont(const FontSpec& request) {
+    if (request.size <= 0) return false;
+    m_font = request;
+    m_selected.push_back(request);
     return true;
 }
 

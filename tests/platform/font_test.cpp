@@ -34,9 +34,9 @@ struct Coverage {
     }
 };
 
-Coverage Render(plat::GlyphSource& source, const plat::FontSpec& spec, char32_t ch, int cell) {
+Coverage Render(plat::GlyphSource& source, const plat::FontSpec& request, char32_t ch, int cell) {
     Coverage c;
-    EXPECT_TRUE(source.SelectFont(spec));
+    EXPECT_TRUE(source.SelectFont(request));
     source.TextOut(ch, cell, c.Bitmap());
     return c;
 }

@@ -72,18 +72,18 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--pps")) {
             options.toPps = true;
         } else if (!std::strcmp(argv[i], "--strip") && i + 1 < argc) {
-            const std::string spec = argv[++i];
-            const size_t eq = spec.find('=');
+            const std::string layout = argv[++i];
+            const size_t eq = layout.find('=');
             if (eq == std::string::npos || eq == 0) return Usage();
             StripSpec s;
-            std::string count = spec.substr(eq + 1), delay;
+            std::string count = layout.substr(eq + 1), delay;
             if (const size_t colon = count.find(':'); colon != std::string::npos) {
                 delay = count.substr(colon + 1);
                 count.resize(colon);
                 if (!ParseInt(delay.c_str(), s.delay)) return Usage();
             }
             if (!ParseInt(count.c_str(), s.frames)) return Usage();
-            options.strips[spec.substr(0, eq)] = s;
+            options.strips[layout.substr(0, eq)] = s;
         } else {
             args.push_back(argv[i]);
         }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pnrpack: %s\n", error.c_str());
         return 1;
     }
-    for (const auto& [name, spec] : options.strips) {
+    for (const auto& [name, layout] : options.strips) {
         bool found = false;
         for (const PackSource& e : entries) found = found || e.origin == name;
         if (!found) {

@@ -140,8 +140,8 @@ bool CollectFolder(const std::string& nativeFolder, const PackOptions& options,
         const bool picture = extension == ".png" || extension == ".gif";
         if (strip != options.strips.end() || (options.toPps && picture)) {
             std::vector<uint8_t> pps;
-            const StripSpec spec = strip != options.strips.end() ? strip->second : StripSpec{};
-            if (!PictureToPps(s.bytes, extension, spec, pps, error)) {
+            const StripSpec layout = strip != options.strips.end() ? strip->second : StripSpec{};
+            if (!PictureToPps(s.bytes, extension, layout, pps, error)) {
                 error = name + ": " + error;
                 return false;
             }
