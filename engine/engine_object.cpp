@@ -1,6 +1,8 @@
 // The services of an engine object, each forwarding to the core or one of its modules.
 #include "engine/engine_object.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "engine/engine_util.h"
 #include "engine/game_core.h"
 #include "engine/input_module.h"
+#include "engine/memory_pool.h"
 #include "engine/music_module.h"
 #include "engine/paint_module.h"
 #include "engine/picture_handle.h"
@@ -280,6 +283,90 @@ EntityBase* EngineObject::ShowSystemBoard(const char* text, int seconds) {
         ActionDelay(uint32_t(seconds) * 1000, &hide);
     }
     return board;
+}
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+double FrameRate(GameCore* core) {
+    auto* paint = core ? dynamic_cast<PaintModule*>(core->GetModule(MOD_PAINT)) : nullptr;
+    return paint ? paint->GetFrameRate() : 0.0;
+}
+
+// The note's refresh: never finishes by itself.
+int SystemNoteRefresh(EntityBase* target, void*, GameCore* core, uint32_t) {
+    auto* note = dynamic_cast<CanvasEntity*>(target);
+    auto* objects = core ? dynamic_cast<ObjectModule*>(core->GetModule(MOD_OBJECT)) : nullptr;
+    if (!note || !objects) return 0;
+    note->Clear();
+    note->BringToFront();
+    note->DrawTextAt(0, 0, Format("实体:%ld", long(objects->GetEntityCount())).c_str());
+    note->DrawTextAt(0, 20, Format("事件:%ld", long(objects->GetActionCount())).c_str());
+    note->DrawTextAt(0, 40, Format("FPS :%0.1f", FrameRate(core)).c_str());
+    note->Invalidate();
+    return 0;
+}
+
+}  // namespace
+
+EntityBase* EngineObject::ShowSystemDetails() {
+    ObjectModule* objects = GetObjectModule();
+    auto* board = dynamic_cast<CanvasEntity*>(CreateCanvas(300, 200, 0xff00ff));
+    if (!board || !objects) return board;
+    board->SetBackColor(0x8000);
+    board->Clear();
+    board->DrawBorder(0, 1);
+    board->SetPen(0xffffff, 1.0);
+    board->SetFont(15, 400, kBoardFace);
+    board->DrawTextAt(100, 0, "<size=20>系统详情");
+    const std::string lines[] = {
+        Format("实体:%d", objects->GetEntityCount()),
+        Format("事件:%d", objects->GetActionCount()),
+        Format("内存申请:%ld Byte", long(MemoryPool::GetReservedBytes())),
+        Format("内存使用:%ld Byte", long(MemoryPool::GetUsedBytes())),
+        Format("FPS:%.1f 帧", FrameRate(GetCore())),
+    };
+    int y = 20;
+    for (const std::string& line : lines) {
+        board->DrawTextAt(10, y, line.c_str());
+        y += 20;
+    }
+    FadeInAtCentre(this, board);
+    return board;
+}
+
+void EngineObject::ShowSystemNote(bool show) {
+    ObjectModule* objects = GetObjectModule();
+    if (!objects) return;
+    auto* note = dynamic_cast<CanvasEntity*>(FindObject(kSystemNoteName));
+    if (!note) {
+        note = dynamic_cast<CanvasEntity*>(CreateCanvas(100, 100, 0xff00ff));
+        if (!note) return;
+        note->SetTopmost();
+        note->MoveTo(50, 50);
+        note->SetName(kSystemNoteName);
+        note->SetPen(255, 1.0);
+        note->SetFont(15, 400, kBoardFace);
+    }
+    StopActions(note->GetId());
+    if (!show) {
+        note->Hide();
+        note->Invalidate();
+        return;
+    }
+    note->BringToFront();
+    note->Show();
+    note->Invalidate();
+    PostAction(NewActionNode(note, 1000, SystemNoteRefresh, nullptr));
 }
 
 CanvasEntity* EngineObject::CreateShadow(EntityBase* object) {

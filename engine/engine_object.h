@@ -34,6 +34,7 @@ std::vector<uint32_t> ShadowPixels(const PictureHandle& picture, int* width, int
 
 // The name under which the system board canvas is found again.
 inline constexpr const char* kSystemBoardName = "object-systemboard";
+inline constexpr const char* kSystemNoteName = "object_systemnote";
 
 class EngineObject : public EntityBase {
 public:
@@ -55,6 +56,11 @@ public:
     // Shows the system board with the text (null: its last contents) for `seconds` (below 1:
     // until hidden); the one board is made once and found again by its name.
     virtual EntityBase* ShowSystemBoard(const char* text, int seconds);
+    // A 300 x 200 board of the engine's counts: objects, running actions, memory reserved and
+    // in use, frame rate. Null when no canvas can be made.
+    virtual EntityBase* ShowSystemDetails();
+    // Shows (refreshed every second) or hides the note of objects, actions and frame rate.
+    virtual void ShowSystemNote(bool show);
     // {setting 16, setting 17, param1, param2} sent at once when both settings are non-zero.
     virtual void SendNotice(intptr_t param1, intptr_t param2);
     virtual void HideSystemBoard();

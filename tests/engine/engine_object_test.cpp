@@ -450,4 +450,42 @@ TEST_F(BoardTest, AMessageBoxIsSizedToItsTextAndFadesIn) {
     EXPECT_NE(m_svc->ShowMessageBox("another", nullptr, nullptr, 0), box);  // a new box each time
 }
 
+TEST_F(BoardTest, TheSystemNoteKeepsRefreshingUntilHidden) {
+    m_svc->ShowSystemNote(true);
+    auto* note = dynamic_cast<CanvasEntity*>(m_svc->FindObject(kSystemNoteName));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetX(), 50);
+    EXPECT_EQ(note->IsVisible(), 1);
+    EXPECT_TRUE(note->GetFlags() & OBJF_TOPMOST);
+    Frame(30);
+    EXPECT_EQ(m_objects->GetActionCount(), 1);
+    const int opaque = [&] {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) n += note->GetPixelAlpha(x, y) != 0;
+        return n;
+    }();
+    EXPECT_GT(opaque, 0);  // the counts were drawn
+    for (int i = 0; i < 70; ++i) Frame(30);
+    EXPECT_EQ(m_objects->GetActionCount(), 1);  // never finishes by itself
+
+    m_svc->ShowSystemNote(true);  // the same note, its old refresh replaced
+    Frame(30);
+    EXPECT_EQ(m_objects->GetActionCount(), 1);
+    m_svc->ShowSystemNote(false);
+    Frame(30);
+    EXPECT_EQ(note->IsVisible(), 0);
+    EXPECT_EQ(m_objects->GetActionCount(), 0);
+    EXPECT_EQ(m_svc->FindObject(kSystemNoteName), note);
+}
+
+TEST_F(BoardTest, SystemDetailsAreANewBoardEachTime) {
+    EntityBase* details = m_svc->ShowSystemDetails();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->GetWidth(), 300);
+    EXPECT_EQ(details->GetHeight(), 200);
+    EXPECT_EQ(details->GetAlpha(), 0);
+    EXPECT_NE(m_svc->ShowSystemDetails(), details);
+}
+
 }  // namespace
