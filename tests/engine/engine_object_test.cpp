@@ -72,6 +72,17 @@ TEST(EngineObjectAlone, EveryServiceAnswersZeroWithoutACore) {
     loose.RemoveObject(&other, true);  // hidden, but nothing can remove it later
     EXPECT_EQ(other.IsVisible(), 0);
     loose.RemoveObject(&other, false);
+    PictureView picture;
+    picture.width = 5;
+    EXPECT_EQ(loose.GetViewWidth(), 0);
+    EXPECT_EQ(loose.GetRes(&picture, "card", 0)->width, 0);  // zeroed, and logged
+    EXPECT_EQ(loose.UnloadRes("card", true), 0);
+    EXPECT_FALSE(loose.SaveResAsPps("card", "/nonexistent/card.pps"));
+    EXPECT_EQ(loose.PaintPicture(&picture, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(loose.FillScreen(0), 0);
+    EXPECT_EQ(loose.ShowSystemBoard("x", 1), nullptr);
+    EXPECT_EQ(loose.ShowMessageBox("x", nullptr, nullptr, 0), nullptr);
+    loose.ShowSystemNote(true);
     loose.LockCore();
     loose.UnlockCore();
     EXPECT_TRUE(loose.events.empty());

@@ -273,6 +273,35 @@ TEST_F(TweenTest, ShowDelayAndRemoveRunOnceAndRemoveDeletesOnTheFollowingPass) {
     EXPECT_EQ(m_svc->ActionRemove(nullptr, nullptr), ActionHandle{});
 }
 
+TEST_F(TweenTest, AnimateSetsAFrameOrStepsOneFramePerStep) {
+    PictureRecord record;
+    record.width = 1;
+    record.height = 1;
+    record.frameCount = 3;
+    record.byteSize = 12;
+    std::vector<uint8_t> bytes(12, 0xff);
+    record.pixels = bytes.data();
+    PictureView view;
+    view.record = &record;
+    view.width = 1;
+    view.height = 1;
+    m_target->picture.SetView(&view);
+    ASSERT_TRUE(m_target->picture.IsValid());
+
+    const EventRecord done = Done();
+    m_svc->ActionAnimate(m_target, 3, 5, 0, 30, &done);  // frame 5 mod 3
+    Frame(30);
+    EXPECT_EQ(m_target->picture.GetFrame(), 2);
+    EXPECT_EQ(m_svc->done.size(), 1u);
+
+    m_svc->done.clear();
+    m_svc->ActionAnimate(m_target, 4, 4, 0, 30, &done);  // four frames further
+    std::vector<int> frames;
+    RunUntilDone(10, [&] { frames.push_back(m_target->picture.GetFrame()); });
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(m_svc->ActionAnimate(m_svc, 3, 0, 0, 30, &done), ActionHandle{});  // no picture
+}
+
 int g_callSum = 0;
 void SumBytes(void* data) {
     for (int i = 0; i < 60; ++i) g_callSum += static_cast<unsigned char*>(data)[i];
