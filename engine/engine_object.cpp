@@ -10,6 +10,7 @@
 #include "engine/engine_messages.h"
 #include "engine/engine_util.h"
 #include "engine/game_core.h"
+#include "platform/display.h"
 #include "engine/input_module.h"
 #include "engine/memory_pool.h"
 #include "engine/music_module.h"
@@ -54,6 +55,10 @@ void EngineObject::SetModalObject(int id) {
 
 void EngineObject::RefreshHover() {
     if (InputModule* input = GetInputModule()) input->RefreshHover();
+}
+
+void EngineObject::SetCursorFile(const char* file) {
+    if (plat::HCURSOR cursor = plat::LoadCursorFromFile(file)) SetCursor(cursor);
 }
 
 void EngineObject::SetCursor(plat::HCURSOR cursor) {

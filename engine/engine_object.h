@@ -123,6 +123,9 @@ public:
     virtual void SetModalObject(int id);
     virtual void RefreshHover();
     virtual void SetCursor(plat::HCURSOR cursor);
+    // Shows the cursor of a cursor or icon file; a file that cannot be loaded leaves the cursor
+    // as it is rather than taking it away.
+    virtual void SetCursorFile(const char* file);
     virtual void ShowCursor(bool show);
     virtual void BindListenerEventAlt(int inputCode, const EventRecord* event) {
         BindListenerEvent(inputCode, event);

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/image.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -196,6 +198,72 @@ Display& InitDisplay() {
 HeadlessDisplay* GetHeadlessDisplay() {
     InitDisplay();
     return g_headless;
+}
+
+namespace {
+
+// Cursors loaded from files, by handle. Their handles start far above the system cursors' ids.
+std::mutex g_fileCursorLock;
+std::map<HCURSOR, CursorPicture> g_fileCursors;
+HCURSOR g_nextFileCursor = 0x100000;
+constexpr int kCursorMaxSide = 256;
+
+uint16_t Le16(const std::string& b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+}  // namespace
+
+HCURSOR LoadCursorFromFile(const char* path) {
+    std::string bytes;
+    if (!path || !ReadFileBytes(path, bytes) || bytes.size() < 22) return 0;
+    const uint16_t type = Le16(bytes, 2);
+    if (Le16(bytes, 0) != 0 || (type != 1 && type != 2) || Le16(bytes, 4) == 0) return 0;
+    Image image;
+    if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                     IMAGE_FORMAT_ICO, &image) ||
+        image.frames.empty() || image.width > kCursorMaxSide || image.height > kCursorMaxSide)
+        return 0;
+    CursorPicture cursor;
+    cursor.width = image.width;
+    cursor.height = image.height;
+    // A cursor file keeps its hot spot in the first entry's planes and bit-count words.
+    cursor.hotX = type == 2 ? Le16(bytes, 10) : image.width / 2;
+    cursor.hotY = type == 2 ? Le16(bytes, 12) : image.height / 2;
+    if (cursor.hotX >= cursor.width) cursor.hotX = cursor.width - 1;
+    if (cursor.hotY >= cursor.height) cursor.hotY = cursor.height - 1;
+    const ImageFrame& frame = image.frames.front();
+    const size_t n = size_t(image.width) * size_t(image.height);
+    cursor.pixels.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* px = &cursor.pixels[i * 4];
+        if (image.paletted) {
+            const int index = frame.pixels[i];
+            const int entry = index < image.PaletteCount() ? index : -1;
+            px[0] = entry >= 0 ? image.palette[size_t(entry) * 3 + 2] : 0;
+            px[1] = entry >= 0 ? image.palette[size_t(entry) * 3 + 1] : 0;
+            px[2] = entry >= 0 ? image.palette[size_t(entry) * 3] : 0;
+            px[3] = index == image.transIndex ? 0
+                    : image.hasAlpha && !frame.alpha.empty() ? frame.alpha[i]
+                                                              : 255;
+        } else {
+            std::memcpy(px, &frame.pixels[i * 4], 4);
+            const uint32_t rgb = uint32_t(px[2]) | uint32_t(px[1]) << 8 | uint32_t(px[0]) << 16;
+            if (!image.hasAlpha) px[3] = image.hasTransColor && rgb == image.transColor ? 0 : 255;
+        }
+    }
+    std::lock_guard<std::mutex> hold(g_fileCursorLock);
+    const HCURSOR handle = g_nextFileCursor++;
+    g_fileCursors[handle] = std::move(cursor);
+    return handle;
+}
+
+bool GetCursorPicture(HCURSOR cursor, CursorPicture* out) {
+    std::lock_guard<std::mutex> hold(g_fileCursorLock);
+    auto it = g_fileCursors.find(cursor);
+    if (it == g_fileCursors.end()) return false;
+    if (out) *out = it->second;
+    return true;
 }
 
 HCURSOR LoadCursor(intptr_t, int id) {

@@ -92,6 +92,19 @@ inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 // Cursors. SetCursor answers the previous cursor; ShowCursor answers the new display count
 // (the cursor shows while it is 0 or more).
 HCURSOR LoadCursor(intptr_t instance, int id);
+// A cursor from a cursor (.cur) or icon (.ico) file, with the file's hot spot (an icon's is its
+// centre); 0 when the file does not open or is not such a picture.
+HCURSOR LoadCursorFromFile(const char* path);
+// The pixels of a cursor loaded from a file: 32-bit blue, green, red, alpha rows, top to bottom.
+struct CursorPicture {
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<uint8_t> pixels;
+};
+// False for system cursors and unknown handles.
+bool GetCursorPicture(HCURSOR cursor, CursorPicture* out);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);

@@ -231,10 +231,28 @@ public:
     }
 
     void ApplyCursor(HCURSOR cursor, bool shown) override {
-        Post([this, cursor, shown] {
-            SDL_SystemCursor shape = CursorShape(cursor);
-            SDL_Cursor*& made = m_cursors[shape];
-            if (!made) made = SDL_CreateSystemCursor(shape);
+        CursorPicture picture;
+        const bool fromFile = GetCursorPicture(cursor, &picture);
+        Post([this, cursor, shown, fromFile, picture = std::move(picture)]() mutable {
+            SDL_Cursor* made = nullptr;
+            if (fromFile) {
+                SDL_Cursor*& loaded = m_fileCursors[cursor];
+                if (!loaded) {
+                    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                        picture.pixels.data(), picture.width, picture.height, 32,
+                        picture.width * 4, SDL_PIXELFORMAT_BGRA32);
+                    if (surface) {
+                        loaded = SDL_CreateColorCursor(surface, picture.hotX, picture.hotY);
+                        SDL_FreeSurface(surface);
+                    }
+                }
+                made = loaded;
+            } else {
+                SDL_SystemCursor shape = CursorShape(cursor);
+                SDL_Cursor*& system = m_cursors[shape];
+                if (!system) system = SDL_CreateSystemCursor(shape);
+                made = system;
+            }
             if (made) SDL_SetCursor(made);
             SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
         });
@@ -663,6 +681,7 @@ private:
     std::map<HWND, Native> m_natives;
     std::map<uint32_t, HWND> m_byId;
     std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
+    std::map<HCURSOR, SDL_Cursor*> m_fileCursors;  // cursors made from files, by handle
 };
 
 }  // namespace

@@ -229,6 +229,12 @@ TEST_F(EngineObjectTest, InputServicesReachTheInputModuleOnceItIsLoaded) {
     m_svc->SetModalObject(part->GetId());
     m_svc->RefreshHover();
     m_svc->ShowCursor(true);
+
+    m_svc->SetCursor(plat::LoadCursor(0, plat::IDC_HAND));
+    EXPECT_EQ(plat::GetCursor(), plat::LoadCursor(0, plat::IDC_HAND));
+    m_svc->SetCursorFile("no-such-cursor.cur");
+    EXPECT_EQ(plat::GetCursor(), plat::LoadCursor(0, plat::IDC_HAND))
+        << "a cursor file that does not load leaves the cursor as it was";
 }
 
 // Records the sound calls that reach it; it is loaded without Init, so it needs no library.

@@ -2,10 +2,12 @@
 // screen would send, presents and boxes are recorded, cursors and the clipboard answer.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/fs.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -272,3 +274,51 @@ TEST_F(DisplayTest, CursorClipboardImeFlashAndScreen) {
 
 }  // namespace
 }  // namespace plat
+
+namespace {
+
+// A cursor file: one 2x2 32-bit image with its hot spot at (1, 0).
+std::string CursorFile(uint16_t type) {
+    std::string f;
+    auto u16 = [&](uint16_t v) { f.push_back(char(v & 0xFF)), f.push_back(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
+    u16(0), u16(type), u16(1);
+    f.push_back(2), f.push_back(2), f.push_back(0), f.push_back(0);
+    u16(1), u16(0);  // hot spot
+    u32(40 + 16 + 8), u32(22);
+    u32(40), u32(2), u32(4), u16(1), u16(32), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+    // Rows bottom up: the bottom row blue, the top row red, all opaque.
+    for (int i = 0; i < 2; ++i) f.append("\xff\x00\x00\xff", 4);
+    for (int i = 0; i < 2; ++i) f.append("\x00\x00\xff\xff", 4);
+    f.append(8, '\0');  // the mask
+    return f;
+}
+
+TEST(CursorFiles, LoadWithTheirHotSpotAndPixels) {
+    const std::string dir = testing::TempDir();
+    ASSERT_TRUE(plat::WriteFileAtomic(dir + "hand.cur", CursorFile(2)));
+    ASSERT_TRUE(plat::WriteFileAtomic(dir + "hand.ico", CursorFile(1)));
+    ASSERT_TRUE(plat::WriteFileAtomic(dir + "junk.cur", "not a cursor at all, no"));
+    plat::HCURSOR c = plat::LoadCursorFromFile((dir + "hand.cur").c_str());
+    ASSERT_NE(c, 0u);
+    plat::CursorPicture pic;
+    ASSERT_TRUE(plat::GetCursorPicture(c, &pic));
+    EXPECT_EQ(pic.width, 2);
+    EXPECT_EQ(pic.height, 2);
+    EXPECT_EQ(pic.hotX, 1);
+    EXPECT_EQ(pic.hotY, 0);
+    ASSERT_EQ(pic.pixels.size(), 16u);
+    EXPECT_EQ(pic.pixels[2], 0xff) << "top row red";
+    EXPECT_EQ(pic.pixels[8], 0xff) << "bottom row blue";
+    EXPECT_EQ(pic.pixels[3], 0xff);
+    plat::HCURSOR icon = plat::LoadCursorFromFile((dir + "hand.ico").c_str());
+    ASSERT_TRUE(plat::GetCursorPicture(icon, &pic));
+    EXPECT_EQ(pic.hotX, 1) << "an icon's hot spot is its centre";
+    EXPECT_EQ(plat::LoadCursorFromFile((dir + "junk.cur").c_str()), 0u);
+    EXPECT_EQ(plat::LoadCursorFromFile((dir + "missing.cur").c_str()), 0u);
+    EXPECT_FALSE(plat::GetCursorPicture(plat::LoadCursor(0, plat::IDC_ARROW), &pic));
+    EXPECT_EQ(plat::SetCursor(c) != c, true);
+    EXPECT_EQ(plat::GetCursor(), c);
+}
+
+}  // namespace
