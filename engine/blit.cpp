@@ -401,12 +401,8 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
         }
         if (!paletted) {
             scaled32.resize(size_t(ww) * wh);
-            if (record.flags & OBJF_SMOOTH_SCALE)
-                ResampleBilinear32(surface, srcX, srcY, int32_t(sw), int32_t(sh), dw, dh, window,
-                                   scaled32.data());
-            else
-                ResampleNearest32(surface, srcX, srcY, int32_t(sw), int32_t(sh), dw, dh, window,
-                                  scaled32.data());
+            Resample32(surface, srcX, srcY, int32_t(sw), int32_t(sh), dw, dh,
+                       (record.flags & OBJF_SMOOTH_SCALE) != 0, window, scaled32.data());
             args.src = reinterpret_cast<const uint8_t*>(scaled32.data());
         } else {
             scaledIndexed.resize(size_t(ww) * wh * bpp);

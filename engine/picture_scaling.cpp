@@ -295,19 +295,11 @@ void RowResampler32::Row(int32_t j, uint32_t* out) const {
     for (int32_t k = std::max(begin, end); k < n; ++k) out[k] = row[cols[k]];
 }
 
-void ResampleNearest32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
-                       int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight,
-                       const ResampleWindow& w, uint32_t* out) {
+void Resample32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
+                int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight, bool bilinear,
+                const ResampleWindow& w, uint32_t* out) {
     const RowResampler32 rows(source, srcX, srcY, srcWidth, srcHeight, drawnWidth, drawnHeight,
-                              false, w.x0, w.x1);
-    for (int32_t j = w.y0; j < w.y1; ++j, out += w.x1 - w.x0) rows.Row(j, out);
-}
-
-void ResampleBilinear32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
-                        int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight,
-                        const ResampleWindow& w, uint32_t* out) {
-    const RowResampler32 rows(source, srcX, srcY, srcWidth, srcHeight, drawnWidth, drawnHeight,
-                              true, w.x0, w.x1);
+                              bilinear, w.x0, w.x1);
     for (int32_t j = w.y0; j < w.y1; ++j, out += w.x1 - w.x0) rows.Row(j, out);
 }
 
@@ -340,7 +332,7 @@ uint8_t* ScalePixels32(const uint8_t* pixels, int32_t width, int32_t height, int
         return out;
     }
     const PixelSurface surface{pixels, width, height, 4, nullptr, 0};
-    ResampleNearest32(surface, 0, 0, width, height, newWidth, newHeight,
+    Resample32(surface, 0, 0, width, height, newWidth, newHeight, false,
                       {0, 0, newWidth, newHeight}, reinterpret_cast<uint32_t*>(out));
     return out;
 }

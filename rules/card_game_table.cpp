@@ -548,28 +548,27 @@ int32_t CCardGameTable::FindSingle(const int32_t* hand, int32_t n, const int32_t
     return 1;
 }
 
-int32_t CCardGameTable::FindPair(const int32_t* hand, int32_t n, const int32_t* counts,
-                                 int32_t countsLen, int32_t wild, PlayRecord& play) {
+int32_t CCardGameTable::FindSameRank(const int32_t* hand, int32_t n, const int32_t* counts,
+                                     int32_t countsLen, int32_t wild, PlayRecord& play,
+                                     int32_t size, int32_t type) {
     int32_t rank =
-        FindLowestRankAbove(counts, std::min(countsLen, RANK_COUNTERS), 2, wild, play.value);
+        FindLowestRankAbove(counts, std::min(countsLen, RANK_COUNTERS), size, wild, play.value);
     if (rank < 0) return 0;
     int32_t work[MAX_HAND];
     int32_t count = CopyHand(hand, n, work);
-    SetHead(play, CT_PAIR, CT_PAIR, Order(rank), 2);
-    TakeCardsOfRank(play.cards, PLAY_MAX_CARDS, work, count, rank, 2, -1);
+    SetHead(play, type, type, Order(rank), size);
+    TakeCardsOfRank(play.cards, PLAY_MAX_CARDS, work, count, rank, size, -1);
     return 1;
+}
+
+int32_t CCardGameTable::FindPair(const int32_t* hand, int32_t n, const int32_t* counts,
+                                 int32_t countsLen, int32_t wild, PlayRecord& play) {
+    return FindSameRank(hand, n, counts, countsLen, wild, play, 2, CT_PAIR);
 }
 
 int32_t CCardGameTable::FindTriple(const int32_t* hand, int32_t n, const int32_t* counts,
                                    int32_t countsLen, int32_t wild, PlayRecord& play) {
-    int32_t rank =
-        FindLowestRankAbove(counts, std::min(countsLen, RANK_COUNTERS), 3, wild, play.value);
-    if (rank < 0) return 0;
-    int32_t work[MAX_HAND];
-    int32_t count = CopyHand(hand, n, work);
-    SetHead(play, CT_TRIPLE, CT_TRIPLE, Order(rank), 3);
-    TakeCardsOfRank(play.cards, PLAY_MAX_CARDS, work, count, rank, 3, -1);
-    return 1;
+    return FindSameRank(hand, n, counts, countsLen, wild, play, 3, CT_TRIPLE);
 }
 
 int32_t CCardGameTable::FindBombOfType(const int32_t* hand, int32_t n, const int32_t* counts,

@@ -270,6 +270,10 @@ protected:
     }
 
 private:
+    // The lowest rank above the play's value held `size` times (wild cards filling in), as a play
+    // of that type.
+    int32_t FindSameRank(const int32_t* hand, int32_t n, const int32_t* counts, int32_t countsLen,
+                         int32_t wild, PlayRecord& play, int32_t size, int32_t type);
     int32_t FindRunOf(const int32_t* hand, int32_t n, const int32_t* counts, int32_t wild,
                       PlayRecord& play, int32_t perRank, int32_t ranks, int32_t type, bool byOrder);
     int32_t FindBombOfType(const int32_t* hand, int32_t n, const int32_t* counts, int32_t countsLen,

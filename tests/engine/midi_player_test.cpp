@@ -9,65 +9,18 @@
 
 #include "engine/midi_player.h"
 #include "platform/window.h"
+#include "tests/support/queued_midi_stream.h"
 
 namespace {
 
 struct FakeStream;
 FakeStream* g_stream = nullptr;
 
-struct FakeStream : plat::MidiStream {
-    plat::MidiStreamCallback cb;
-    uintptr_t inst;
-    uint32_t division = 0;
-    std::deque<plat::MIDIHDR*> queue;
-    int restarts = 0, pauses = 0;
-    FakeStream(plat::MidiStreamCallback c, uintptr_t i) : cb(c), inst(i) { g_stream = this; }
+// The stream the player opens last, reachable from the test.
+struct FakeStream : QueuedMidiStream {
+    FakeStream(plat::MidiStreamCallback c, uintptr_t i) : QueuedMidiStream(c, i) { g_stream = this; }
     ~FakeStream() override {
         if (g_stream == this) g_stream = nullptr;
-    }
-    uint32_t SetTimeDivision(uint32_t d) override {
-        division = d;
-        return 0;
-    }
-    uint32_t PrepareHeader(plat::MIDIHDR* h) override {
-        h->dwFlags |= plat::MHDR_PREPARED;
-        return 0;
-    }
-    uint32_t UnprepareHeader(plat::MIDIHDR* h) override {
-        h->dwFlags &= ~plat::MHDR_PREPARED;
-        return 0;
-    }
-    uint32_t Out(plat::MIDIHDR* h) override {
-        queue.push_back(h);
-        return 0;
-    }
-    uint32_t Restart() override {
-        ++restarts;
-        return 0;
-    }
-    uint32_t Pause() override {
-        ++pauses;
-        return 0;
-    }
-    uint32_t Stop() override {
-        while (!queue.empty()) ReturnNext();
-        return 0;
-    }
-    uint32_t Reset() override { return Stop(); }
-    // Plays the oldest buffer to its end, as the device thread would.
-    std::vector<plat::MIDIEVENT> ReturnNext() {
-        plat::MIDIHDR* h = queue.front();
-        queue.pop_front();
-        std::vector<plat::MIDIEVENT> evs(h->dwBytesRecorded / sizeof(plat::MIDIEVENT));
-        if (!evs.empty()) std::memcpy(evs.data(), h->lpData, evs.size() * sizeof(plat::MIDIEVENT));
-        cb(inst, plat::MOM_DONE, reinterpret_cast<uintptr_t>(h), 0);
-        return evs;
-    }
-    std::vector<plat::MIDIEVENT> Peek(size_t i) const {
-        plat::MIDIHDR* h = queue.at(i);
-        std::vector<plat::MIDIEVENT> evs(h->dwBytesRecorded / sizeof(plat::MIDIEVENT));
-        if (!evs.empty()) std::memcpy(evs.data(), h->lpData, evs.size() * sizeof(plat::MIDIEVENT));
-        return evs;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/music_module.h"
 #include "engine/resource_module.h"
 #include "platform/clock.h"
+#include "tests/support/queued_midi_stream.h"
 
 namespace {
 
@@ -52,33 +53,6 @@ struct FakeLibrary : plat::SoundLibrary {
     uint32_t ChannelIsActive(uint32_t ch) override { return (*channels)[ch].state; }
 };
 
-// Keeps the buffers it is given and hands them all back on a stop, as a device does.
-struct QuietMidiStream : plat::MidiStream {
-    plat::MidiStreamCallback cb;
-    uintptr_t inst;
-    std::vector<plat::MIDIHDR*> queued;
-    QuietMidiStream(plat::MidiStreamCallback c, uintptr_t i) : cb(c), inst(i) {}
-    uint32_t SetTimeDivision(uint32_t) override { return 0; }
-    uint32_t PrepareHeader(plat::MIDIHDR* h) override {
-        h->dwFlags |= plat::MHDR_PREPARED;
-        return 0;
-    }
-    uint32_t UnprepareHeader(plat::MIDIHDR*) override { return 0; }
-    uint32_t Out(plat::MIDIHDR* h) override {
-        queued.push_back(h);
-        return 0;
-    }
-    uint32_t Restart() override { return 0; }
-    uint32_t Pause() override { return 0; }
-    uint32_t Stop() override {
-        auto all = std::move(queued);
-        queued.clear();
-        for (auto* h : all) cb(inst, plat::MOM_DONE, reinterpret_cast<uintptr_t>(h), 0);
-        return 0;
-    }
-    uint32_t Reset() override { return Stop(); }
-};
-
 // Stands in for the object module: records the finished events it is sent.
 class EventSink : public EngineModule {
 public:
@@ -112,7 +86,7 @@ protected:
         m_clock.Install();
         plat::SetSoundLibraryFactory([this] { return std::make_unique<FakeLibrary>(&m_channels); });
         plat::SetMidiStreamFactory([](plat::MidiStreamCallback cb, uintptr_t inst) {
-            return std::unique_ptr<plat::MidiStream>(new QuietMidiStream(cb, inst));
+            return std::unique_ptr<plat::MidiStream>(new QueuedMidiStream(cb, inst));
         });
         m_core.Start(0);
         m_res = new ResourceModule;

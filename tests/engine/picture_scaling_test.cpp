@@ -78,7 +78,7 @@ TEST(PictureScaling, BilinearResampleEdgesAndMiddle) {
     for (int i = 0; i < 16; ++i) px[size_t(i)] = Px(uint32_t(i * 16), 0, 0, 255);
     const PixelSurface s{reinterpret_cast<const uint8_t*>(px.data()), 4, 4, 4, nullptr, 0};
     std::vector<uint32_t> out(49);
-    ResampleBilinear32(s, 0, 0, 4, 4, 7, 7, {0, 0, 7, 7}, out.data());
+    Resample32(s, 0, 0, 4, 4, 7, 7, true, {0, 0, 7, 7}, out.data());
     EXPECT_EQ(out[1 * 7 + 1], px[0]);   // source point (0.5, 0.5) lies in the first column
     EXPECT_EQ(out[6 * 7 + 6], px[15]);  // (3, 3): the last
     EXPECT_EQ(out[2 * 7 + 2], px[5]);   // (1, 1) exactly
@@ -86,7 +86,7 @@ TEST(PictureScaling, BilinearResampleEdgesAndMiddle) {
     EXPECT_EQ(out[3 * 7 + 3], Px(120, 0, 0, 255));
     // A window gives the same pixels as the whole.
     std::vector<uint32_t> part(4);
-    ResampleBilinear32(s, 0, 0, 4, 4, 7, 7, {2, 3, 4, 5}, part.data());
+    Resample32(s, 0, 0, 4, 4, 7, 7, true, {2, 3, 4, 5}, part.data());
     EXPECT_EQ(part, (std::vector<uint32_t>{out[23], out[24], out[30], out[31]}));
 }
 
@@ -102,7 +102,7 @@ TEST(PictureScaling, BilinearResampleFollowsTheReaders) {
         const int64_t xstep = dw > 1 ? ((int64_t(sw) << 16) - 65536) / (dw - 1) : 0;
         const int64_t ystep = dh > 1 ? ((int64_t(sh) << 16) - 65536) / (dh - 1) : 0;
         std::vector<uint32_t> out(size_t(dw * dh));
-        ResampleBilinear32(s, sx, sy, sw, sh, dw, dh, {0, 0, dw, dh}, out.data());
+        Resample32(s, sx, sy, sw, sh, dw, dh, true, {0, 0, dw, dh}, out.data());
         for (int j = 0; j < dh; ++j)
             for (int i = 0; i < dw; ++i) {
                 const int64_t ax = i * xstep, ay = j * ystep;
