@@ -8,6 +8,19 @@
 namespace plat {
 namespace {
 
+SYSTEMTIME ToSystemTime(const tm& t, int milliseconds) {
+    SYSTEMTIME st;
+    st.wYear = uint16_t(t.tm_year + 1900);
+    st.wMonth = uint16_t(t.tm_mon + 1);
+    st.wDayOfWeek = uint16_t(t.tm_wday);
+    st.wDay = uint16_t(t.tm_mday);
+    st.wHour = uint16_t(t.tm_hour);
+    st.wMinute = uint16_t(t.tm_min);
+    st.wSecond = uint16_t(t.tm_sec);
+    st.wMilliseconds = uint16_t(milliseconds);
+    return st;
+}
+
 class SystemClock : public ClockSource {
 public:
     uint32_t TickCount() override {
@@ -29,16 +42,7 @@ public:
         tm t{};
         time_t secs = ts.tv_sec;
         localtime_r(&secs, &t);
-        SYSTEMTIME st;
-        st.wYear = uint16_t(t.tm_year + 1900);
-        st.wMonth = uint16_t(t.tm_mon + 1);
-        st.wDayOfWeek = uint16_t(t.tm_wday);
-        st.wDay = uint16_t(t.tm_mday);
-        st.wHour = uint16_t(t.tm_hour);
-        st.wMinute = uint16_t(t.tm_min);
-        st.wSecond = uint16_t(t.tm_sec);
-        st.wMilliseconds = uint16_t(ts.tv_nsec / 1000000);
-        return st;
+        return ToSystemTime(t, int(ts.tv_nsec / 1000000));
     }
     void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
@@ -140,16 +144,7 @@ SYSTEMTIME FakeClock::LocalTime() {
     time_t secs = time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     tm t{};
     gmtime_r(&secs, &t);  // the fake's wall time is local time already
-    SYSTEMTIME st;
-    st.wYear = uint16_t(t.tm_year + 1900);
-    st.wMonth = uint16_t(t.tm_mon + 1);
-    st.wDayOfWeek = uint16_t(t.tm_wday);
-    st.wDay = uint16_t(t.tm_mday);
-    st.wHour = uint16_t(t.tm_hour);
-    st.wMinute = uint16_t(t.tm_min);
-    st.wSecond = uint16_t(t.tm_sec);
-    st.wMilliseconds = uint16_t(((ms % 1000) + 1000) % 1000);
-    return st;
+    return ToSystemTime(t, int(((ms % 1000) + 1000) % 1000));
 }
 
 }  // namespace plat
