@@ -1,6 +1,9 @@
 # Top-level entry points. `make test` is what CI runs.
 JOBS ?= $(shell nproc)
 GEN := -G Ninja
+# ccache: paths relative to the checkout's parent, so sibling work trees hit the same objects.
+export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps build test test-plain test-sanitize test-fuzz play clean
 
