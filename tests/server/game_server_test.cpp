@@ -1,0 +1,261 @@
+// The stand-in game server on 127.0.0.1, driven by raw clients that see every byte: the
+// greeting, frames in and out, replies in the request's cipher, seating, the default replies,
+// short bodies, scripts and notifications.
+#include "tools/server/game_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "net/game_channel_socket.h"
+#include "net/ozt_cipher.h"
+#include "tests/support/channel_keys.h"
+#include "tests/support/raw_channel_client.h"
+#include "tools/server/server_script.h"
+
+using testchannel::Message;
+using testchannel::RawClient;
+
+namespace {
+
+std::string Words(std::initializer_list<int32_t> words) {
+    std::string out(words.size() * 4, '\0');
+    size_t at = 0;
+    for (int32_t w : words) {
+        WriteLe32(reinterpret_cast<uint8_t*>(out.data() + at), w);
+        at += 4;
+    }
+    return out;
+}
+
+int32_t WordAt(const std::string& s, size_t offset) {
+    return ReadLe32(reinterpret_cast<const uint8_t*>(s.data() + offset));
+}
+
+// An enter body of 108 bytes: user, table and chair where the client puts them.
+std::string EnterBody(int32_t user, int32_t table, int32_t chair, int32_t lookOn = 0) {
+    std::string body(108, '\0');
+    auto put = [&](size_t at, int32_t v) {
+        WriteLe32(reinterpret_cast<uint8_t*>(body.data() + at), v);
+    };
+    put(0, user);
+    put(16, table);
+    put(20, chair);
+    put(56, lookOn);
+    return body;
+}
+
+// A leave body of 96 bytes: the user who leaves and his table.
+std::string LeaveBody(int32_t user, int32_t table, int32_t chair) {
+    std::string body(96, '\0');
+    WriteLe32(reinterpret_cast<uint8_t*>(body.data()), user);
+    WriteLe32(reinterpret_cast<uint8_t*>(body.data() + 8), table);
+    WriteLe32(reinterpret_cast<uint8_t*>(body.data() + 12), chair);
+    return body;
+}
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameServerOptions options;
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> hold(m_logLock);
+            m_log.push_back(line);
+        };
+        m_server = std::make_unique<CGameServer>(options);
+        ASSERT_TRUE(m_server->Start());
+        ASSERT_TRUE(m_server->HasKey());
+    }
+    void TearDown() override { m_server->Stop(); }
+
+    // A client that has sent its greeting.
+    std::unique_ptr<RawClient> Open() {
+        auto client = std::make_unique<RawClient>();
+        EXPECT_TRUE(client->Connect(m_server->GetPort()));
+        EXPECT_TRUE(client->SendGreeting());
+        return client;
+    }
+    // Sends a sealed request that waits and reads its reply.
+    Message Ask(RawClient& client, int32_t code, const std::string& body) {
+        EXPECT_TRUE(client.SendBytes(client.BuildRequest(code, body, 1, Key(), XF_AES)));
+        Message reply;
+        EXPECT_TRUE(client.ReadMessage(&reply, Key())) << code;
+        return reply;
+    }
+    const uint8_t* Key() const { return m_block.data(); }
+    bool LogHas(const std::string& part) {
+        std::lock_guard<std::mutex> hold(m_logLock);
+        return std::any_of(m_log.begin(), m_log.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
+    testkeys::KeyTable m_keys{3};
+    std::array<uint8_t, kKeyBlockSize> m_block = testkeys::Block(2);
+    std::unique_ptr<CGameServer> m_server;
+    std::mutex m_logLock;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(GameServerTest, RepliesCarryTheSerialAndResultInTheRequestsCipher) {
+    for (const bool sealed : {true, false}) {
+        auto client = Open();
+        ASSERT_TRUE(client->SendBytes(
+            client->BuildRequest(201001, "", 1, sealed ? Key() : nullptr, sealed ? XF_AES : 0)));
+        Message reply;
+        ASSERT_TRUE(client->ReadMessage(&reply, Key()));
+        EXPECT_EQ(reply.header.type, SEG_REPLY);
+        EXPECT_EQ(reply.header.messageSerial, client->LastSerial());
+        EXPECT_EQ(reply.header.crcFlag, 1);
+        EXPECT_EQ(reply.cipherFlags, sealed ? XF_AES : 0);
+        EXPECT_EQ(reply.requestId, 10);
+        EXPECT_EQ(reply.data, Words({4, 4}));
+        const auto requests = m_server->GetRequests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().cipherFlags, sealed ? XF_AES : 0);
+        EXPECT_EQ(requests.back().replyWanted, 1);
+    }
+}
+
+TEST_F(GameServerTest, ABadGreetingOrFrameClosesThatConnectionOnly) {
+    struct Case {
+        const char* name;
+        std::string greeting;
+        bool damageCrc;
+    };
+    const Case cases[] = {
+        {"wrong text", std::string("Hello! Game Channel!", 21), false},
+        {"no zero", "Hello! Game Channel.", false},
+        {"bad CRC", std::string("Hello! Game Channel.", 21), true},
+    };
+    auto good = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient bad;
+        ASSERT_TRUE(bad.Connect(m_server->GetPort()));
+        ASSERT_TRUE(bad.SendRaw(c.greeting));
+        bad.SendBytes(bad.BuildRequest(201001, "", 1, Key(), XF_AES, c.damageCrc));
+        EXPECT_TRUE(bad.WaitClosed());
+        EXPECT_EQ(Ask(*good, 201001, "").requestId, 10);
+    }
+    EXPECT_TRUE(LogHas("bad or missing greeting"));
+    EXPECT_TRUE(LogHas("bad frame"));
+}
+
+TEST_F(GameServerTest, EnterSeatsTheUserAndLeavingOrClosingFreesTheChair) {
+    auto first = Open();
+    auto second = Open();
+    Message entered = Ask(*first, 200110, EnterBody(11, 5, 1));
+    EXPECT_EQ(entered.requestId, 210200);
+    ASSERT_EQ(entered.data.size(), 244u);
+    EXPECT_EQ(WordAt(entered.data, 56), 60);
+    EXPECT_EQ(m_server->GetSeatedUser(5, 1), 11);
+
+    EXPECT_EQ(Ask(*second, 200110, EnterBody(12, 5, 1)).requestId, 210060);
+    EXPECT_EQ(Ask(*second, 200110, EnterBody(12, 5, 3)).requestId, 210060);  // no chair 3
+    // A report that names someone else frees nothing.
+    EXPECT_EQ(Ask(*second, 201125, LeaveBody(11, 5, 1)).requestId, 10);
+    EXPECT_EQ(m_server->GetSeatedUser(5, 1), 11);
+
+    EXPECT_EQ(Ask(*first, 201125, LeaveBody(11, 5, 1)).requestId, 10);
+    EXPECT_EQ(m_server->GetSeatedUser(5, 1), 0);
+    EXPECT_EQ(Ask(*second, 200110, EnterBody(12, 5, 1)).requestId, 210200);
+    EXPECT_EQ(Ask(*first, 200110, EnterBody(11, 5, 2)).requestId, 210200);
+
+    second->Close();
+    for (int i = 0; i < 100 && m_server->GetSeatedUser(5, 1) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(m_server->GetSeatedUser(5, 1), 0);
+    EXPECT_EQ(m_server->GetSeatedUser(5, 2), 11);
+}
+
+TEST_F(GameServerTest, DefaultRepliesHaveTheSizesTheClientReads) {
+    struct Case {
+        int32_t code;
+        size_t bodySize;
+        int32_t result;
+        size_t replySize;
+    };
+    const Case cases[] = {
+        {201308, 0, 10, 1104}, {201130, 32, 10, 0},   {201140, 32, 10, 4084}, {201125, 96, 10, 0},
+        {200040, 76, 10, 32},  {200043, 76, 10, 24},  {214010, 320, 10, 124}, {214000, 104, 10, 4},
+        {201165, 32, 10, 0},   {123456, 8, 10000, 0}, {201220, 176, 10, 0},
+    };
+    auto client = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Message reply = Ask(*client, c.code, std::string(c.bodySize, '\0'));
+        EXPECT_EQ(reply.requestId, c.result);
+        EXPECT_EQ(reply.data.size(), c.replySize);
+    }
+    // The table that plays: the in-game check answers 210030.
+    m_server->SetTablePlaying(7, true);
+    std::string check(32, '\0');
+    WriteLe32(reinterpret_cast<uint8_t*>(check.data() + 8), 7);
+    EXPECT_EQ(Ask(*client, 201130, check).requestId, 210030);
+}
+
+TEST_F(GameServerTest, AShortBodyIsAnswered1011WhenWaitedAndOtherwiseDropped) {
+    auto client = Open();
+    EXPECT_EQ(Ask(*client, 201140, std::string(31, '\0')).requestId, 1011);
+    ASSERT_TRUE(
+        client->SendBytes(client->BuildRequest(201211, std::string(127, 'x'), 0, Key(), XF_AES)));
+    // The next waited request is answered first: nothing came for the dropped one.
+    Message reply = Ask(*client, 201001, "");
+    EXPECT_EQ(reply.header.messageSerial, client->LastSerial());
+    EXPECT_TRUE(
+        LogHas("request 201211 length 127 sealed (short body, 128 bytes expected, dropped)"));
+}
+
+TEST_F(GameServerTest, ScriptsSetResultsAndBodiesOrWithholdTheReply) {
+    ServerScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.Parse("# a comment\n"
+                     "201001 1010 words 4 4\n"
+                     "201308 60031 text abc\n"
+                     "200040 10 hex 0a0b 0c\n"
+                     "201140 withhold\n"
+                     "playing 3\n",
+                     &error))
+        << error;
+    m_server->SetScript(script);
+    auto client = Open();
+    Message reply = Ask(*client, 201001, "");
+    EXPECT_EQ(reply.requestId, 1010);
+    EXPECT_EQ(reply.data, Words({4, 4}));
+    reply = Ask(*client, 201308, "");
+    EXPECT_EQ(reply.requestId, 60031);
+    EXPECT_EQ(reply.data, "abc");
+    EXPECT_EQ(Ask(*client, 200040, std::string(76, '\0')).data, "\x0a\x0b\x0c");
+
+    ASSERT_TRUE(
+        client->SendBytes(client->BuildRequest(201140, std::string(32, '\0'), 1, Key(), XF_AES)));
+    Message none;
+    EXPECT_FALSE(client->ReadMessage(&none, Key(), 300));
+    EXPECT_TRUE(LogHas("request 201140 length 32 waits sealed (withheld)"));
+
+    for (const char* bad : {"201001", "abc 10", "201001 10 words x", "201001 10 hex 123",
+                            "201001 10 zeros -1", "201001 10 bytes 1", "playing"}) {
+        ServerScript s;
+        EXPECT_FALSE(s.Parse(std::string("# fine\n") + bad, &error)) << bad;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    }
+}
+
+TEST_F(GameServerTest, NotificationsGoToTheUsersConnectionAsData) {
+    auto client = Open();
+    EXPECT_FALSE(m_server->Notify(21, 229500, {}));  // nobody entered as 21
+    Ask(*client, 200110, EnterBody(21, 1, 0, 1));    // watching
+    const std::vector<uint8_t> data(5000, 7);        // two pieces
+    ASSERT_TRUE(m_server->Notify(21, 229500, data));
+    Message note;
+    ASSERT_TRUE(client->ReadMessage(&note, Key()));
+    EXPECT_EQ(note.header.type, SEG_DATA);
+    EXPECT_EQ(note.header.chunkIndex, 2);
+    EXPECT_EQ(note.cipherFlags, XF_AES);
+    EXPECT_EQ(note.requestId, 229500);
+    EXPECT_EQ(note.data, std::string(5000, '\x07'));
+}
+
+}  // namespace

@@ -1,0 +1,531 @@
+// The stand-in game server: listening, the connections' threads, message reading and the
+// built-in replies.
+#include "tools/server/game_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "net/byte_buffer.h"
+#include "net/chunk_list.h"
+#include "net/game_channel_socket.h"
+#include "net/message_codec.h"
+#include "net/ozt_transform.h"
+#include "net/wire_format.h"
+#include "tools/server/server_catalogue.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kGreetingWaitMs = 10000;
+// A connection that announces more than this many pieces in one message is not a client.
+constexpr int kMaxPiecesPerMessage = 16384;
+
+// Waits until fd is readable, the stop flag is raised or the time passes: 1, 0 or -1 on error.
+int WaitReadable(int fd, const std::atomic<bool>& stop, int timeoutMs) {
+    for (int waited = 0; !stop.load(); waited += kPollMs) {
+        if (timeoutMs >= 0 && waited >= timeoutMs) return 0;
+        pollfd p = {fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, kPollMs);
+        if (r > 0) return 1;
+        if (r < 0 && errno != EINTR) return -1;
+    }
+    return 0;
+}
+
+bool SendAll(int fd, const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::send(fd, bytes, n, MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        bytes += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+int32_t Word(const std::vector<uint8_t>& body, size_t offset) {
+    return offset + 4 <= body.size() ? ReadLe32(body.data() + offset) : 0;
+}
+
+std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
+    std::vector<uint8_t> out(words.size() * 4);
+    size_t at = 0;
+    for (int32_t w : words) {
+        WriteLe32(out.data() + at, w);
+        at += 4;
+    }
+    return out;
+}
+
+// The message's layers undone as their flags say, with the flags of its cipher layer.
+bool DecodeRequest(std::vector<uint8_t>& chunkList, const uint8_t* key, RequestRecord* out,
+                   int32_t* cipherFlags) {
+    CByteBuffer chunks, message;
+    if (chunks.Append(chunkList.data(), int(chunkList.size())) != int(chunkList.size()))
+        return false;
+    if (JoinChunks(chunks, message, kGameChannelMaxChunk) == 0) return false;
+    if (message.GetLength() < kLayerSize) return false;
+    *cipherFlags = ReadLe32(message.GetData()) & XF_AES;
+    COztTransform transform(key, 128, 0, 0);
+    if (!transform.Apply(message, XF_DECODE)) return false;
+    return ReadRequestBody(message.GetData(), message.GetLength(), out) == 1;
+}
+
+}  // namespace
+
+struct CGameServer::Connection {
+    int id = 0;
+    int fd = -1;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+    std::mutex sendLock;
+    FrameSendState send;  // serials of what the server sends
+    int32_t userId = 0;   // guarded by m_stateLock: the user who entered
+    int32_t table = -1;   // his seat, -1 when none
+    int32_t chair = -1;
+    int32_t cipherFlags = 0;  // the cipher of the last request, used for notifications
+};
+
+CGameServer::CGameServer(GameServerOptions options) : m_options(std::move(options)) {
+    if (m_options.chairs < 1) m_options.chairs = 1;
+    if (m_options.chairs > 8) m_options.chairs = 8;
+}
+
+CGameServer::~CGameServer() {
+    Stop();
+    std::memset(m_key, 0, sizeof m_key);
+}
+
+bool CGameServer::Start() {
+    if (m_listen >= 0) return true;
+    // The key table belongs to the game channel; a socket that is never connected picks the
+    // block for us, so the table is read in one place only.
+    {
+        CGameChannelSocket picker(nullptr, 0, 0, 0);
+        m_hasKey = picker.SelectKey(m_options.keyBlock, XF_AES, 0) == 1;
+        if (m_hasKey) std::memcpy(m_key, picker.GetKey(), sizeof m_key);
+    }
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0) return false;
+    int one = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_options.port);
+    socklen_t length = sizeof address;
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listen, 16) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(m_listen);
+        m_listen = -1;
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    m_stop = false;
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void CGameServer::Stop() {
+    m_stop = true;
+    if (m_acceptThread.joinable()) m_acceptThread.join();
+    std::vector<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        connections.swap(m_connections);
+    }
+    for (auto& c : connections) {
+        ::shutdown(c->fd, SHUT_RDWR);
+        if (c->thread.joinable()) c->thread.join();
+    }
+    if (m_listen >= 0) ::close(m_listen);
+    m_listen = -1;
+}
+
+void CGameServer::SetScript(const ServerScript& script) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    m_script = script;
+}
+
+void CGameServer::SetReply(int32_t code, int32_t result, std::vector<uint8_t> body) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    ScriptedReply reply;
+    reply.result = result;
+    reply.body = std::move(body);
+    m_script.Set(code, std::move(reply));
+}
+
+void CGameServer::Withhold(int32_t code) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    ScriptedReply reply;
+    reply.withhold = true;
+    m_script.Set(code, reply);
+}
+
+void CGameServer::ClearReply(int32_t code) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    m_script.Clear(code);
+}
+
+void CGameServer::SetTablePlaying(int32_t table, bool playing) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    if (playing)
+        m_script.PlayingTables().insert(table);
+    else
+        m_script.PlayingTables().erase(table);
+}
+
+int32_t CGameServer::GetSeatedUser(int32_t table, int32_t chair) const {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    auto it = m_seats.find(table);
+    if (it == m_seats.end() || chair < 0 || size_t(chair) >= it->second.size()) return 0;
+    return it->second[size_t(chair)];
+}
+
+int CGameServer::GetConnectionCount() const {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    int n = 0;
+    for (const auto& c : m_connections) n += c->finished ? 0 : 1;
+    return n;
+}
+
+std::vector<ReceivedRequest> CGameServer::GetRequests() const {
+    std::lock_guard<std::mutex> hold(m_requestLock);
+    return m_requests;
+}
+
+bool CGameServer::WaitForRequests(size_t count, uint32_t timeoutMs) const {
+    std::unique_lock<std::mutex> hold(m_requestLock);
+    return m_requestArrived.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_requests.size() >= count; });
+}
+
+void CGameServer::ClearRequests() {
+    std::lock_guard<std::mutex> hold(m_requestLock);
+    m_requests.clear();
+}
+
+bool CGameServer::Notify(int32_t userId, int32_t code, const std::vector<uint8_t>& data) {
+    std::shared_ptr<Connection> target;
+    int32_t cipher = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        for (const auto& c : m_connections)
+            if (!c->finished && c->userId == userId && userId != 0) {
+                target = c;
+                cipher = c->cipherFlags;
+            }
+    }
+    if (!target) return false;
+    return SendMessage(*target, SEG_DATA, NextSerial(target->send.messageCounter), code, data,
+                       cipher);
+}
+
+void CGameServer::Log(const std::string& line) {
+    std::lock_guard<std::mutex> hold(m_logLock);
+    if (m_options.log) {
+        m_options.log(line);
+        return;
+    }
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void CGameServer::ReapFinished() {
+    std::vector<std::shared_ptr<Connection>> done;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if ((*it)->finished) {
+                done.push_back(*it);
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& c : done)
+        if (c->thread.joinable()) c->thread.join();
+}
+
+void CGameServer::AcceptLoop() {
+    while (!m_stop.load()) {
+        ReapFinished();
+        if (WaitReadable(m_listen, m_stop, kPollMs) <= 0) continue;
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        {
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            connection->id = ++m_nextConnectionId;
+            m_connections.push_back(connection);
+        }
+        connection->thread = std::thread([this, connection] { Serve(connection); });
+    }
+}
+
+bool CGameServer::ReadGreeting(Connection& c) {
+    const std::string greeting(GetGameChannelGreeting(), size_t(GetGameChannelGreetingLength()));
+    const size_t expected = 4 + greeting.size() + 1;
+    std::vector<uint8_t> got;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kGreetingWaitMs);
+    while (got.size() < expected) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || WaitReadable(c.fd, m_stop, int(left)) <= 0) return false;
+        uint8_t block[64];
+        const ssize_t r = ::recv(c.fd, block, expected - got.size(), 0);
+        if (r <= 0) return false;
+        got.insert(got.end(), block, block + r);
+        // A wrong length is refused as soon as it is read.
+        if (got.size() >= 4 && ReadLe32(got.data()) != int32_t(greeting.size() + 1)) return false;
+    }
+    return std::memcmp(got.data() + 4, greeting.c_str(), greeting.size() + 1) == 0;
+}
+
+void CGameServer::Serve(const std::shared_ptr<Connection>& connection) {
+    Connection& c = *connection;
+    std::string reason = "closed by the client";
+    if (!ReadGreeting(c)) {
+        reason = "bad or missing greeting";
+    } else {
+        std::vector<uint8_t> buffer, chunkList;
+        int32_t serial = 0, lastIndex = 0, pieces = 0;
+        bool open = true;
+        while (open && !m_stop.load()) {
+            const int ready = WaitReadable(c.fd, m_stop, -1);
+            if (ready <= 0) break;
+            uint8_t block[8192];
+            const ssize_t r = ::recv(c.fd, block, sizeof block, 0);
+            if (r <= 0) break;
+            buffer.insert(buffer.end(), block, block + r);
+            size_t at = 0;
+            while (open) {
+                const FrameView frame =
+                    ReadFrame(buffer.data() + at, buffer.size() - at, kGameChannelMaxChunk);
+                if (frame.status == FrameStatus::NeedMore) break;
+                if (frame.status == FrameStatus::Bad || frame.status == FrameStatus::Broken) {
+                    reason = "bad frame (length, CRC or header)";
+                    open = false;
+                    break;
+                }
+                at += frame.size;
+                if (frame.status == FrameStatus::Skip || frame.header.type != SEG_DATA) continue;
+                const SegmentHeader& h = frame.header;
+                if (serial != 0 && (h.messageSerial != serial || h.chunkIndex != lastIndex + 1)) {
+                    serial = 0;  // a piece went missing: that message is lost
+                    chunkList.clear();
+                }
+                if (serial == 0) {
+                    if (h.chunkIndex != 1) continue;
+                    serial = h.messageSerial;
+                    pieces = 0;
+                }
+                lastIndex = h.chunkIndex;
+                if (++pieces > kMaxPiecesPerMessage) {
+                    reason = "message too long";
+                    open = false;
+                    break;
+                }
+                uint8_t length[4];
+                WriteLe32(length, frame.pieceLength);
+                chunkList.insert(chunkList.end(), length, length + 4);
+                chunkList.insert(chunkList.end(), frame.piece, frame.piece + frame.pieceLength);
+                if (h.lastChunk) {
+                    OnMessage(c, serial, h.replyWanted, chunkList);
+                    serial = 0;
+                    chunkList.clear();
+                }
+            }
+            buffer.erase(buffer.begin(), buffer.begin() + long(at));
+        }
+    }
+    Unseat(c);
+    ::shutdown(c.fd, SHUT_RDWR);
+    ::close(c.fd);
+    Log("connection " + std::to_string(c.id) + ": " + reason);
+    c.finished = true;
+}
+
+void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
+                            std::vector<uint8_t>& chunkList) {
+    RequestRecord record;
+    ReceivedRequest request;
+    if (!DecodeRequest(chunkList, m_hasKey ? m_key : nullptr, &record, &request.cipherFlags)) {
+        Log("connection " + std::to_string(c.id) + ": message " + std::to_string(serial) +
+            " does not decode, dropped");
+        return;
+    }
+    request.connection = c.id;
+    request.code = record.head.requestId;
+    request.replyWanted = replyWanted;
+    request.serial = serial;
+    if (record.dataLength > 0) request.body.assign(record.data, record.data + record.dataLength);
+    FreeRequestData(&record);
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        c.cipherFlags = request.cipherFlags;
+    }
+
+    Reply reply;
+    std::string note;
+    const bool answer = Respond(c, request, &reply, &note);
+    std::string line = "connection " + std::to_string(c.id) + ": request " +
+                       std::to_string(request.code) + " length " +
+                       std::to_string(request.body.size()) + (replyWanted == 1 ? " waits" : "") +
+                       (request.cipherFlags ? " sealed" : " clear");
+    if (answer) {
+        line +=
+            " -> " + std::to_string(reply.result) + " length " + std::to_string(reply.body.size());
+        if (!SendMessage(c, SEG_REPLY, serial, reply.result, reply.body, request.cipherFlags))
+            line += " (reply not sent)";
+    }
+    if (!note.empty()) line += " (" + note + ")";
+    Log(line);
+    {
+        std::lock_guard<std::mutex> hold(m_requestLock);
+        m_requests.push_back(std::move(request));
+    }
+    m_requestArrived.notify_all();
+}
+
+bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* reply,
+                          std::string* note) {
+    const bool waited = request.replyWanted == 1;
+    const RequestSpec* spec = FindRequestSpec(request.code);
+    if (spec && request.body.size() < size_t(spec->bodySize)) {
+        *note = "short body, " + std::to_string(spec->bodySize) + " bytes expected";
+        if (!waited) {
+            *note += ", dropped";
+            return false;
+        }
+        reply->result = SRV_ERR_BAD_PARAM;
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        if (const ScriptedReply* scripted = m_script.Find(request.code)) {
+            if (scripted->withhold) {
+                *note = "withheld";
+                return false;
+            }
+            *note = "scripted";
+            if (!waited) return false;
+            reply->result = scripted->result;
+            reply->body = scripted->body;
+            return true;
+        }
+    }
+    const bool answer = BuiltInReply(c, request, reply);
+    return answer && waited;
+}
+
+bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Reply* reply) {
+    const std::vector<uint8_t>& body = request.body;
+    const RequestSpec* spec = FindRequestSpec(request.code);
+    if (!spec) {
+        reply->result = SRV_ERR_UNSUPPORTED;
+        return true;
+    }
+    reply->result = SRV_ERR_SUCCESS;
+    reply->body.assign(size_t(spec->replySize), 0);
+    switch (request.code) {
+        case SRV_REQ_CHECK_VERSION:
+            reply->body = Words({kSrvVersionMajor, kSrvVersionMinor});
+            break;
+        case SRV_REQ_ENTER_GAME: {
+            const int32_t user = Word(body, 0), table = Word(body, 16), chair = Word(body, 20);
+            const bool lookOn = Word(body, 56) != 0;
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            if (!lookOn) {
+                std::vector<int32_t>& chairs = m_seats[table];
+                chairs.resize(size_t(m_options.chairs), 0);
+                if (chair < 0 || chair >= m_options.chairs ||
+                    (chairs[size_t(chair)] != 0 && chairs[size_t(chair)] != user)) {
+                    reply->result = SRV_ERR_ENTER_FAILED;
+                    reply->body.clear();
+                    break;
+                }
+                // One seat per connection: a new seat gives up the old one.
+                if (c.table >= 0 && (c.table != table || c.chair != chair)) {
+                    std::vector<int32_t>& old = m_seats[c.table];
+                    if (size_t(c.chair) < old.size() && old[size_t(c.chair)] == c.userId)
+                        old[size_t(c.chair)] = 0;
+                }
+                chairs[size_t(chair)] = user;
+                c.table = table;
+                c.chair = chair;
+            }
+            c.userId = user;
+            reply->result = SRV_ERR_ENTER_OK_1;
+            WriteLe32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
+            break;
+        }
+        case SRV_REQ_PLAYER_LEFT:
+        case SRV_REQ_LEAVE_TABLE:
+            // Only the user himself frees his seat; a report naming someone else changes nothing.
+            if (Word(body, 0) == c.userId) Unseat(c);
+            break;
+        case SRV_REQ_IN_GAME_CHECK: {
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            if (m_script.PlayingTables().count(Word(body, 8))) reply->result = SRV_ERR_IN_GAME;
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+void CGameServer::Unseat(Connection& c) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    if (c.table < 0) return;
+    std::vector<int32_t>& chairs = m_seats[c.table];
+    if (c.chair >= 0 && size_t(c.chair) < chairs.size() && chairs[size_t(c.chair)] == c.userId)
+        chairs[size_t(c.chair)] = 0;
+    c.table = -1;
+    c.chair = -1;
+}
+
+bool CGameServer::SendMessage(Connection& c, int32_t type, int32_t serial, int32_t requestId,
+                              const std::vector<uint8_t>& data, int32_t cipherFlags) {
+    RequestRecord record;
+    record.head.requestId = requestId;
+    record.dataLength = int32_t(data.size());
+    record.data = data.empty() ? nullptr : const_cast<uint8_t*>(data.data());
+    COztTransform transform(m_hasKey ? m_key : nullptr, 128, cipherFlags, 0);
+    CByteBuffer chunks;
+    if (!PackMessage(record, transform, kGameChannelMaxChunk, chunks)) return false;
+    int32_t count = 0;
+    for (int at = 0; at < chunks.GetLength(); at += 4 + ReadLe32(chunks.GetData(at))) ++count;
+    std::vector<uint8_t> frame(size_t(kGameChannelMaxChunk) + kFrameHeadSize);
+    std::lock_guard<std::mutex> hold(c.sendLock);
+    int32_t index = 0;
+    for (int at = 0; at < chunks.GetLength();) {
+        const int32_t length = ReadLe32(chunks.GetData(at));
+        SegmentHeader h;
+        h.type = type;
+        h.chunkSerial = NextSerial(c.send.pieceCounter);
+        h.messageSerial = serial;
+        h.chunkIndex = ++index;
+        h.lastChunk = index == count ? 1 : 0;
+        const size_t size = BuildFrame(h, chunks.GetData(at + 4), length, true, frame.data());
+        if (!SendAll(c.fd, frame.data(), size)) return false;
+        at += 4 + length;
+    }
+    return true;
+}

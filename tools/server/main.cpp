@@ -1,0 +1,86 @@
+// qsjp-server: the stand-in game server on 127.0.0.1.
+//   qsjp-server [--port N] [--keys keys.ini] [--chairs 3] [--script file]
+// --port 0 (the default) takes any free port; the port is printed on the first line. It runs
+// until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "net/game_channel_socket.h"
+#include "tools/server/game_server.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qsjp-server [--port N] [--keys keys.ini] [--chairs 1..8] "
+                 "[--script file]\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, long low, long high, long* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GameServerOptions options;
+    std::string keys, script;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        long n = 0;
+        if (arg == "--port" && ParseNumber(value, 0, 65535, &n)) {
+            options.port = uint16_t(n);
+        } else if (arg == "--chairs" && ParseNumber(value, 1, 8, &n)) {
+            options.chairs = int(n);
+        } else if (arg == "--keys") {
+            keys = value;
+        } else if (arg == "--script") {
+            script = value;
+        } else {
+            return Usage();
+        }
+    }
+
+    // The signals are taken by sigwait below, so every thread started after this blocks them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (!keys.empty() && LoadGameChannelKeys(keys) == 0)
+        std::fprintf(stderr, "qsjp-server: no key block in [GameChannel] of %s\n", keys.c_str());
+    CGameServer server(options);
+    if (!script.empty()) {
+        ServerScript parsed;
+        std::string error;
+        if (!parsed.LoadFile(script, &error)) {
+            std::fprintf(stderr, "qsjp-server: %s: %s\n", script.c_str(), error.c_str());
+            return 1;
+        }
+        server.SetScript(parsed);
+    }
+    if (!server.Start()) {
+        std::fprintf(stderr, "qsjp-server: cannot listen on 127.0.0.1:%u: %s\n",
+                     unsigned(options.port), std::strerror(errno));
+        return 1;
+    }
+    std::printf("qsjp-server listening on 127.0.0.1:%u%s\n", unsigned(server.GetPort()),
+                server.HasKey() ? "" : " (no channel key: sealed messages are dropped)");
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
+}

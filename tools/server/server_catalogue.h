@@ -1,0 +1,43 @@
+// What the stand-in server knows of each request the client's framework sends: its body size
+// (the shortest it takes), whether the client waits, and the reply it gives when no script
+// says otherwise. Waited codes it does not know are answered 10000 (not supported) at once.
+#pragma once
+#include <cstdint>
+
+// Codes the server treats specially.
+constexpr int32_t SRV_REQ_CHECK_VERSION = 201001;
+constexpr int32_t SRV_REQ_ACTIVE_CONFIG = 201308;
+constexpr int32_t SRV_REQ_ENTER_GAME = 200110;
+constexpr int32_t SRV_REQ_PLAYER_LEFT = 201120;
+constexpr int32_t SRV_REQ_LEAVE_TABLE = 201125;
+constexpr int32_t SRV_REQ_IN_GAME_CHECK = 201130;
+constexpr int32_t SRV_REQ_GAME_STATE_QUERY = 201140;
+
+// Results the server gives.
+constexpr int32_t SRV_ERR_SUCCESS = 10;
+constexpr int32_t SRV_ERR_BAD_PARAM = 1011;
+constexpr int32_t SRV_ERR_UNSUPPORTED = 10000;
+constexpr int32_t SRV_ERR_IN_GAME = 210030;
+constexpr int32_t SRV_ERR_ENTER_FAILED = 210060;
+constexpr int32_t SRV_ERR_ENTER_OK_1 = 210200;
+
+// Record sizes of the replies.
+constexpr int kSrvActiveConfigSize = 1104;
+constexpr int kSrvRoomSettingsSize = 244;
+constexpr int kSrvGameStateSize = 4084;
+constexpr int kSrvRoomSettingsIdleOffset = 56;
+constexpr int32_t kSrvIdleTimeoutSeconds = 60;
+
+// The version the server speaks: the client's own.
+constexpr int32_t kSrvVersionMajor = 4;
+constexpr int32_t kSrvVersionMinor = 4;
+
+struct RequestSpec {
+    int32_t code;
+    int32_t bodySize;   // the shortest body taken
+    bool waited;        // the client waits for the reply
+    int32_t replySize;  // bytes of the default success reply (zeros unless built)
+};
+
+// The spec of a code, null when the server does not know it.
+const RequestSpec* FindRequestSpec(int32_t code);
