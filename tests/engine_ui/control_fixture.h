@@ -1,0 +1,97 @@
+// A core with the object and input modules on the fake clock, canvas text in the fake glyphs, a
+// strip picture of numbered frames made here, and helpers that add controls, move and press the
+// pointer through the input module, and let frames pass; shared by the control tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/input_module.h"
+#include "engine/picture_record.h"
+#include "platform/font.h"
+#include "tests/engine/blit_fixture.h"
+#include "tests/engine/object_fixture.h"
+#include "tests/engine/service_fixture.h"
+
+class ControlTest : public ObjectTest {
+protected:
+    ControlTest() {
+        plat::UseFakeGlyphs(true);
+        m_objects->GetFontRenderer();
+        plat::UseFakeGlyphs(false);
+        m_input = new InputModule;
+        EXPECT_EQ(m_core.LoadModule(m_input, true, true), RESULT_OK);
+        Frame(101);  // the input module knows its clock
+        m_receiver = new RecordingService;
+        m_objects->AddObject(m_receiver, nullptr);
+    }
+    // The objects go before the pictures they show.
+    ~ControlTest() override { m_core.UnloadAllModules(); }
+
+    template <class T>
+    T* AddControl() {
+        auto* control = new T;
+        m_objects->AddObject(control, nullptr);
+        return control;
+    }
+    // A view of an opaque w x h picture of `frames` stacked frames; frame n is filled with the
+    // colour n + 1 (as a pixel word), so that a pixel tells the frame shown.
+    PictureView Strip(int w, int h, int frames = 4) {
+        m_pictures.emplace_back(new blit_test::OwnedPicture);
+        blit_test::OwnedPicture& p = *m_pictures.back();
+        std::vector<uint32_t> pixels;
+        for (int f = 0; f < frames; ++f)
+            pixels.insert(pixels.end(), size_t(w * h), 0xff000001u + f);
+        blit_test::Make32(p, w, h, pixels, PICF_ALPHA, frames);
+        PictureView view;
+        view.record = &p.r;
+        view.width = w;
+        view.height = h;
+        return view;
+    }
+    // Pointer input, delivered with the next two object frames.
+    void MoveTo(int x, int y) {
+        m_input->OnMouseMove(x, y, 0);
+        Deliver();
+    }
+    void Press(int x, int y) {
+        m_input->OnMouseMove(x, y, 0);
+        m_input->OnLButtonDown(x, y, 0);
+        Deliver();
+    }
+    void Release(int x, int y) {
+        m_input->OnLButtonUp(x, y, 0);
+        Deliver();
+    }
+    void Click(int x, int y) {
+        Press(x, y);
+        Release(x, y);
+    }
+    void Key(int key) {
+        m_input->OnKeyDown(key, 1, 0);
+        m_input->OnKeyUp(key, 1, 0);
+        Deliver();
+    }
+    void Deliver() {
+        Frame();
+        Frame();
+    }
+    // A record addressed to the receiver.
+    EventRecord To(int code, intptr_t param1 = 0) {
+        EventRecord r;
+        MakeEventRecord(&r, m_receiver->GetId(), code, param1, 0);
+        return r;
+    }
+    // The codes the receiver got, forgotten once read.
+    std::vector<int> Received() {
+        std::vector<int> codes;
+        for (const EventRecord& r : m_receiver->events) codes.push_back(r.code);
+        m_receiver->events.clear();
+        return codes;
+    }
+
+    InputModule* m_input = nullptr;
+    RecordingService* m_receiver = nullptr;
+    std::vector<std::unique_ptr<blit_test::OwnedPicture>> m_pictures;
+};
