@@ -6,17 +6,17 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/byte_cursor.h"
 #include "platform/fs.h"
+#include "platform/record_io.h"
 
 PackDirEntry ReadPackDirEntry(const uint8_t* bytes) {
     PackDirEntry e;
-    e.key.rs = GetLe32(bytes);
-    e.key.js = GetLe32(bytes + 4);
-    e.key.h31 = GetLe32(bytes + 8);
-    e.offset = GetLe32(bytes + 12);
-    e.length = GetLe32(bytes + 16);
-    e.extensionHash = GetLe32(bytes + 20);
+    e.key.rs = plat::GetLe32(bytes);
+    e.key.js = plat::GetLe32(bytes + 4);
+    e.key.h31 = plat::GetLe32(bytes + 8);
+    e.offset = plat::GetLe32(bytes + 12);
+    e.length = plat::GetLe32(bytes + 16);
+    e.extensionHash = plat::GetLe32(bytes + 20);
     std::memcpy(e.spare, bytes + 24, 8);
     return e;
 }
@@ -55,8 +55,8 @@ bool ReadAt(FILE* f, uint64_t offset, uint8_t* out, size_t length) {
 bool PackFile::TakeDirectory(const uint8_t* bytes, size_t available, uint64_t packLength) {
     if (available < kPackHeaderSize) return false;
     std::memcpy(m_header, bytes, kPackHeaderSize);
-    const uint32_t entryCount = GetLe32(bytes + kPackEntryCountOffset);
-    const uint32_t dirLength = GetLe32(bytes + kPackDirLengthOffset);
+    const uint32_t entryCount = plat::GetLe32(bytes + kPackEntryCountOffset);
+    const uint32_t dirLength = plat::GetLe32(bytes + kPackDirLengthOffset);
     if (uint64_t(dirLength) * kPackDirEntrySize > available - kPackHeaderSize) return false;
     // The walk goes by the entry count and the directory is sized by its length; take only
     // entries that are both counted and present.
@@ -88,7 +88,7 @@ PackFile::PackFile(std::string_view path) {
     if (ok) {
         // Read no more directory than the file holds; TakeDirectory refuses a short one.
         const uint64_t dirBytes =
-            uint64_t(GetLe32(&bytes[kPackDirLengthOffset])) * kPackDirEntrySize;
+            uint64_t(plat::GetLe32(&bytes[kPackDirLengthOffset])) * kPackDirEntrySize;
         const uint64_t room = uint64_t(size) - kPackHeaderSize;
         bytes.resize(kPackHeaderSize + size_t(std::min(dirBytes, room)));
         ok = ReadAt(f, kPackHeaderSize, bytes.data() + kPackHeaderSize,

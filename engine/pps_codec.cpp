@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/byte_cursor.h"
 #include "engine/engine_util.h"
+#include "platform/record_io.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<uint8_t> RleEncode(const uint8_t* d, size_t count) {
         const uint8_t mode = (run ? 0 : 1) | (g.length < 64 ? 0 : 2);
         out.push_back(uint8_t((g.length & 63) << 2 | mode));
         if (g.length >= 64) out.push_back(uint8_t(g.length >> 6));
-        PutBytes(out, d + g.start * E, run ? E : g.length * E);
+        plat::AppendBytes(out, d + g.start * E, run ? E : g.length * E);
     }
     return out;
 }
@@ -273,7 +273,7 @@ bool PpsDecodeFrame(const uint8_t* colour, const uint8_t* alpha, const uint8_t* 
     return true;
 }
 
-bool ReadFrameRecord(ByteCursor& in, PpsFrameRecord& fr) {
+bool ReadFrameRecord(plat::ByteCursor& in, PpsFrameRecord& fr) {
     return in.U16(fr.flags) && in.U16(fr.reserved) && in.I32(fr.delay) && in.U32(fr.colorLength) &&
            in.U32(fr.alphaLength) && in.U32(fr.decodedSize);
 }
@@ -338,14 +338,14 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
         }
         int32_t delay = 0;
         if (pic.frameCount > 1 && pic.delays) delay = pic.delays[i];
-        PutLe16(frames, best.flags);
-        PutLe16(frames, 0);
-        PutLe32(frames, uint32_t(delay));
-        PutLe32(frames, uint32_t(best.colour.size()));
-        PutLe32(frames, uint32_t(best.alpha.size()));
-        PutLe32(frames, uint32_t(k.size));
-        PutBytes(frames, best.colour.data(), best.colour.size());
-        PutBytes(frames, best.alpha.data(), best.alpha.size());
+        plat::AppendLe16(frames, best.flags);
+        plat::AppendLe16(frames, 0);
+        plat::AppendLe32(frames, uint32_t(delay));
+        plat::AppendLe32(frames, uint32_t(best.colour.size()));
+        plat::AppendLe32(frames, uint32_t(best.alpha.size()));
+        plat::AppendLe32(frames, uint32_t(k.size));
+        plat::AppendBytes(frames, best.colour.data(), best.colour.size());
+        plat::AppendBytes(frames, best.alpha.data(), best.alpha.size());
         // Deltas are always taken against the frame written just before, which is what the
         // reader XORs with.
         prev = cur;
@@ -358,34 +358,34 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
     const size_t total = kPpsHeaderSize + aux + frames.size() + (extra ? 4 : 0);
     std::vector<uint8_t> out;
     out.reserve(total);
-    PutBytes(out, "pps", 3);
+    plat::AppendBytes(out, "pps", 3);
     out.push_back(type);
-    PutLe32(out, pic.flags);
-    PutLe16(out, pic.frameCount);
-    PutLe16(out, pic.width);
-    PutLe16(out, pic.height);
-    PutLe16(out, 0);
-    PutLe32(out, pic.colorKey);
-    PutLe32(out, uint32_t(decodedTotal));
-    PutLe32(out, uint32_t(total));
-    PutLe16(out, pic.paletteCount);
-    PutLe16(out, 0);
+    plat::AppendLe32(out, pic.flags);
+    plat::AppendLe16(out, pic.frameCount);
+    plat::AppendLe16(out, pic.width);
+    plat::AppendLe16(out, pic.height);
+    plat::AppendLe16(out, 0);
+    plat::AppendLe32(out, pic.colorKey);
+    plat::AppendLe32(out, uint32_t(decodedTotal));
+    plat::AppendLe32(out, uint32_t(total));
+    plat::AppendLe16(out, pic.paletteCount);
+    plat::AppendLe16(out, 0);
     if (aux) {
         const uint8_t* src = (pic.flags & PICF_BLOCK32) ? block32 : pic.palette;
         if (src) {
-            PutBytes(out, src, aux);
+            plat::AppendBytes(out, src, aux);
         } else {
             out.insert(out.end(), aux, 0);
         }
     }
-    PutBytes(out, frames.data(), frames.size());
-    if (extra) PutLe32(out, uint32_t(uint16_t(pic.extraA)) << 16 | uint16_t(pic.extraB));
+    plat::AppendBytes(out, frames.data(), frames.size());
+    if (extra) plat::AppendLe32(out, uint32_t(uint16_t(pic.extraA)) << 16 | uint16_t(pic.extraB));
     return out;
 }
 
 uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     if (!block || !out || length < kPpsHeaderSize) return 0;
-    ByteCursor in(block, length);
+    plat::ByteCursor in(block, length);
     PpsHeader h;
     in.Bytes(h.magic, 3);
     if (std::memcmp(h.magic, "pps", 3) != 0) return 0;
@@ -406,7 +406,7 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     if (uint64_t(k.size) * h.frameCount != h.decodedTotal) return 0;
     if (h.decodedTotal > kPpsMaxDecodedBytes) return 0;
     if (h.totalSize < kPpsHeaderSize || h.totalSize > length) return 0;
-    in = ByteCursor(block, h.totalSize);
+    in = plat::ByteCursor(block, h.totalSize);
     in.Skip(kPpsHeaderSize);
 
     PictureRecord pic;
@@ -443,7 +443,7 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     }
     if (h.flags & PICF_DELAYS) pic.delays = NewPictureDelays(h.frameCount);
 
-    in = ByteCursor(block, h.totalSize);
+    in = plat::ByteCursor(block, h.totalSize);
     in.Skip(framesStart);
     for (int i = 0; i < h.frameCount; ++i) {
         PpsFrameRecord fr;
@@ -475,7 +475,7 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
 
 int SavePpsFile(const uint8_t* block, size_t length, std::string_view path) {
     if (!block || length < kPpsHeaderSize || std::memcmp(block, "pps", 3) != 0) return 0;
-    const uint32_t total = GetLe32(block + 24);
+    const uint32_t total = plat::GetLe32(block + 24);
     if (total < kPpsHeaderSize || total > length) return 0;
     return WriteWholeFile(path, block, total);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/record_io.h"
+
 // Segment types.
 constexpr int32_t SEG_DATA = 1;   // a piece of a request or notification
 constexpr int32_t SEG_REPLY = 2;  // a piece of a reply
@@ -22,18 +24,9 @@ constexpr int kFrameHeadSize = 60;       // frameLength, SegmentHeader, pieceLen
 constexpr int kFramePieceOverhead = 56;  // N = piece length + 56
 constexpr int kShortFrameLength = 24;    // the one accepted N below 57
 
-inline int32_t ReadLe32(const uint8_t* p) {
-    return int32_t(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                   uint32_t{p[3]} << 24);
-}
-
-inline void WriteLe32(uint8_t* p, int32_t value) {
-    uint32_t v = uint32_t(value);
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+// The wire's 32-bit words at raw offsets the caller has checked.
+inline int32_t ReadLe32(const uint8_t* p) { return plat::GetLeI32(p); }
+inline void WriteLe32(uint8_t* p, int32_t value) { plat::SetLeI32(p, value); }
 
 struct RequestHead {
     int32_t reserved0 = 0;

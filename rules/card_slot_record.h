@@ -1,5 +1,6 @@
 // CardSlotRecord: where one card of the deck is — in the deck, in a chair's hand, or played.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t CARD_STATE_IN_DECK = 0;
@@ -16,5 +17,12 @@ struct CardSlotRecord {
     int32_t owner = -1;    // chair, -1 none
     int32_t position = 0;  // deck position at the deal, 0 once dealt, index in its play once played
     int32_t playCount = 0;  // cards of the play that took it
+
+    static constexpr size_t kSize = 32;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.id), v(r.rank), v(r.suit), v(r.face), v(r.state), v(r.owner), v(r.position);
+        v(r.playCount);
+    }
 };
 static_assert(sizeof(CardSlotRecord) == 32);

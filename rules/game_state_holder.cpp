@@ -16,7 +16,7 @@ int32_t CQsjpGameStateHolder::IsSeatMarked(int32_t chair) {
 
 void CQsjpGameStateHolder::MarkSeat(const uint8_t* body, size_t size) {
     if (!body || size < 16) return;
-    const int32_t chair = rules_io::GetLe32(body + 12);
+    const int32_t chair = plat::GetLeI32(body + 12);
     if (chair < 0 || chair >= TABLE_MAX_CHAIRS) return;
     m_seatMarks[chair] |= SEAT_MARK_START;
 }
@@ -39,13 +39,13 @@ void CQsjpGameStateHolder::SetResultRecord(const QsjpGameResultRecord& src) {
 
 int32_t CQsjpGameStateHolder::SetStartRecord(const uint8_t* bytes, size_t size) {
     GameStartRecord start{};
-    if (!rules_io::ReadRecord(start, bytes, size)) return -1;
+    if (!plat::ReadRecord(start, bytes, size)) return -1;
     return SetStartRecord(start);
 }
 
 int32_t CQsjpGameStateHolder::SetResultRecord(const uint8_t* bytes, size_t size) {
     QsjpGameResultRecord result{};
-    if (!rules_io::ReadRecord(result, bytes, size)) return -1;
+    if (!plat::ReadRecord(result, bytes, size)) return -1;
     SetResultRecord(result);
     return 0;
 }

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/record_io.h"
 #include "rules/card_slot_record.h"
 #include "rules/play_record.h"
-#include "rules/record_io.h"
 #include "rules/table_records.h"
 
 constexpr int32_t GAME_CHAIRS = 3;
@@ -15,21 +15,6 @@ constexpr int32_t GAME_CARD_SLOTS = 52;
 constexpr int32_t GAME_HAND_SIZE = 16;
 constexpr int32_t SCORE_HISTORY_GAMES = 30;
 constexpr int32_t DEFAULT_OPERATE_TIME = 18;
-
-namespace rules_io {
-
-template <class P, class V>
-void VisitPlay(P& p, V& v) {
-    v(p.type), v(p.beatMask), v(p.value), v(p.count), v(p.cards);
-}
-
-template <class S, class V>
-void VisitSlot(S& s, V& v) {
-    v(s.id), v(s.rank), v(s.suit), v(s.face), v(s.state), v(s.owner), v(s.position);
-    v(s.playCount);
-}
-
-}  // namespace rules_io
 
 // What a client gets when a game starts (and the first part of every full state).
 struct GameStartRecord {
@@ -62,7 +47,7 @@ struct GameStartRecord {
     int32_t autoExitTime;
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.gameId), v(r.gameCount), v(r.baseDeposit), v(r.baseScore), v(r.allFlag4);
         v(r.allFlag4000), v(r.bankerChair), v(r.currentChair), v(r.stateFlags);
         v(r.firstOperateTime), v(r.startConstA), v(r.startConstB), v(r.handSize), v(r.ownCards);
@@ -95,12 +80,9 @@ struct PlayStateRecord {
     uint8_t reserved[16];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
-        v(r.lastPlayChair);
-        rules_io::VisitPlay(r.lastPlay, v);
-        v(r.dealtCount), v(r.levelRank), v(r.chairState), v(r.chairExtra);
-        for (auto& slot : r.cardSlots) rules_io::VisitSlot(slot, v);
-        v(r.scoreHistory), v(r.scoreTotals), v(r.reserved);
+    static constexpr void Visit(R& r, V& v) {
+        v(r.lastPlayChair), v(r.lastPlay), v(r.dealtCount), v(r.levelRank), v(r.chairState);
+        v(r.chairExtra), v(r.cardSlots), v(r.scoreHistory), v(r.scoreTotals), v(r.reserved);
     }
 };
 static_assert(sizeof(PlayStateRecord) == PlayStateRecord::kSize);
@@ -123,7 +105,7 @@ struct SeatStateRecord {
     int32_t reserved[4];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.resetOperateTime), v(r.operateTime), v(r.usedSeconds), v(r.handCount);
         v(r.awayPlays), v(r.playsMade), v(r.chairWord), v(r.taskId), v(r.taskProgress);
         v(r.reserved);
@@ -139,11 +121,8 @@ struct GameStateRecord {
     uint8_t reserved[16];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
-        GameStartRecord::Visit(r.start, v);
-        PlayStateRecord::Visit(r.play, v);
-        for (auto& seat : r.seats) SeatStateRecord::Visit(seat, v);
-        v(r.reserved);
+    static constexpr void Visit(R& r, V& v) {
+        v(r.start), v(r.play), v(r.seats), v(r.reserved);
     }
 };
 static_assert(sizeof(GameStateRecord) == GameStateRecord::kSize);
@@ -170,7 +149,7 @@ struct QsjpResultPart {
     uint8_t reserved[8];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.cardsLeftIds), v(r.cardsLeftCount), v(r.winnerChair), v(r.closedFlag);
         v(r.resultBaseScore), v(r.levelPointChange), v(r.levelRuleFlag), v(r.chairExtraResult);
         v(r.payerChair), v(r.resultMark), v(r.resultBaseArg), v(r.reserved);
@@ -184,9 +163,9 @@ struct QsjpGameResultRecord : GameResultRecord {
     QsjpResultPart game;
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         GameResultRecord::Visit(r, v);
-        QsjpResultPart::Visit(r.game, v);
+        v(r.game);
     }
 };
 static_assert(sizeof(QsjpGameResultRecord) == QsjpGameResultRecord::kSize);

@@ -48,7 +48,7 @@ int32_t CGameTable::FillTableInfo(uint8_t* out, int32_t size, int32_t, int32_t) 
     std::copy(m_chairState, m_chairState + m_chairCount, r.chairState);
     r.gameCount = m_gameCount;
     r.kickSeconds = kick;
-    rules_io::WriteRecord(r, out, size_t(size));
+    plat::WriteRecord(r, out, size_t(size));
     return kick;
 }
 
@@ -154,7 +154,7 @@ int32_t CGameTable::FillLeaverRecord(const LeaverRecord& leaver, int32_t, int32_
     record.scoreDelta = leaver.scoreDelta;
     record.depositDelta = leaver.depositDelta;
     record.levelAfter = leaver.levelAfter;
-    rules_io::SetFieldText(record.levelTitle, rules_io::FieldText(leaver.levelTitle));
+    plat::SetFieldText(record.levelTitle, plat::FieldText(leaver.levelTitle));
     record.fee = leaver.fee;
     GetPlayTime(record.playSeconds, record.playMinutes);
     record.games = 1;
@@ -204,11 +204,11 @@ int32_t CGameTable::FillGeneratedPlayer(int32_t, uint8_t* entry) {
     if (!entry) return 0;
     // The seat's chair comes from the host's list: one outside the table or without a player
     // gets nothing written.
-    const int32_t chair = rules_io::GetLe32(entry + SeatListRecord::kChairOffset);
+    const int32_t chair = plat::GetLeI32(entry + SeatListRecord::kChairOffset);
     if (!IsValidChair(chair) || !m_players[chair]) return 0;
     const CTablePlayer* p = m_players[chair];
     CrtSrand(plat::GetTickCount() + 10u * uint32_t(p->m_seedWord2) + uint32_t(p->m_seedWord1));
-    auto put = [entry](size_t offset, int32_t value) { rules_io::PutLe32(entry + offset, value); };
+    auto put = [entry](size_t offset, int32_t value) { plat::SetLeI32(entry + offset, value); };
     put(kGenFlag4, CrtRand() % 100 < 10 ? 1 : 0);
     const int32_t word20 = CrtRand() % 2;
     put(kGenWord20, word20);
@@ -224,7 +224,7 @@ int32_t CGameTable::FillGeneratedPlayer(int32_t, uint8_t* entry) {
     put(kGenWord92, 100);
     put(kGenLevel88, GetLevel(100, m_levelUnit));
     std::memset(entry + kGenZero96, 0, 24);
-    rules_io::SetFieldText(reinterpret_cast<char*>(entry + SeatListRecord::kNameOffset),
+    plat::SetFieldText(reinterpret_cast<char*>(entry + SeatListRecord::kNameOffset),
                            SeatListRecord::kNameSize, GetChairLabel(chair));
     std::memset(entry + kGenZero68, 0, 16);
     return 0;
@@ -233,12 +233,12 @@ int32_t CGameTable::FillGeneratedPlayer(int32_t, uint8_t* entry) {
 void CGameTable::FillGeneratedPlayerCached(int32_t v, uint8_t* entry) {
     FillGeneratedPlayer(v, entry);
     if (!entry || m_pairCache.empty() || !IsValidChair(v)) return;
-    const int32_t chair = rules_io::GetLe32(entry + SeatListRecord::kChairOffset);
+    const int32_t chair = plat::GetLeI32(entry + SeatListRecord::kChairOffset);
     if (!IsValidChair(chair) || !m_players[chair]) return;
     const uint8_t* slot =
         &m_pairCache[(size_t(v) * size_t(m_chairCount) + size_t(chair)) * kPairSlotSize];
     for (size_t w = 0; w < 3; ++w)
-        rules_io::PutLe32(entry + kPairWords[w], rules_io::GetLe32(slot + 4 * w));
+        plat::SetLeI32(entry + kPairWords[w], plat::GetLeI32(slot + 4 * w));
 }
 
 void CGameTable::CachePlayerPairs(int32_t v, SeatListRecord& list) {
@@ -253,7 +253,7 @@ void CGameTable::CachePlayerPairs(int32_t v, SeatListRecord& list) {
             const uint8_t* e = list.Entry(i);
             uint8_t* slot = &m_pairCache[(size_t(v) * cc + k) * kPairSlotSize];
             for (size_t w = 0; w < 3; ++w)
-                rules_io::PutLe32(slot + 4 * w, rules_io::GetLe32(e + kPairWords[w]));
+                plat::SetLeI32(slot + 4 * w, plat::GetLeI32(e + kPairWords[w]));
         }
         ++k;
     }
@@ -267,7 +267,7 @@ void CGameTable::CachePlayerNames(SeatListRecord& list) {
     size_t k = 0;
     for (int i = 0; i < n && k < cc; ++i) {
         if (!list.IsPresent(i)) continue;
-        rules_io::SetFieldText(reinterpret_cast<char*>(&m_nameCache[k * kNameSlotSize]),
+        plat::SetFieldText(reinterpret_cast<char*>(&m_nameCache[k * kNameSlotSize]),
                                kNameSlotSize, list.EntryName(i));
         ++k;
     }

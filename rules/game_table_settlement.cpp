@@ -242,17 +242,17 @@ int32_t CGameTable::ApplyPendingResult(const uint8_t* block, size_t size,
                                        const LevelTitleMap& titleMap) {
     GameResultRecord pending{};
     if (m_pendingResultSize <= 0 ||
-        !rules_io::ReadRecord(pending, m_pendingResult.data(),
+        !plat::ReadRecord(pending, m_pendingResult.data(),
                               std::min(m_pendingResult.size(), size_t(m_pendingResultSize))))
         return 0;
     // The host's block: an end head whose first word is the chair count, then one score record
     // per chair. A block for another table size, or too short to hold its records, is left.
     EndHead head{};
-    if (!rules_io::ReadRecord(head, block, size) || head.recordCount != m_chairCount) return 1;
+    if (!plat::ReadRecord(head, block, size) || head.recordCount != m_chairCount) return 1;
     if (size < EndHead::kSize + size_t(m_chairCount) * ScoreRecord::kSize) return 1;
     for (int32_t c = 0; c < m_chairCount; ++c) {
         ScoreRecord r{};
-        rules_io::ReadRecord(r, block + EndHead::kSize + size_t(c) * ScoreRecord::kSize,
+        plat::ReadRecord(r, block + EndHead::kSize + size_t(c) * ScoreRecord::kSize,
                              ScoreRecord::kSize);
         pending.scoreBefore[c] = r.scoreBefore;
         pending.depositBefore[c] = r.depositBefore;
@@ -266,7 +266,7 @@ int32_t CGameTable::ApplyPendingResult(const uint8_t* block, size_t size,
     SetResultBase(pending, 0, m_pendingResultBase);
     CalcLevels(pending.scoreBefore, pending.scoreDelta, pending.levelAfter);
     FillLevelTitles(pending, 0, titleMap);
-    rules_io::WriteRecord(pending, m_pendingResult.data(), m_pendingResult.size());
+    plat::WriteRecord(pending, m_pendingResult.data(), m_pendingResult.size());
     return 1;
 }
 

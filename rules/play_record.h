@@ -17,8 +17,14 @@ struct PlayRecord {
     int32_t count = 0;     // cards in the play
     int32_t cards[PLAY_MAX_CARDS];
 
-    PlayRecord() { ClearCards(); }
-    void ClearCards() {
+    static constexpr size_t kSize = 272;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.type), v(r.beatMask), v(r.value), v(r.count), v(r.cards);
+    }
+
+    constexpr PlayRecord() { ClearCards(); }
+    constexpr void ClearCards() {
         for (int32_t& card : cards) card = -1;
     }
     // Empty head and no cards.

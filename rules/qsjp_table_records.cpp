@@ -19,6 +19,17 @@ bool Fits(int32_t size) {
     return size >= 0 && size_t(size) >= R::kSize;
 }
 
+// What the game appends behind the table's information: each chair's score history and totals.
+struct ScoreHistoryTail {
+    static constexpr size_t kSize = 4 * TABLE_MAX_CHAIRS * (SCORE_HISTORY_GAMES + 1);
+    int32_t history[TABLE_MAX_CHAIRS][SCORE_HISTORY_GAMES];
+    int32_t totals[TABLE_MAX_CHAIRS];
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.history), v(r.totals);
+    }
+};
+
 void ZeroOut(uint8_t* out, int32_t size) {
     if (out && size > 0) std::memset(out, 0, size_t(size));
 }
@@ -46,8 +57,8 @@ void CQsjpTable::FillCommonStart(GameStartRecord& s) {
         s.levelPoints[c] = p ? p->m_levelPoints : 0;
         s.playerExtra[c] = p ? p->m_playerExtra : 0;
     }
-    rules_io::SetFieldText(s.shareUrl, ReadShareUrl());
-    rules_io::SetFieldText(s.shareInfo, ReadShareInfo());
+    plat::SetFieldText(s.shareUrl, ReadShareUrl());
+    plat::SetFieldText(s.shareInfo, ReadShareInfo());
     s.nRule = m_nRule;
     s.autoExitTime = ReadAutoExitTime();
 }
@@ -55,9 +66,9 @@ void CQsjpTable::FillCommonStart(GameStartRecord& s) {
 void CQsjpTable::FillCommonStart(uint8_t* out, int32_t size) {
     if (!out || !Fits<GameStartRecord>(size)) return;
     GameStartRecord s{};
-    rules_io::ReadRecord(s, out, size_t(size));
+    plat::ReadRecord(s, out, size_t(size));
     FillCommonStart(s);
-    rules_io::WriteRecord(s, out, size_t(size));
+    plat::WriteRecord(s, out, size_t(size));
 }
 
 int32_t CQsjpTable::FillGameStart(GameStartRecord& s, int32_t chair, int32_t status) {
@@ -73,7 +84,7 @@ int32_t CQsjpTable::FillGameStart(uint8_t* out, int32_t size, int32_t chair, int
     ZeroOut(out, size);
     GameStartRecord s{};
     const int32_t result = FillGameStart(s, chair, status);
-    if (out && Fits<GameStartRecord>(size)) rules_io::WriteRecord(s, out, size_t(size));
+    if (out && Fits<GameStartRecord>(size)) plat::WriteRecord(s, out, size_t(size));
     return result;
 }
 
@@ -129,18 +140,16 @@ int32_t CQsjpTable::FillGameState(uint8_t* out, int32_t size, int32_t chair, int
     if (!out || !Fits<GameStateRecord>(size)) return 0;
     auto record = std::make_unique<GameStateRecord>();
     FillGameState(*record, chair, hideAll);
-    rules_io::WriteRecord(*record, out, size_t(size));
+    plat::WriteRecord(*record, out, size_t(size));
     return 0;
 }
 
 int32_t CQsjpTable::FillTableInfo(uint8_t* out, int32_t size, int32_t a, int32_t b) {
     const int32_t kick = CCardGameTable::FillTableInfo(out, size, a, b);
-    constexpr size_t kHistoryAt = TableInfoRecord::kSize;
-    constexpr size_t kTotalsAt = kHistoryAt + sizeof(m_scoreHistory);
-    if (!out || size < 0 || size_t(size) < kTotalsAt + sizeof(m_scoreTotals)) return kick;
-    rules_io::RecordWriter history(out + kHistoryAt);
-    history(m_scoreHistory);
-    rules_io::RecordWriter totals(out + kTotalsAt);
-    totals(m_scoreTotals);
+    if (!out || size < 0 || size_t(size) < TableInfoRecord::kSize) return kick;
+    ScoreHistoryTail tail;
+    std::memcpy(tail.history, m_scoreHistory, sizeof tail.history);
+    std::memcpy(tail.totals, m_scoreTotals, sizeof tail.totals);
+    plat::WriteRecord(tail, out + TableInfoRecord::kSize, size_t(size) - TableInfoRecord::kSize);
     return kick;
 }

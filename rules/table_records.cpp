@@ -1,25 +1,7 @@
-// Text fields, the seat summary's wire size, the checked seat list and the chair labels.
+// The seat summary's wire size, the checked seat list and the chair labels.
 #include "rules/table_records.h"
 
 #include <algorithm>
-
-#include "platform/text.h"
-
-namespace rules_io {
-
-std::string FieldText(const char* field, size_t size) {
-    const char* end = static_cast<const char*>(std::memchr(field, 0, size));
-    return std::string(field, end ? size_t(end - field) : size);
-}
-
-void SetFieldText(char* field, size_t size, std::string_view text) {
-    if (size == 0) return;
-    const size_t n = plat::GbkCutLength(text, size - 1);
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, size - n);
-}
-
-}  // namespace rules_io
 
 size_t SeatSummary::WireSize() const {
     const int n = std::clamp<int32_t>(chairCount, 0, TABLE_MAX_CHAIRS);
@@ -28,7 +10,7 @@ size_t SeatSummary::WireSize() const {
 
 int32_t SeatListRecord::StatedCount() const {
     if (m_data == nullptr || m_size < kCountOffset + 4) return 0;
-    return rules_io::GetLe32(m_data + kCountOffset);
+    return plat::GetLeI32(m_data + kCountOffset);
 }
 
 int SeatListRecord::UsableCount(int maxEntries) const {
@@ -42,7 +24,7 @@ int SeatListRecord::UsableCount(int maxEntries) const {
 
 bool SeatListRecord::IsPresent(int i) const {
     if (i < 0 || i >= UsableCount(int(kMaxEntries))) return false;
-    return rules_io::GetLe32(m_data + kPresentOffset + 4 * size_t(i)) != 0;
+    return plat::GetLeI32(m_data + kPresentOffset + 4 * size_t(i)) != 0;
 }
 
 uint8_t* SeatListRecord::Entry(int i) const {
@@ -52,13 +34,13 @@ uint8_t* SeatListRecord::Entry(int i) const {
 
 int32_t SeatListRecord::EntryChair(int i) const {
     const uint8_t* e = Entry(i);
-    return e ? rules_io::GetLe32(e + kChairOffset) : -1;
+    return e ? plat::GetLeI32(e + kChairOffset) : -1;
 }
 
 std::string SeatListRecord::EntryName(int i) const {
     const uint8_t* e = Entry(i);
     if (e == nullptr) return {};
-    return rules_io::FieldText(reinterpret_cast<const char*>(e + kNameOffset), kNameSize);
+    return plat::FieldText(reinterpret_cast<const char*>(e + kNameOffset), kNameSize);
 }
 
 std::string ChairLabel(int chair) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules/record_io.h"
+#include "platform/record_io.h"
 
 constexpr int32_t TABLE_MAX_CHAIRS = 8;         // every per-chair array holds 8
 inline constexpr size_t kResultTitleSize = 16;  // title fields of results and score records
@@ -28,7 +28,7 @@ struct TableInfoRecord {
     uint8_t reserved[28];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.roomId), v(r.scoreFactor), v(r.chairCount), v(r.baseScore), v(r.baseDeposit);
         v(r.chairState), v(r.gameCount), v(r.kickSeconds), v(r.reserved);
     }
@@ -66,7 +66,7 @@ struct GameResultRecord {
     uint8_t reserved[8];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.endReason), v(r.flags), v(r.chairCount), v(r.gameCount), v(r.bankerChair);
         v(r.teams), v(r.bankerSide), v(r.units), v(r.baseScore), v(r.baseDeposit);
         v(r.scoreBefore), v(r.depositBefore), v(r.scoreDelta), v(r.depositDelta), v(r.fee);
@@ -102,7 +102,7 @@ struct ScoreRecord {
     uint8_t reserved[20];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.userId), v(r.roomId), v(r.scoreFactor), v(r.chair), v(r.hostValue), v(r.baseScore);
         v(r.baseDeposit), v(r.scoreBefore), v(r.depositBefore), v(r.playMinutes);
         v(r.playSeconds), v(r.games), v(r.word48), v(r.won), v(r.lost), v(r.drawn);
@@ -132,7 +132,7 @@ struct EndHead {
     uint8_t reserved[8];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.recordCount), v(r.roomId), v(r.hostValue), v(r.word12), v(r.flags), v(r.word20);
         v(r.resetTick), v(r.reserved);
     }
@@ -157,7 +157,7 @@ struct LeaverRecord {
     char levelTitle[kLongTitleSize];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.userId), v(r.chair), v(r.gameCount), v(r.extra), v(r.baseScore), v(r.baseDeposit);
         v(r.scoreBefore), v(r.depositBefore), v(r.scoreDelta), v(r.depositDelta), v(r.fee);
         v(r.levelAfter), v(r.levelTitle);
@@ -175,7 +175,7 @@ struct SeatSummaryEntry {
     char levelTitle[kLongTitleSize];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
+    static constexpr void Visit(R& r, V& v) {
         v(r.userId), v(r.chair), v(r.score), v(r.deposit), v(r.level), v(r.levelTitle);
     }
 };
@@ -190,9 +190,8 @@ struct SeatSummary {
     SeatSummaryEntry entries[TABLE_MAX_CHAIRS];
 
     template <class R, class V>
-    static void Visit(R& r, V& v) {
-        v(r.chairCount), v(r.reserved);
-        for (auto& e : r.entries) SeatSummaryEntry::Visit(e, v);
+    static constexpr void Visit(R& r, V& v) {
+        v(r.chairCount), v(r.reserved), v(r.entries);
     }
     // Bytes meant on the wire: the head and the entries of chairCount chairs (capped to 8).
     size_t WireSize() const;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_cursor.h"
 #include "engine/pack_file.h"
 
 struct PackItem {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/byte_cursor.h"
 #include "engine/pps_codec.h"
+#include "platform/record_io.h"
 #include "tests/support/owned_picture.h"
 #include "tests/temp_dir.h"
 
@@ -121,7 +121,7 @@ TEST(Pps, ExtraTrailerAndSingleFrameDelay) {
     const Bytes b = PpsEncode(&p, nullptr, PPS_RAW);
     ASSERT_EQ(b.size(), 64u);
     EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{0x05, 0x00, 0xFE, 0xFF}));
-    EXPECT_EQ(GetLe32(&b[32 + 4]), 0u);  // one frame: no delay written
+    EXPECT_EQ(plat::GetLe32(&b[32 + 4]), 0u);  // one frame: no delay written
     OwnedPicture d;
     ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), 8u);
     EXPECT_EQ(d.extraA, -2);
@@ -180,7 +180,7 @@ TEST(Pps, RoundTripsEveryTypeAndKind) {
             OwnedPicture p;
             MakePicture(p, kind);
             const Bytes b = PpsEncode(&p, block32, type);
-            ASSERT_EQ(GetLe32(&b[24]), b.size());
+            ASSERT_EQ(plat::GetLe32(&b[24]), b.size());
             OwnedPicture d;
             d.serial = 9;
             d.framesPerRow = 1;
@@ -218,7 +218,7 @@ TEST(Pps, RoundTripsEveryTypeAndKind) {
                 EXPECT_EQ(d.delays[2], 300);
                 // The second frame equals the first and is kept as a delta, except raw,
                 // where both versions are the same length.
-                const size_t second = 32 + 20 + GetLe32(&b[40]) + GetLe32(&b[44]);
+                const size_t second = 32 + 20 + plat::GetLe32(&b[40]) + plat::GetLe32(&b[44]);
                 EXPECT_EQ((FrameFlags(b, second) & PPSF_DELTA) != 0, type != PPS_RAW);
             }
         }
@@ -240,7 +240,7 @@ TEST(Pps, BestKeepsZlibOnlyWhenShorter) {
     std::memset(p.pixels, 3, p.byteSize);  // one run
     b = PpsEncode(&p, nullptr, PPS_BEST);
     EXPECT_EQ(FrameFlags(b, 32) & (PPSF_ZLIB | PPSF_RLE), PPSF_RLE);
-    EXPECT_EQ(GetLe32(&b[32 + 8]), 3u);  // one long run
+    EXPECT_EQ(plat::GetLe32(&b[32 + 8]), 3u);  // one long run
     OwnedPicture d;
     ASSERT_EQ(PpsDecode(b.data(), b.size(), &d), p.byteSize);
     EXPECT_EQ(std::memcmp(d.pixels, p.pixels, p.byteSize), 0);

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "rules/game_state_holder.h"
-#include "rules/record_io.h"
+#include "platform/record_io.h"
 #include "tests/rules/qsjp_fixture.h"
 #include "tests/rules/scripted_rand.h"
 
 namespace {
 
-using rules_io::GetLe32;
+using plat::GetLeI32;
 
 TEST(GameStateRecord, FieldsSitAtTheirOffsets) {
     auto r = std::make_unique<GameStateRecord>();
@@ -33,30 +33,30 @@ TEST(GameStateRecord, FieldsSitAtTheirOffsets) {
     r->play.scoreTotals[7] = 5;
     r->seats[2].taskId = 13;
     std::vector<uint8_t> bytes(GameStateRecord::kSize);
-    ASSERT_TRUE(rules_io::WriteRecord(*r, bytes.data(), bytes.size()));
+    ASSERT_TRUE(plat::WriteRecord(*r, bytes.data(), bytes.size()));
     const uint8_t* b = bytes.data();
-    EXPECT_EQ(GetLe32(b + 32), 11);
-    EXPECT_EQ(GetLe32(b + 80), -1);
-    EXPECT_EQ(GetLe32(b + 140), 47);
-    EXPECT_EQ(GetLe32(b + 148), 0);
-    EXPECT_EQ(GetLe32(b + 160), 1234);
+    EXPECT_EQ(GetLeI32(b + 32), 11);
+    EXPECT_EQ(GetLeI32(b + 80), -1);
+    EXPECT_EQ(GetLeI32(b + 140), 47);
+    EXPECT_EQ(GetLeI32(b + 148), 0);
+    EXPECT_EQ(GetLeI32(b + 160), 1234);
     EXPECT_EQ(b[632], 'x');
-    EXPECT_EQ(GetLe32(b + 900), 9);
-    EXPECT_EQ(GetLe32(b + 908), 77);
-    EXPECT_EQ(GetLe32(b + 912), -1);
-    EXPECT_EQ(GetLe32(b + 916 + 12), 3);
-    EXPECT_EQ(GetLe32(b + 1188), 48);
-    EXPECT_EQ(GetLe32(b + 1192), 1);
-    EXPECT_EQ(GetLe32(b + 1240 + 32 + 20), 2);
-    EXPECT_EQ(GetLe32(b + 2904 + (30 + 2) * 4), -40);
-    EXPECT_EQ(GetLe32(b + 3864 + 28), 5);
-    EXPECT_EQ(GetLe32(b + 3912 + 4), 18);
-    EXPECT_EQ(GetLe32(b + 3912 + 2 * 52 + 28), 13);
+    EXPECT_EQ(GetLeI32(b + 900), 9);
+    EXPECT_EQ(GetLeI32(b + 908), 77);
+    EXPECT_EQ(GetLeI32(b + 912), -1);
+    EXPECT_EQ(GetLeI32(b + 916 + 12), 3);
+    EXPECT_EQ(GetLeI32(b + 1188), 48);
+    EXPECT_EQ(GetLeI32(b + 1192), 1);
+    EXPECT_EQ(GetLeI32(b + 1240 + 32 + 20), 2);
+    EXPECT_EQ(GetLeI32(b + 2904 + (30 + 2) * 4), -40);
+    EXPECT_EQ(GetLeI32(b + 3864 + 28), 5);
+    EXPECT_EQ(GetLeI32(b + 3912 + 4), 18);
+    EXPECT_EQ(GetLeI32(b + 3912 + 2 * 52 + 28), 13);
 
     auto back = std::make_unique<GameStateRecord>();
-    ASSERT_TRUE(rules_io::ReadRecord(*back, b, bytes.size()));
+    ASSERT_TRUE(plat::ReadRecord(*back, b, bytes.size()));
     EXPECT_EQ(std::memcmp(back.get(), r.get(), sizeof(GameStateRecord)), 0);
-    EXPECT_FALSE(rules_io::ReadRecord(*back, b, bytes.size() - 1));
+    EXPECT_FALSE(plat::ReadRecord(*back, b, bytes.size() - 1));
 
     QsjpGameResultRecord result{};
     result.game.cardsLeftIds[1][0] = 30;
@@ -64,11 +64,11 @@ TEST(GameStateRecord, FieldsSitAtTheirOffsets) {
     result.game.resultBaseArg = 8;
     result.units[0] = -3;
     std::vector<uint8_t> rb(QsjpGameResultRecord::kSize);
-    ASSERT_TRUE(rules_io::WriteRecord(result, rb.data(), rb.size()));
-    EXPECT_EQ(GetLe32(rb.data() + 56), -3);
-    EXPECT_EQ(GetLe32(rb.data() + 432 + 64), 30);
-    EXPECT_EQ(GetLe32(rb.data() + 636), 2);
-    EXPECT_EQ(GetLe32(rb.data() + 692), 8);
+    ASSERT_TRUE(plat::WriteRecord(result, rb.data(), rb.size()));
+    EXPECT_EQ(GetLeI32(rb.data() + 56), -3);
+    EXPECT_EQ(GetLeI32(rb.data() + 432 + 64), 30);
+    EXPECT_EQ(GetLeI32(rb.data() + 636), 2);
+    EXPECT_EQ(GetLeI32(rb.data() + 692), 8);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(&result.game) - reinterpret_cast<uint8_t*>(&result), 432);
 }
 
@@ -145,7 +145,7 @@ TEST_F(GameStateCopies, AChairSeesOnlyItsOwnHand) {
 
     std::vector<uint8_t> bytes(4084, 0xAB);
     EXPECT_EQ(m_table.FillGameState(bytes.data(), 4084, 0, 0), 0);
-    EXPECT_EQ(GetLe32(bytes.data() + 912), 1);  // the last play's chair
+    EXPECT_EQ(GetLeI32(bytes.data() + 912), 1);  // the last play's chair
     std::vector<uint8_t> small(100, 0xAB);
     m_table.FillGameState(small.data(), 100, 0, 0);
     EXPECT_EQ(small, std::vector<uint8_t>(100, 0));
@@ -191,7 +191,7 @@ TEST_F(GameStateCopies, StartRecordCarriesTheReceiversHand) {
     EXPECT_EQ(start.handSize, 16);
     std::vector<uint8_t> bytes(912);
     EXPECT_EQ(m_table.FillGameStart(bytes.data(), 912, 0, 0), 16);
-    EXPECT_EQ(GetLe32(bytes.data() + 76), 16);
+    EXPECT_EQ(GetLeI32(bytes.data() + 76), 16);
 }
 
 TEST_F(GameStateCopies, TableInfoCarriesTheHistory) {
@@ -200,11 +200,11 @@ TEST_F(GameStateCopies, TableInfoCarriesTheHistory) {
     m_table.m_scoreTotals[2] = 99;
     std::vector<uint8_t> bytes(1096, 0xAB);
     m_table.FillTableInfo(bytes.data(), 1096, 0, 0);
-    EXPECT_EQ(GetLe32(bytes.data() + 8), 3);  // the table's chair count
-    EXPECT_EQ(GetLe32(bytes.data() + 88), 12);
-    EXPECT_EQ(GetLe32(bytes.data() + 88 + (7 * 30 + 29) * 4), -3);
-    EXPECT_EQ(GetLe32(bytes.data() + 1048 + 8), 99);
-    EXPECT_EQ(GetLe32(bytes.data() + 1080), 0);
+    EXPECT_EQ(GetLeI32(bytes.data() + 8), 3);  // the table's chair count
+    EXPECT_EQ(GetLeI32(bytes.data() + 88), 12);
+    EXPECT_EQ(GetLeI32(bytes.data() + 88 + (7 * 30 + 29) * 4), -3);
+    EXPECT_EQ(GetLeI32(bytes.data() + 1048 + 8), 99);
+    EXPECT_EQ(GetLeI32(bytes.data() + 1080), 0);
 }
 
 TEST(GameStateHolder, KeepsTheLatestStartAndResult) {
@@ -244,7 +244,7 @@ TEST(GameStateHolder, KeepsTheLatestStartAndResult) {
     QsjpGameResultRecord result{};
     result.game.winnerChair = 1;
     std::vector<uint8_t> bytes(704);
-    rules_io::WriteRecord(result, bytes.data(), bytes.size());
+    plat::WriteRecord(result, bytes.data(), bytes.size());
     EXPECT_EQ(h.SetResultRecord(bytes.data(), 703), -1);
     EXPECT_TRUE(h.IsPlaying());
     EXPECT_EQ(h.SetResultRecord(bytes.data(), 704), 0);

@@ -313,7 +313,7 @@ TEST_F(FlowTest, KickTimeComesFromTheServerSettingsFile) {
     std::ofstream(dir / name) << "[SoloAlone]\r\nKickTime=45\r\n";
     EXPECT_EQ(m_table.GetKickTime(), 45);  // read on every call
     EXPECT_EQ(m_table.FillTableInfo(info, sizeof info, 0, 0), 45);
-    EXPECT_EQ(rules_io::GetLe32(info + 56), 45);
+    EXPECT_EQ(plat::GetLeI32(info + 56), 45);
 
     unsetenv("QSJP_PROGRAM_DIR");
     plat::ResetProgramDir();

@@ -15,7 +15,7 @@ TEST_F(RecordsTest, TableInfoOfAFreshTable) {
     EXPECT_EQ(m_table.FillTableInfo(out.data(), int32_t(out.size()), 0, 0), 120);
     const std::pair<size_t, int32_t> want[] = {{0, -1}, {4, 2},  {8, 3},  {12, 0}, {16, 0},
                                                {20, 0}, {24, 0}, {28, 0}, {52, 0}, {56, 120}};
-    for (auto [off, v] : want) EXPECT_EQ(rules_io::GetLe32(&out[off]), v) << off;
+    for (auto [off, v] : want) EXPECT_EQ(plat::GetLeI32(&out[off]), v) << off;
     for (size_t i = 60; i < out.size(); ++i) EXPECT_EQ(out[i], 0) << i;  // all size bytes zeroed
 
     // A buffer too small for the record is zeroed and no field is written past it.
@@ -40,7 +40,7 @@ TEST_F(RecordsTest, ScoreRecordsSkipEmptyChairsAndMarkOneOutcome) {
     result.depositDelta[2] = -12;
     result.fee[2] = 1;
     result.levelAfter[2] = 2;
-    rules_io::SetFieldText(result.levelTitle[2], "\xD0\xC2\xCA\xD6");
+    plat::SetFieldText(result.levelTitle[2], "\xD0\xC2\xCA\xD6");
     ScoreRecord records[TABLE_MAX_CHAIRS];
     std::memset(records, 0x5A, sizeof records);
     EXPECT_EQ(m_table.FillScoreRecords(result, 0, records), 3);
@@ -61,7 +61,7 @@ TEST_F(RecordsTest, ScoreRecordsSkipEmptyChairsAndMarkOneOutcome) {
     EXPECT_EQ(records[2].depositDelta, -12);
     EXPECT_EQ(records[2].fee, 1);
     EXPECT_EQ(records[2].levelAfter, 2);
-    EXPECT_EQ(rules_io::FieldText(records[2].levelTitle), "\xD0\xC2\xCA\xD6");
+    EXPECT_EQ(plat::FieldText(records[2].levelTitle), "\xD0\xC2\xCA\xD6");
     EXPECT_EQ(records[2].playSeconds, 125);
     EXPECT_EQ(records[2].playMinutes, 2);
     EXPECT_EQ(records[2].games, 1);
@@ -125,7 +125,7 @@ TEST_F(RecordsTest, LeaverRecordIsALossWithItsHead) {
     leaver.fee = 3;
     leaver.levelAfter = 5;
     // A 32-byte title meets a 16-byte field: cut on a character boundary with its terminator.
-    rules_io::SetFieldText(leaver.levelTitle,
+    plat::SetFieldText(leaver.levelTitle,
                            "ab\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6");
     EndHead head{};
     ScoreRecord r{};
@@ -138,7 +138,7 @@ TEST_F(RecordsTest, LeaverRecordIsALossWithItsHead) {
     EXPECT_EQ(r.lost, 1);  // even with a score delta of 0
     EXPECT_EQ(r.drawn, 0);
     EXPECT_EQ(r.depositDelta, -30);
-    EXPECT_EQ(rules_io::FieldText(r.levelTitle),
+    EXPECT_EQ(plat::FieldText(r.levelTitle),
               "ab\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6");
     m_table.FillLeaverRecord(leaver, 0, 0, 0, 9, head, r);
     EXPECT_EQ(head.flags, END_HEAD_LEAVER);
@@ -170,8 +170,8 @@ TEST_F(RecordsTest, SeatSummary) {
     EXPECT_EQ(out.entries[1].score, 300);
     EXPECT_EQ(out.entries[1].deposit, 700);
     EXPECT_EQ(out.entries[1].level, 6);
-    EXPECT_EQ(rules_io::FieldText(out.entries[1].levelTitle), "\xB8\xDF\xCA\xD6");
-    EXPECT_EQ(rules_io::FieldText(out.entries[0].levelTitle), "");
+    EXPECT_EQ(plat::FieldText(out.entries[1].levelTitle), "\xB8\xDF\xCA\xD6");
+    EXPECT_EQ(plat::FieldText(out.entries[0].levelTitle), "");
     m_table.RemovePlayer(103, 1);
     m_table.m_chairState[2] = CHAIR_STATE_1;
     EXPECT_EQ(m_table.FillSeatSummary(out, titles), 0);  // an empty chair
@@ -180,11 +180,11 @@ TEST_F(RecordsTest, SeatSummary) {
 // A seat list of n entries whose chairs are given; every listed entry is present.
 std::vector<uint8_t> SeatList(std::vector<int32_t> chairs, int32_t statedCount = -1) {
     std::vector<uint8_t> b(SeatListRecord::kEntriesOffset + 8 * SeatListRecord::kEntrySize);
-    rules_io::PutLe32(&b[SeatListRecord::kCountOffset],
+    plat::SetLeI32(&b[SeatListRecord::kCountOffset],
                       statedCount >= 0 ? statedCount : int32_t(chairs.size()));
     for (size_t i = 0; i < chairs.size(); ++i) {
-        rules_io::PutLe32(&b[SeatListRecord::kPresentOffset + 4 * i], 1);
-        rules_io::PutLe32(&b[SeatListRecord::kEntriesOffset + i * SeatListRecord::kEntrySize +
+        plat::SetLeI32(&b[SeatListRecord::kPresentOffset + 4 * i], 1);
+        plat::SetLeI32(&b[SeatListRecord::kEntriesOffset + i * SeatListRecord::kEntrySize +
                              SeatListRecord::kChairOffset],
                           chairs[i]);
     }
@@ -192,7 +192,7 @@ std::vector<uint8_t> SeatList(std::vector<int32_t> chairs, int32_t statedCount =
 }
 
 int32_t EntryWord(const std::vector<uint8_t>& b, int i, size_t off) {
-    return rules_io::GetLe32(
+    return plat::GetLeI32(
         &b[SeatListRecord::kEntriesOffset + size_t(i) * SeatListRecord::kEntrySize + off]);
 }
 
@@ -274,11 +274,11 @@ TEST_F(RecordsTest, CachedPairsKeepWhatAViewerSaw) {
         m_table.FillGeneratedPlayers(0, list);  // entries 1 and 2 filled, then cached
     }
     const uint8_t* row0 = &m_table.m_pairCache[0];
-    EXPECT_EQ(rules_io::GetLe32(row0 + 0), 0);  // slot 0 belongs to the viewer: untouched
-    EXPECT_EQ(rules_io::GetLe32(row0 + 32 + 0), 1);
-    EXPECT_EQ(rules_io::GetLe32(row0 + 32 + 4), 33);
-    EXPECT_EQ(rules_io::GetLe32(row0 + 32 + 8), 44);
-    EXPECT_EQ(rules_io::GetLe32(row0 + 64 + 4), 33);
+    EXPECT_EQ(plat::GetLeI32(row0 + 0), 0);  // slot 0 belongs to the viewer: untouched
+    EXPECT_EQ(plat::GetLeI32(row0 + 32 + 0), 1);
+    EXPECT_EQ(plat::GetLeI32(row0 + 32 + 4), 33);
+    EXPECT_EQ(plat::GetLeI32(row0 + 32 + 8), 44);
+    EXPECT_EQ(plat::GetLeI32(row0 + 64 + 4), 33);
     {
         ScriptedRand rand({0, 0, 5, 0, 6});  // new draws, but the cache answers
         m_table.FillGeneratedPlayerCached(0, list.Entry(1));
@@ -298,7 +298,7 @@ TEST_F(RecordsTest, CachedNamesFollowTheListUpToTheTable) {
         std::memcpy(name, "n0", 2);
         name[1] = char('0' + i);
     }
-    rules_io::PutLe32(&b[SeatListRecord::kPresentOffset + 4], 0);  // entry 1 absent
+    plat::SetLeI32(&b[SeatListRecord::kPresentOffset + 4], 0);  // entry 1 absent
     SeatListRecord list(b.data(), b.size());
     m_table.CachePlayerNames(list);
     ASSERT_EQ(m_table.m_nameCache.size(), 3u * 52u);

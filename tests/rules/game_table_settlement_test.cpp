@@ -272,24 +272,24 @@ TEST_F(SettlementTest, PendingResultTakesTheHostsRecords) {
     m_table.m_pendingResult.assign(GameResultRecord::kSize, 0);
     m_table.m_pendingResultSize = GameResultRecord::kSize;
     m_table.m_pendingResultBase = 5;
-    rules_io::WriteRecord(pending, m_table.m_pendingResult.data(), GameResultRecord::kSize);
+    plat::WriteRecord(pending, m_table.m_pendingResult.data(), GameResultRecord::kSize);
 
     std::vector<uint8_t> block(EndHead::kSize + 3 * ScoreRecord::kSize);
     EndHead head{};
     head.recordCount = 2;  // another table size: nothing changes
-    rules_io::WriteRecord(head, block.data(), block.size());
+    plat::WriteRecord(head, block.data(), block.size());
     EXPECT_EQ(m_table.ApplyPendingResult(block.data(), block.size(), {}), 1);
     EXPECT_EQ(m_table.m_players[0]->m_score, 100);
 
     head.recordCount = 3;
-    rules_io::WriteRecord(head, block.data(), block.size());
+    plat::WriteRecord(head, block.data(), block.size());
     for (int32_t c = 0; c < 3; ++c) {
         ScoreRecord s{};
         s.scoreBefore = 100;
         s.scoreDelta = 10 * (c - 1);
         s.depositBefore = 1000;
         s.depositDelta = -5 * (c - 1);
-        rules_io::WriteRecord(s, block.data() + EndHead::kSize + size_t(c) * ScoreRecord::kSize,
+        plat::WriteRecord(s, block.data() + EndHead::kSize + size_t(c) * ScoreRecord::kSize,
                               ScoreRecord::kSize);
     }
     EXPECT_EQ(m_table.ApplyPendingResult(block.data(), block.size() - 1, {}), 1);  // too short
@@ -297,7 +297,7 @@ TEST_F(SettlementTest, PendingResultTakesTheHostsRecords) {
     EXPECT_EQ(m_table.ApplyPendingResult(block.data(), block.size(), {}), 1);
     EXPECT_EQ(m_table.m_players[0]->m_score, 90);
     EXPECT_EQ(m_table.m_players[2]->m_deposit, 995);
-    rules_io::ReadRecord(pending, m_table.m_pendingResult.data(), GameResultRecord::kSize);
+    plat::ReadRecord(pending, m_table.m_pendingResult.data(), GameResultRecord::kSize);
     EXPECT_EQ(pending.scoreDelta[2], 10);
     EXPECT_EQ(pending.levelAfter[2], 4);  // recomputed from 110 points
 }

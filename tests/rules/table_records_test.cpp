@@ -13,13 +13,13 @@ namespace {
 template <class R>
 std::vector<uint8_t> Written(const R& r) {
     std::vector<uint8_t> out(R::kSize + 4, 0xEE);
-    EXPECT_TRUE(rules_io::WriteRecord(r, out.data(), out.size()));
+    EXPECT_TRUE(plat::WriteRecord(r, out.data(), out.size()));
     EXPECT_EQ(out[R::kSize], 0xEE) << "wrote past the record";
     return out;
 }
 
 int32_t WordAt(const std::vector<uint8_t>& b, size_t off) {
-    return rules_io::GetLe32(&b[off]);
+    return plat::GetLeI32(&b[off]);
 }
 
 TEST(TableRecords, TableInfoFieldsSitAtTheirOffsets) {
@@ -60,7 +60,7 @@ TEST(TableRecords, GameResultFieldsSitAtTheirOffsets) {
     r.depositDelta[0] = 14;
     r.fee[0] = 15;
     r.levelAfter[7] = 19;
-    rules_io::SetFieldText(r.levelTitle[1], "ab");
+    plat::SetFieldText(r.levelTitle[1], "ab");
     r.resultBase = 77;
     r.absentMask = 0x4;
     const auto b = Written(r);
@@ -83,7 +83,7 @@ TEST(TableRecords, ScoreRecordAndEndHeadFieldsSitAtTheirOffsets) {
                         &s.scoreDelta,    &s.depositDelta, &s.levelAfter};
     for (size_t i = 0; i < std::size(words); ++i) *words[i] = int32_t(1000 + i);
     s.fee = 92;
-    rules_io::SetFieldText(s.levelTitle, "t");
+    plat::SetFieldText(s.levelTitle, "t");
     auto b = Written(s);
     for (size_t i = 0; i < std::size(words); ++i) EXPECT_EQ(WordAt(b, 4 * i), 1000 + int(i));
     EXPECT_EQ(b[76], 't');
@@ -105,7 +105,7 @@ TEST(TableRecords, LeaverRecordAndSeatSummaryLayouts) {
     l.userId = 1;
     l.levelAfter = 12;
     l.fee = 11;
-    rules_io::SetFieldText(l.levelTitle, "xy");
+    plat::SetFieldText(l.levelTitle, "xy");
     auto b = Written(l);
     EXPECT_EQ(WordAt(b, 0), 1);
     EXPECT_EQ(WordAt(b, 40), 11);
@@ -116,7 +116,7 @@ TEST(TableRecords, LeaverRecordAndSeatSummaryLayouts) {
     s.chairCount = 3;
     s.entries[1].userId = 501;
     s.entries[1].level = 7;
-    rules_io::SetFieldText(s.entries[1].levelTitle, "z");
+    plat::SetFieldText(s.entries[1].levelTitle, "z");
     b = Written(s);
     EXPECT_EQ(WordAt(b, 0), 3);
     EXPECT_EQ(WordAt(b, 20 + 52), 501);
@@ -133,26 +133,26 @@ TEST(TableRecords, ShortBuffersAreRefusedWholly) {
     ScoreRecord s{};
     s.userId = 9;
     std::vector<uint8_t> out(ScoreRecord::kSize - 1, 0xEE);
-    EXPECT_FALSE(rules_io::WriteRecord(s, out.data(), out.size()));
+    EXPECT_FALSE(plat::WriteRecord(s, out.data(), out.size()));
     EXPECT_EQ(out[0], 0xEE);
     ScoreRecord back{};
     back.userId = 5;
-    EXPECT_FALSE(rules_io::ReadRecord(back, out.data(), out.size()));
+    EXPECT_FALSE(plat::ReadRecord(back, out.data(), out.size()));
     EXPECT_EQ(back.userId, 5);
     out.resize(ScoreRecord::kSize);
-    ASSERT_TRUE(rules_io::WriteRecord(s, out.data(), out.size()));
-    ASSERT_TRUE(rules_io::ReadRecord(back, out.data(), out.size()));
+    ASSERT_TRUE(plat::WriteRecord(s, out.data(), out.size()));
+    ASSERT_TRUE(plat::ReadRecord(back, out.data(), out.size()));
     EXPECT_EQ(back.userId, 9);
 }
 
 TEST(TableRecords, TextFieldsAreCutOnCharacterBoundariesAndTerminated) {
     char f[6];
     std::memset(f, 'q', sizeof f);
-    rules_io::SetFieldText(f, "ab\xD3\xCE\xCF\xB7");  // two ASCII, two two-byte characters
+    plat::SetFieldText(f, "ab\xD3\xCE\xCF\xB7");  // two ASCII, two two-byte characters
     EXPECT_EQ(std::string(f, 6), std::string("ab\xD3\xCE\0\0", 6));
-    EXPECT_EQ(rules_io::FieldText(f), "ab\xD3\xCE");
+    EXPECT_EQ(plat::FieldText(f), "ab\xD3\xCE");
     std::memset(f, 'q', sizeof f);  // no terminator: read stops at the field's end
-    EXPECT_EQ(rules_io::FieldText(f), "qqqqqq");
+    EXPECT_EQ(plat::FieldText(f), "qqqqqq");
 }
 
 TEST(TableRecords, ChairLabelsAreGbkBytes) {
@@ -169,9 +169,9 @@ TEST(TableRecords, ChairLabelsAreGbkBytes) {
 // A seat list with the given stated count and presence words.
 std::vector<uint8_t> SeatList(int32_t count, std::vector<int32_t> present, size_t entries) {
     std::vector<uint8_t> b(SeatListRecord::kEntriesOffset + entries * SeatListRecord::kEntrySize);
-    rules_io::PutLe32(&b[SeatListRecord::kCountOffset], count);
+    plat::SetLeI32(&b[SeatListRecord::kCountOffset], count);
     for (size_t i = 0; i < present.size(); ++i)
-        rules_io::PutLe32(&b[SeatListRecord::kPresentOffset + 4 * i], present[i]);
+        plat::SetLeI32(&b[SeatListRecord::kPresentOffset + 4 * i], present[i]);
     return b;
 }
 
@@ -207,7 +207,7 @@ TEST(TableRecords, SeatListCountsAreCappedToTheBufferAndTheCaller) {
 TEST(TableRecords, SeatListEntriesAreReadInsideTheBufferOnly) {
     auto b = SeatList(3, {1, 0, 1}, 3);
     uint8_t* e2 = &b[SeatListRecord::kEntriesOffset + 2 * SeatListRecord::kEntrySize];
-    rules_io::PutLe32(e2 + SeatListRecord::kChairOffset, 2);
+    plat::SetLeI32(e2 + SeatListRecord::kChairOffset, 2);
     std::memcpy(e2 + SeatListRecord::kNameOffset, "\xD3\xCE", 2);
     SeatListRecord list(b.data(), b.size());
     EXPECT_TRUE(list.IsPresent(0));

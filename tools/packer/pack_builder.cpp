@@ -9,12 +9,12 @@
 #include <cstring>
 #include <set>
 
-#include "engine/byte_cursor.h"
 #include "engine/engine_util.h"
 #include "engine/pack_file.h"
 #include "engine/picture_decoder.h"
 #include "engine/pps_codec.h"
 #include "engine/resource_key.h"
+#include "platform/record_io.h"
 #include "platform/text.h"
 
 std::vector<uint8_t> WritePack(const std::vector<PackSource>& entries) {
@@ -31,7 +31,7 @@ std::vector<uint8_t> WritePack(const std::vector<PackSource>& entries) {
         e.length = uint32_t(entries[i].bytes.size());
         e.extensionHash = entries[i].extensionHash;
         WritePackDirEntry(e, &out[kPackHeaderSize + size_t(i) * kPackDirEntrySize]);
-        PutBytes(out, entries[i].bytes.data(), entries[i].bytes.size());
+        plat::AppendBytes(out, entries[i].bytes.data(), entries[i].bytes.size());
     }
     return out;
 }
