@@ -2,6 +2,7 @@
 // backend and the headless backend.
 #include "platform/display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -220,8 +221,8 @@ HCURSOR LoadCursorFromFile(const char* path) {
     const uint16_t type = Le16(bytes, 2);
     if (Le16(bytes, 0) != 0 || (type != 1 && type != 2) || Le16(bytes, 4) == 0) return 0;
     Image image;
-    if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                     IMAGE_FORMAT_ICO, &image) ||
+    if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), IMAGE_FORMAT_ICO,
+                     &image) ||
         image.frames.empty() || image.width > kCursorMaxSide || image.height > kCursorMaxSide)
         return 0;
     CursorPicture cursor;
@@ -243,9 +244,9 @@ HCURSOR LoadCursorFromFile(const char* path) {
             px[0] = entry >= 0 ? image.palette[size_t(entry) * 3 + 2] : 0;
             px[1] = entry >= 0 ? image.palette[size_t(entry) * 3 + 1] : 0;
             px[2] = entry >= 0 ? image.palette[size_t(entry) * 3] : 0;
-            px[3] = index == image.transIndex ? 0
+            px[3] = index == image.transIndex                ? 0
                     : image.hasAlpha && !frame.alpha.empty() ? frame.alpha[i]
-                                                              : 255;
+                                                             : 255;
         } else {
             std::memcpy(px, &frame.pixels[i * 4], 4);
             const uint32_t rgb = uint32_t(px[2]) | uint32_t(px[1]) << 8 | uint32_t(px[0]) << 16;
@@ -468,6 +469,43 @@ bool HeadlessDisplay::Flash(HWND hwnd, bool) {
     return true;
 }
 
+RECT HeadlessDisplay::ScreenRect() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return RECT{0, 0, m_screenWidth, m_screenHeight};
+}
+
+RECT HeadlessDisplay::WorkArea() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return RECT{0, 0, m_screenWidth, m_screenHeight - 40};
+}
+
+void HeadlessDisplay::SetScreen(int width, int height, int bitsPerPixel) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_screenWidth = std::max(1, width);
+    m_screenHeight = std::max(1, height);
+    m_screenBits = bitsPerPixel;
+}
+
+bool HeadlessDisplay::CaptureScreen(DesktopCapture* out) {
+    // Copied out first: the composition asks the windows where they are, and the window
+    // registry calls back into this display while it holds its own lock.
+    std::vector<std::pair<HWND, Frame>> shown;
+    int width = 0, height = 0, bits = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (const auto& [hwnd, window] : m_windows)
+            if (window.presents) shown.emplace_back(hwnd, window.frame);
+        width = m_screenWidth;
+        height = m_screenHeight;
+        bits = m_screenBits;
+    }
+    std::vector<ShownWindowFrame> frames;
+    for (const auto& [hwnd, frame] : shown)
+        frames.push_back({hwnd, frame.width, frame.height, frame.pixels.data()});
+    PackDesktopCapture(ComposeWindowFrames(frames, width, height), width, height, bits, out);
+    return true;
+}
+
 void HeadlessDisplay::OnWindowDestroyed(HWND hwnd) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_windows.erase(hwnd);
@@ -525,6 +563,9 @@ void HeadlessDisplay::Reset() {
     m_boxes.clear();
     m_answer = 0;
     m_clipboard.clear();
+    m_screenWidth = 1280;
+    m_screenHeight = 800;
+    m_screenBits = 32;
 }
 
 void HeadlessDisplay::MouseMove(HWND hwnd, int x, int y) {

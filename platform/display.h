@@ -135,6 +135,31 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
 // bytes) as the window's client area. The pixels are copied before this returns.
 BOOL PresentWindow(HWND hwnd, const void* pixels, int width, int height, int pitch);
 
+// The whole screen as a device bitmap copied out of the desktop shows it: the screen's depth
+// and size, the length of one row in bytes (padded to 4) and the rows bottom row first.
+// Depth 32 is B, G, R, unused; 24 is B, G, R; 16 is 5-5-5 with red in bits 10-14.
+struct DesktopCapture {
+    int bitsPerPixel = 0;
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+    std::vector<uint8_t> bits;
+};
+// False when the screen cannot be read.
+bool CaptureDesktop(DesktopCapture* out);
+// Lays 0x00RRGGBB pixels (rows top to bottom) out as a capture of that depth (32, 24 or 16).
+void PackDesktopCapture(const std::vector<uint32_t>& rgb, int width, int height, int bitsPerPixel,
+                        DesktopCapture* out);
+// The program's windows that show a frame, each at its client origin on the screen, over black.
+struct ShownWindowFrame {
+    HWND hwnd = 0;
+    int width = 0;
+    int height = 0;
+    const uint32_t* pixels = nullptr;  // 0x00RRGGBB words (or B, G, R, x bytes), rows top down
+};
+std::vector<uint32_t> ComposeWindowFrames(const std::vector<ShownWindowFrame>& frames,
+                                          int screenWidth, int screenHeight);
+
 // Input as a backend sees it, before it becomes window messages. Positions are in the
 // window's client area; times are GetTickCount's.
 enum class MouseButton { kLeft, kRight, kMiddle };
@@ -186,6 +211,7 @@ public:
     virtual bool Flash(HWND hwnd, bool invert) = 0;
     virtual RECT ScreenRect() = 0;
     virtual RECT WorkArea() = 0;
+    virtual bool CaptureScreen(DesktopCapture* out) = 0;
 
     InputTranslator& Input() { return m_input; }
 
@@ -219,9 +245,15 @@ public:
     std::string GetClipboard() override;
     int ShowMessageBox(const MessageBoxCall& call) override;
     bool Flash(HWND hwnd, bool invert) override;
-    RECT ScreenRect() override { return RECT{0, 0, 1280, 800}; }
-    RECT WorkArea() override { return RECT{0, 0, 1280, 760}; }
+    RECT ScreenRect() override;
+    RECT WorkArea() override;
+    // The windows shown, composed at the screen size and depth set below.
+    bool CaptureScreen(DesktopCapture* out) override;
     void OnWindowDestroyed(HWND hwnd) override;
+
+    // The screen the capture reads (1280 x 800 at 32 bits until set; the work area keeps 40
+    // pixels for a panel at the bottom). Reset restores them.
+    void SetScreen(int width, int height, int bitsPerPixel);
 
     // Recorded.
     int PresentCount(HWND hwnd);
@@ -263,6 +295,9 @@ private:
     HCURSOR m_cursor = 0;
     bool m_cursorShown = true;
     std::string m_clipboard;
+    int m_screenWidth = 1280;
+    int m_screenHeight = 800;
+    int m_screenBits = 32;
 };
 
 // The headless backend when it is the one in use, else nullptr.

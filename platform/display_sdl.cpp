@@ -19,6 +19,7 @@
 #include "platform/remote_windows.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "platform/x11_capture.h"
 
 namespace plat {
 namespace {
@@ -239,8 +240,8 @@ public:
                 SDL_Cursor*& loaded = m_fileCursors[cursor];
                 if (!loaded) {
                     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-                        picture.pixels.data(), picture.width, picture.height, 32,
-                        picture.width * 4, SDL_PIXELFORMAT_BGRA32);
+                        picture.pixels.data(), picture.width, picture.height, 32, picture.width * 4,
+                        SDL_PIXELFORMAT_BGRA32);
                     if (surface) {
                         loaded = SDL_CreateColorCursor(surface, picture.hotX, picture.hotY);
                         SDL_FreeSurface(surface);
@@ -323,6 +324,34 @@ public:
     RECT WorkArea() override {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_work;
+    }
+
+    // The X server's root window when SDL draws through X11; otherwise the program's own
+    // windows at their places on black, from the frames last shown.
+    bool CaptureScreen(DesktopCapture* out) override {
+        const bool x11 = Call<bool>([] {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            return driver && std::strcmp(driver, "x11") == 0;
+        });
+        std::vector<uint32_t> rgb;
+        int width = 0, height = 0, depth = 0;
+        if (x11 && ReadX11Root(&rgb, &width, &height, &depth)) {
+            PackDesktopCapture(rgb, width, height, depth, out);
+            return true;
+        }
+        std::map<HWND, Frame> shown;  // copied: composing asks the windows where they are
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            shown = m_shown;
+            width = m_screen.right - m_screen.left;
+            height = m_screen.bottom - m_screen.top;
+        }
+        std::vector<ShownWindowFrame> frames;
+        for (const auto& [hwnd, frame] : shown)
+            frames.push_back({hwnd, frame.width, frame.height,
+                              reinterpret_cast<const uint32_t*>(frame.bytes.data())});
+        PackDesktopCapture(ComposeWindowFrames(frames, width, height), width, height, 32, out);
+        return true;
     }
 
 private:
@@ -535,6 +564,7 @@ private:
         m_natives.erase(it);
         std::lock_guard<std::mutex> hold(m_lock);
         m_frames.erase(hwnd);
+        m_shown.erase(hwnd);
     }
 
     void PresentFrames() {
@@ -558,6 +588,9 @@ private:
             if (!n.texture) continue;
             SDL_UpdateTexture(n.texture, nullptr, frame.bytes.data(), frame.width * 4);
             Show(n);
+            // Kept for a desktop capture that cannot read the screen itself.
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_shown[hwnd] = std::move(frame);
         }
     }
 
@@ -675,6 +708,7 @@ private:
     std::mutex m_lock;  // commands, frames, screen rectangles
     std::deque<std::function<void()>> m_commands;
     std::map<HWND, Frame> m_frames;
+    std::map<HWND, Frame> m_shown;  // the frame each window shows now
     RECT m_screen{0, 0, 1024, 768};
     RECT m_work{0, 0, 1024, 768};
     // The display thread's alone.

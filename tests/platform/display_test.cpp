@@ -322,3 +322,39 @@ TEST(CursorFiles, LoadWithTheirHotSpotAndPixels) {
 }
 
 }  // namespace
+
+namespace plat {
+namespace {
+
+TEST_F(DisplayTest, TheDesktopCaptureComposesShownWindowsBottomUp) {
+    m_display->SetScreen(7, 4, 24);
+    HWND h = Open(false, RECT{5, 1, 7, 3});  // 2 x 2 at (5, 1); its right column is off-screen
+    const uint32_t pixels[] = {0x00112233u, 0x00445566u, 0x00778899u, 0x00AABBCCu};
+    ASSERT_EQ(PresentWindow(h, pixels, 2, 2, 8), 1);
+    DesktopCapture c;
+    ASSERT_TRUE(CaptureDesktop(&c));
+    EXPECT_EQ(c.bitsPerPixel, 24);
+    EXPECT_EQ(c.width, 7);
+    EXPECT_EQ(c.height, 4);
+    EXPECT_EQ(c.rowBytes, 24);  // 21 bytes padded to 4
+    ASSERT_EQ(c.bits.size(), 96u);
+    // Screen row 1 is the third row stored; its pixel 5 is the window's top-left.
+    const uint8_t* p = &c.bits[2 * 24 + 5 * 3];
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{0x33, 0x22, 0x11}));
+    p = &c.bits[1 * 24 + 5 * 3];
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{0x99, 0x88, 0x77}));
+    EXPECT_EQ(c.bits[3 * 24], 0);  // black around it
+
+    m_display->SetScreen(7, 4, 16);
+    ASSERT_TRUE(CaptureDesktop(&c));
+    EXPECT_EQ(c.rowBytes, 16);
+    const int v = c.bits[2 * 16 + 10] | c.bits[2 * 16 + 11] << 8;
+    EXPECT_EQ(v, (0x11 >> 3) << 10 | (0x22 >> 3) << 5 | (0x33 >> 3));
+
+    ShowWindow(h, SW_MINIMIZE);  // a minimised window is not on the screen
+    ASSERT_TRUE(CaptureDesktop(&c));
+    EXPECT_EQ(c.bits[2 * 16 + 10], 0);
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,56 @@
+// The X server's root window read as pixels. Kept apart from the display's headers: Xlib's
+// names (Display, Bool, None) would collide with ours.
+#include "platform/x11_capture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+
+namespace plat {
+namespace {
+
+// The shift that brings a colour mask's top 8 bits down to bits 0-7 (negative: up).
+int MaskShift(unsigned long mask) {
+    if (!mask) return 0;
+    return int(std::bit_width(mask)) - 8;
+}
+
+uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
+    const unsigned long v = pixel & mask;
+    return uint8_t(shift >= 0 ? v >> shift : v << -shift);
+}
+
+}  // namespace
+
+bool ReadX11Root(std::vector<uint32_t>* rgb, int* width, int* height, int* depth) {
+    ::Display* x = XOpenDisplay(nullptr);
+    if (!x) return false;
+    const int screen = DefaultScreen(x);
+    const int w = DisplayWidth(x, screen), h = DisplayHeight(x, screen);
+    XImage* image =
+        XGetImage(x, RootWindow(x, screen), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) {
+        XCloseDisplay(x);
+        return false;
+    }
+    const int rs = MaskShift(image->red_mask), gs = MaskShift(image->green_mask),
+              bs = MaskShift(image->blue_mask);
+    rgb->resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        for (int px = 0; px < w; ++px) {
+            const unsigned long v = XGetPixel(image, px, y);
+            (*rgb)[size_t(y) * size_t(w) + px] = uint32_t(Channel(v, image->red_mask, rs)) << 16 |
+                                                 uint32_t(Channel(v, image->green_mask, gs)) << 8 |
+                                                 Channel(v, image->blue_mask, bs);
+        }
+    }
+    *width = w;
+    *height = h;
+    *depth = image->depth >= 24 ? 32 : image->depth == 15 ? 16 : image->depth;
+    XDestroyImage(image);
+    XCloseDisplay(x);
+    return true;
+}
+
+}  // namespace plat
