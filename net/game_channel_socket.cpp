@@ -14,23 +14,6 @@ std::mutex g_keyLock;
 std::vector<std::array<uint8_t, kKeyBlockSize>> g_keyTable;
 bool g_keysLoaded = false;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool ParseBlock(const std::string& text, std::array<uint8_t, kKeyBlockSize>& out) {
-    if (text.size() != 2 * kKeyBlockSize) return false;
-    for (int i = 0; i < kKeyBlockSize; ++i) {
-        const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out[i] = uint8_t(hi << 4 | lo);
-    }
-    return true;
-}
-
 int LoadLocked(const std::string& path) {
     for (auto& block : g_keyTable) block.fill(0);
     g_keyTable.clear();
@@ -38,7 +21,7 @@ int LoadLocked(const std::string& path) {
         std::string text =
             plat::GetPrivateProfileString("GameChannel", "Block" + std::to_string(i), "", path);
         std::array<uint8_t, kKeyBlockSize> block;
-        const bool ok = ParseBlock(text, block);
+        const bool ok = HexToBytes(text, block.data(), block.size()) == 1;
         std::fill(text.begin(), text.end(), '\0');
         if (!ok) break;
         g_keyTable.push_back(block);

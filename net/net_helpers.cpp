@@ -55,6 +55,25 @@ void BytesToHex(const void* bytes, int n, std::string& text) {
     }
 }
 
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+int HexToBytes(std::string_view text, void* out, size_t n) {
+    if (!out || text.size() != 2 * n) return 0;
+    for (char c : text)
+        if (HexDigit(c) < 0) return 0;
+    auto* p = static_cast<uint8_t*>(out);
+    for (size_t i = 0; i < n; ++i)
+        p[i] = uint8_t(HexDigit(text[2 * i]) << 4 | HexDigit(text[2 * i + 1]));
+    return 1;
+}
+
 std::string GetPathPart(std::string_view path, int mask) {
     std::string_view drive;
     if (path.size() >= 2 && path[1] == ':' && !plat::IsGbkLeadByte(uint8_t(path[0]))) {

@@ -24,6 +24,9 @@ void SafeStrCopy(char* target, size_t capacity, const char* source, int n);
 
 // Appends two lower-case hex digits per byte; nothing for n <= 0.
 void BytesToHex(const void* bytes, int n, std::string& text);
+// Reads exactly 2 * n hex digits (either case) into n bytes: 1, or 0 with out untouched when the
+// text has another length or a character that is no hex digit. Keys in settings are written so.
+int HexToBytes(std::string_view text, void* out, size_t n);
 
 // Path parts by mask bit: 1 drive ("C:"), 2 folder with its trailing separator, 4 name,
 // 8 extension with its dot; the chosen parts joined in that order. '\' and '/' both separate,

@@ -80,6 +80,14 @@ TEST(NetHelpers, IntegersAndHex) {
     BytesToHex(bytes, 0, hex);
     BytesToHex(bytes, -2, hex);
     EXPECT_EQ(hex, "id:00ab10");
+
+    // Back from hex: exactly two digits a byte, either case; anything else leaves out alone.
+    uint8_t out[3] = {7, 7, 7};
+    for (const char* bad : {"00ab1", "00ab100", "00ag10", "00ab1 ", ""})
+        EXPECT_EQ(HexToBytes(bad, out, 3), 0) << bad;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), "\x07\x07\x07");
+    EXPECT_EQ(HexToBytes("00AB10", out, 3), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), std::string("\x00\xab\x10", 3));
 }
 
 TEST(NetHelpers, SafeStrCopyNeverWritesPastTheCapacity) {
