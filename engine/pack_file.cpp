@@ -11,22 +11,12 @@
 
 PackDirEntry ReadPackDirEntry(const uint8_t* bytes) {
     PackDirEntry e;
-    e.key.rs = plat::GetLe32(bytes);
-    e.key.js = plat::GetLe32(bytes + 4);
-    e.key.h31 = plat::GetLe32(bytes + 8);
-    e.offset = plat::GetLe32(bytes + 12);
-    e.length = plat::GetLe32(bytes + 16);
-    e.extensionHash = plat::GetLe32(bytes + 20);
-    std::memcpy(e.spare, bytes + 24, 8);
+    plat::ReadRecord(e, bytes, kPackDirEntrySize);
     return e;
 }
 
 void WritePackDirEntry(const PackDirEntry& entry, uint8_t* bytes) {
-    const uint32_t words[6] = {entry.key.rs, entry.key.js, entry.key.h31,
-                               entry.offset, entry.length, entry.extensionHash};
-    for (int w = 0; w < 6; ++w)
-        for (int b = 0; b < 4; ++b) bytes[w * 4 + b] = uint8_t(words[w] >> (8 * b));
-    std::memcpy(bytes + 24, entry.spare, 8);
+    plat::WriteRecord(entry, bytes, kPackDirEntrySize);
 }
 
 namespace {

@@ -23,6 +23,12 @@ struct PackDirEntry {
     uint32_t length = 0;
     uint32_t extensionHash = 0;  // ExtensionHash of the lower-case extension with its dot
     uint8_t spare[8] = {};
+
+    static constexpr size_t kSize = kPackDirEntrySize;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.key), v(r.offset), v(r.length), v(r.extensionHash), v(r.spare);
+    }
 };
 static_assert(sizeof(PackDirEntry) == kPackDirEntrySize);
 

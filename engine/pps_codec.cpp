@@ -273,11 +273,6 @@ bool PpsDecodeFrame(const uint8_t* colour, const uint8_t* alpha, const uint8_t* 
     return true;
 }
 
-bool ReadFrameRecord(plat::ByteCursor& in, PpsFrameRecord& fr) {
-    return in.U16(fr.flags) && in.U16(fr.reserved) && in.I32(fr.delay) && in.U32(fr.colorLength) &&
-           in.U32(fr.alphaLength) && in.U32(fr.decodedSize);
-}
-
 }  // namespace
 
 std::vector<uint8_t> RleEncode8(const uint8_t* data, size_t count) {
@@ -338,12 +333,9 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
         }
         int32_t delay = 0;
         if (pic.frameCount > 1 && pic.delays) delay = pic.delays[i];
-        plat::AppendLe16(frames, best.flags);
-        plat::AppendLe16(frames, 0);
-        plat::AppendLe32(frames, uint32_t(delay));
-        plat::AppendLe32(frames, uint32_t(best.colour.size()));
-        plat::AppendLe32(frames, uint32_t(best.alpha.size()));
-        plat::AppendLe32(frames, uint32_t(k.size));
+        const PpsFrameRecord fr = {best.flags, 0, delay, uint32_t(best.colour.size()),
+                                   uint32_t(best.alpha.size()), uint32_t(k.size)};
+        plat::AppendRecord(frames, fr);
         plat::AppendBytes(frames, best.colour.data(), best.colour.size());
         plat::AppendBytes(frames, best.alpha.data(), best.alpha.size());
         // Deltas are always taken against the frame written just before, which is what the
@@ -358,18 +350,13 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
     const size_t total = kPpsHeaderSize + aux + frames.size() + (extra ? 4 : 0);
     std::vector<uint8_t> out;
     out.reserve(total);
-    plat::AppendBytes(out, "pps", 3);
-    out.push_back(type);
-    plat::AppendLe32(out, pic.flags);
-    plat::AppendLe16(out, pic.frameCount);
-    plat::AppendLe16(out, pic.width);
-    plat::AppendLe16(out, pic.height);
-    plat::AppendLe16(out, 0);
-    plat::AppendLe32(out, pic.colorKey);
-    plat::AppendLe32(out, uint32_t(decodedTotal));
-    plat::AppendLe32(out, uint32_t(total));
-    plat::AppendLe16(out, pic.paletteCount);
-    plat::AppendLe16(out, 0);
+    const PpsHeader h = {{'p', 'p', 's'},     type,
+                         pic.flags,           pic.frameCount,
+                         pic.width,           pic.height,
+                         0,                   pic.colorKey,
+                         uint32_t(decodedTotal), uint32_t(total),
+                         pic.paletteCount,    0};
+    plat::AppendRecord(out, h);
     if (aux) {
         const uint8_t* src = (pic.flags & PICF_BLOCK32) ? block32 : pic.palette;
         if (src) {
@@ -387,19 +374,7 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     if (!block || !out || length < kPpsHeaderSize) return 0;
     plat::ByteCursor in(block, length);
     PpsHeader h;
-    in.Bytes(h.magic, 3);
-    if (std::memcmp(h.magic, "pps", 3) != 0) return 0;
-    in.U8(h.type);
-    in.U32(h.flags);
-    in.U16(h.frameCount);
-    in.U16(h.width);
-    in.U16(h.height);
-    in.U16(h.reserved1);
-    in.U32(h.colorKey);
-    in.U32(h.decodedTotal);
-    in.U32(h.totalSize);
-    in.U16(h.paletteCount);
-    in.U16(h.reserved2);
+    if (!in.Record(h) || std::memcmp(h.magic, "pps", 3) != 0) return 0;
 
     const FrameKind k = KindOf(h.flags, h.width, h.height);
     if (h.frameCount == 0 || k.n == 0) return 0;
@@ -427,7 +402,7 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     const size_t framesStart = in.Position();
     for (int i = 0; i < h.frameCount; ++i) {
         PpsFrameRecord fr;
-        if (!ReadFrameRecord(in, fr)) return 0;
+        if (!in.Record(fr)) return 0;
         if (fr.decodedSize != k.size) return 0;
         if (((fr.flags & PPSF_BYTES) != 0) != k.bytes) return 0;
         if (!in.Skip(fr.colorLength) || !in.Skip(fr.alphaLength)) return 0;
@@ -447,7 +422,7 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
     in.Skip(framesStart);
     for (int i = 0; i < h.frameCount; ++i) {
         PpsFrameRecord fr;
-        ReadFrameRecord(in, fr);
+        in.Record(fr);
         const uint8_t* colour = in.Here();
         in.Skip(fr.colorLength);
         const uint8_t* alpha = in.Here();

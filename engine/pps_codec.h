@@ -43,8 +43,16 @@ struct PpsHeader {
     uint32_t totalSize;     // the whole block, header included
     uint16_t paletteCount;
     uint16_t reserved2;
+
+    static constexpr size_t kSize = 32;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.magic), v(r.type), v(r.flags), v(r.frameCount), v(r.width), v(r.height);
+        v(r.reserved1), v(r.colorKey), v(r.decodedTotal), v(r.totalSize), v(r.paletteCount);
+        v(r.reserved2);
+    }
 };
-static_assert(sizeof(PpsHeader) == 32);
+static_assert(sizeof(PpsHeader) == PpsHeader::kSize);
 
 struct PpsFrameRecord {
     uint16_t flags;
@@ -53,8 +61,15 @@ struct PpsFrameRecord {
     uint32_t colorLength;
     uint32_t alphaLength;
     uint32_t decodedSize;
+
+    static constexpr size_t kSize = 20;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.flags), v(r.reserved), v(r.delay), v(r.colorLength), v(r.alphaLength);
+        v(r.decodedSize);
+    }
 };
-static_assert(sizeof(PpsFrameRecord) == 20);
+static_assert(sizeof(PpsFrameRecord) == PpsFrameRecord::kSize);
 
 constexpr size_t kPpsHeaderSize = sizeof(PpsHeader);
 constexpr size_t kPpsFrameRecordSize = sizeof(PpsFrameRecord);

@@ -2,6 +2,7 @@
 // hashes of the name's bytes. Two names are the same resource exactly when all three agree; the
 // bytes are hashed as they are (no case folding), so stored packs keep finding their entries.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,12 @@ struct ResourceKey {
     uint32_t rs = 0;
     uint32_t js = 0;
     uint32_t h31 = 0;
+
+    static constexpr size_t kSize = 12;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.rs), v(r.js), v(r.h31);
+    }
 };
 
 // Each hash reads the name up to its terminating zero byte; a null name hashes like "".

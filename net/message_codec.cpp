@@ -9,9 +9,7 @@ int WriteRequestBody(const RequestRecord& record, CByteBuffer& out) {
     out.Reset();
     if (record.dataLength < 0 || (record.dataLength > 0 && record.data == nullptr)) return 0;
     uint8_t head[kRequestBodyHeadSize];
-    WriteLe32(head, record.head.reserved0);
-    WriteLe32(head + 4, record.head.requestId);
-    for (int i = 0; i < 4; ++i) WriteLe32(head + 8 + 4 * i, record.head.reserved[i]);
+    plat::WriteRecord(record.head, head, sizeof head);
     WriteLe32(head + kRequestHeadSize, record.dataLength);
     if (out.Append(head, sizeof head) != int(sizeof head)) return 0;
     if (record.dataLength > 0 && out.Append(record.data, record.dataLength) != record.dataLength)
@@ -24,9 +22,7 @@ int ReadRequestBody(const uint8_t* bytes, int n, RequestRecord* out) {
     const int32_t dataLength = ReadLe32(bytes + kRequestHeadSize);
     if (dataLength < 0 || dataLength > n - kRequestBodyHeadSize) return 0;
     RequestRecord r;
-    r.head.reserved0 = ReadLe32(bytes);
-    r.head.requestId = ReadLe32(bytes + 4);
-    for (int i = 0; i < 4; ++i) r.head.reserved[i] = ReadLe32(bytes + 8 + 4 * i);
+    plat::ReadRecord(r.head, bytes, size_t(n));
     r.dataLength = dataLength;
     if (dataLength > 0) {
         r.data = new uint8_t[size_t(dataLength)];

@@ -375,15 +375,14 @@ FrameView COztSocket::CheckFrame(ConnectionRecord& record) {
 void COztSocket::AppendSegment(CByteBuffer& target, const FrameView& frame) {
     if (frame.header.chunkIndex == 1) {
         target.Reset();
-        uint8_t head[sizeof(ConnectionHead)];
-        const int32_t words[6] = {int32_t(m_socket),
-                                  frame.header.messageSerial,
-                                  frame.header.replyWanted,
-                                  GetConnectionId(),
-                                  0,
-                                  0};
-        for (int i = 0; i < 6; ++i) WriteLe32(head + 4 * i, words[i]);
-        target.Append(head, sizeof head);
+        ConnectionHead head;
+        head.socket = int32_t(m_socket);
+        head.messageSerial = frame.header.messageSerial;
+        head.replyWanted = frame.header.replyWanted;
+        head.connectionId = GetConnectionId();
+        uint8_t bytes[ConnectionHead::kSize];
+        plat::WriteRecord(head, bytes, sizeof bytes);
+        target.Append(bytes, int(sizeof bytes));
     }
     uint8_t length[4];
     WriteLe32(length, frame.pieceLength);
@@ -441,15 +440,8 @@ int COztSocket::OnSegment(ConnectionRecord& record, const FrameView& frame) {
 }
 
 int COztSocket::DecodeMessage(CByteBuffer& buffer, ConnectionHead* head, RequestRecord* record) {
-    if (buffer.GetLength() < int(sizeof(ConnectionHead))) return 0;
-    const uint8_t* p = buffer.GetData();
-    head->socket = ReadLe32(p);
-    head->messageSerial = ReadLe32(p + 4);
-    head->replyWanted = ReadLe32(p + 8);
-    head->connectionId = ReadLe32(p + 12);
-    head->reserved[0] = ReadLe32(p + 16);
-    head->reserved[1] = ReadLe32(p + 20);
-    buffer.Consume(int(sizeof(ConnectionHead)));
+    if (!plat::ReadRecord(*head, buffer.GetData(), size_t(buffer.GetLength()))) return 0;
+    buffer.Consume(int(ConnectionHead::kSize));
     // The layers are undone as their own headers say; only the key is the socket's.
     COztTransform transform(m_key, m_keyBits, m_cipherFlags, m_compressFlags);
     return UnpackMessage(buffer, transform, m_maxChunk, record);

@@ -33,12 +33,30 @@ int COztTransform::Apply(CByteBuffer& buffer, int direction) {
     return 0;
 }
 
+namespace {
+
+// The head in front of each layer's payload.
+struct LayerHead {
+    static constexpr size_t kSize = kLayerSize;
+    LayerHeader header;
+    int32_t payloadLength = 0;
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.header), v(r.payloadLength);
+    }
+};
+
+}  // namespace
+
 void COztTransform::WriteLayer(CByteBuffer& buffer, int32_t flags, int32_t plainLength,
                                const uint8_t* payload, int payloadLength) {
-    uint8_t head[kLayerSize] = {};
-    WriteLe32(head, flags);
-    WriteLe32(head + 4, plainLength);
-    WriteLe32(head + 16, payloadLength);
+    LayerHead layer;
+    layer.header.flags = flags;
+    layer.header.plainLength = plainLength;
+    layer.payloadLength = payloadLength;
+    uint8_t head[kLayerSize];
+    plat::WriteRecord(layer, head, sizeof head);
     if (payload == nullptr) {
         // The layer is off: the buffer's bytes are the payload, unchanged.
         buffer.Prepend(head, kLayerSize);
@@ -54,15 +72,13 @@ namespace {
 // Takes a layer's 20 header bytes off the front. False when there are fewer, or when the layer
 // is on and its payload length is not exactly the bytes that follow.
 bool TakeLayerHeader(CByteBuffer& buffer, int32_t* flags, int32_t* plainLength) {
-    if (buffer.GetLength() < kLayerSize) return false;
-    const uint8_t* p = buffer.GetData();
-    *flags = ReadLe32(p);
-    *plainLength = ReadLe32(p + 4);
-    const int32_t payloadLength = ReadLe32(p + 16);
+    LayerHead layer;
+    if (!plat::ReadRecord(layer, buffer.GetData(), size_t(buffer.GetLength()))) return false;
     buffer.Consume(kLayerSize);
     // Direction bits never belong in a stored flag word; a peer's must not pick the direction.
-    *flags &= ~XF_DIRECTIONS;
-    return *flags == 0 || payloadLength == buffer.GetLength();
+    *flags = layer.header.flags & ~XF_DIRECTIONS;
+    *plainLength = layer.header.plainLength;
+    return *flags == 0 || layer.payloadLength == buffer.GetLength();
 }
 
 void Replace(CByteBuffer& buffer, const uint8_t* bytes, int n) {

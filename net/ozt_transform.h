@@ -3,6 +3,7 @@
 // plainLength, 0, 0}, the 4-byte payload length and the payload; a layer that is off still writes
 // its header, with flags 0 and the inner bytes unchanged.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,9 +13,15 @@
 #include "net/ozt_compressor.h"
 
 struct LayerHeader {
+    static constexpr size_t kSize = 16;
     int32_t flags = 0;  // XF_AES or XF_ZLIB when the layer is on, 0 when off
     int32_t plainLength = 0;
     int32_t reserved[2] = {};
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.flags), v(r.plainLength), v(r.reserved);
+    }
 };
 static_assert(sizeof(LayerHeader) == 16);
 constexpr int kLayerSize = 20;  // LayerHeader and payloadLength

@@ -2,6 +2,7 @@
 // message's pieces.
 #include "net/wire_format.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -45,30 +46,15 @@ int32_t CopyRequestRecord(RequestRecord* target, const RequestRecord& source) {
 }
 
 void WriteSegmentHeader(const SegmentHeader& h, uint8_t* out) {
-    const int32_t fields[13] = {h.type,      h.chunkSerial, h.crcFlag,       h.crc,
-                                h.reserved1, h.reserved2,   h.messageSerial, h.chunkIndex,
-                                h.lastChunk, h.reserved3,   h.replyWanted,   h.reserved4,
-                                h.reserved5};
-    for (int i = 0; i < 13; ++i) WriteLe32(out + 4 * i, fields[i]);
+    plat::WriteRecord(h, out, kSegmentHeaderSize);
 }
 
 SegmentHeader ReadSegmentHeader(const uint8_t* in, size_t available) {
-    int32_t f[13] = {};
-    for (size_t i = 0; i < 13 && 4 * i + 4 <= available; ++i) f[i] = ReadLe32(in + 4 * i);
+    uint8_t bytes[kSegmentHeaderSize] = {};
+    const size_t whole = std::min<size_t>(available, kSegmentHeaderSize) / 4 * 4;
+    if (whole) std::memcpy(bytes, in, whole);
     SegmentHeader h;
-    h.type = f[0];
-    h.chunkSerial = f[1];
-    h.crcFlag = f[2];
-    h.crc = f[3];
-    h.reserved1 = f[4];
-    h.reserved2 = f[5];
-    h.messageSerial = f[6];
-    h.chunkIndex = f[7];
-    h.lastChunk = f[8];
-    h.reserved3 = f[9];
-    h.replyWanted = f[10];
-    h.reserved4 = f[11];
-    h.reserved5 = f[12];
+    plat::ReadRecord(h, bytes, sizeof bytes);
     return h;
 }
 

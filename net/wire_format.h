@@ -29,9 +29,15 @@ inline int32_t ReadLe32(const uint8_t* p) { return plat::GetLeI32(p); }
 inline void WriteLe32(uint8_t* p, int32_t value) { plat::SetLeI32(p, value); }
 
 struct RequestHead {
+    static constexpr size_t kSize = kRequestHeadSize;
     int32_t reserved0 = 0;
     int32_t requestId = 0;  // a request's or notification's code; in a reply the result code
     int32_t reserved[4] = {};
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.reserved0), v(r.requestId), v(r.reserved);
+    }
 };
 static_assert(sizeof(RequestHead) == kRequestHeadSize);
 
@@ -50,13 +56,19 @@ int32_t CopyRequestRecord(RequestRecord* target, const RequestRecord& source);
 
 // Travels with every delivered RequestRecord; the sender reads only replyWanted.
 struct ConnectionHead {
+    static constexpr size_t kSize = 24;
     int32_t socket = 0;
     int32_t messageSerial = 0;
     int32_t replyWanted = 0;
     int32_t connectionId = 0;
     int32_t reserved[2] = {};
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.socket), v(r.messageSerial), v(r.replyWanted), v(r.connectionId), v(r.reserved);
+    }
 };
-static_assert(sizeof(ConnectionHead) == 24);
+static_assert(sizeof(ConnectionHead) == ConnectionHead::kSize);
 
 struct SegmentHeader {
     int32_t type = 0;
@@ -72,6 +84,14 @@ struct SegmentHeader {
     int32_t replyWanted = 0;
     int32_t reserved4 = 0;
     int32_t reserved5 = 0;
+
+    static constexpr size_t kSize = kSegmentHeaderSize;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.type), v(r.chunkSerial), v(r.crcFlag), v(r.crc), v(r.reserved1), v(r.reserved2);
+        v(r.messageSerial), v(r.chunkIndex), v(r.lastChunk), v(r.reserved3), v(r.replyWanted);
+        v(r.reserved4), v(r.reserved5);
+    }
 };
 static_assert(sizeof(SegmentHeader) == kSegmentHeaderSize);
 
