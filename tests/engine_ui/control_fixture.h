@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gdi_paint_module.h"
 #include "engine/input_module.h"
 #include "engine/picture_record.h"
+#include "engine/resource_module.h"
 #include "platform/font.h"
 #include "tests/engine/blit_fixture.h"
 #include "tests/engine/object_fixture.h"
@@ -28,6 +30,19 @@ protected:
     }
     // The objects go before the pictures they show.
     ~ControlTest() override { m_core.UnloadAllModules(); }
+
+    // A paint module with an 800 x 600 surface (on a resource module, which it needs), for the
+    // services that read the view's size.
+    void UsePaintModule() {
+        ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
+        auto* paint = new GdiPaintModule;
+        ASSERT_EQ(m_core.LoadModule(paint, true, true), RESULT_OK);
+        paint->Resize(800, 600);
+    }
+    // The fake glyph source of the canvases' renderer.
+    plat::FakeGlyphSource* Glyphs() {
+        return dynamic_cast<plat::FakeGlyphSource*>(m_objects->GetFontRenderer()->GetGlyphSource());
+    }
 
     template <class T>
     T* AddControl() {
