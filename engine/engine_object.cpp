@@ -218,12 +218,48 @@ void FadeInAtCentre(EngineObject* self, EntityBase* board) {
     self->ActionFadeTo(board, 0.1, 1.0, 0, nullptr);
 }
 
+// The box of a message: the installed maker's, or without one a plain canvas that is its own
+// frame. False when nothing can be made.
+bool MakeBox(EngineObject* self, int width, int height, const EventRecord* ok,
+             const EventRecord* cancel, int seconds, MessageBoxParts* parts, CanvasEntity** frame) {
+    ObjectModule* objects = self->GetObjectModule();
+    MessageBoxMaker* maker = objects ? objects->GetMessageBoxMaker() : nullptr;
+    if (maker) {
+        if (!maker->MakeMessageBox(self, width, height, ok, cancel, seconds, parts)) return false;
+    } else {
+        parts->box = parts->frame = self->CreateCanvas(width, height, 0xff00ff);
+    }
+    *frame = dynamic_cast<CanvasEntity*>(parts->frame);
+    return parts->box && *frame;
+}
+
+// The buttons centred 20 pixels above the frame's bottom (OK left of Cancel when both are
+// there) and the countdown by them. A Cancel button alone sits where OK would sit beside it,
+// with the countdown just right of it.
+void PlaceBoxButtons(const MessageBoxParts& p, const CanvasEntity& frame, int height) {
+    const double x = frame.GetX(), y = frame.GetY() + height / 2 - 20;
+    EntityBase* countdown = p.countdown;
+    if (p.ok && p.cancel) {
+        p.ok->MoveTo(x - p.ok->GetWidth() / 2 - 10, y);
+        p.cancel->MoveTo(x + p.cancel->GetWidth() / 2 + 10, y);
+        if (countdown)
+            countdown->MoveTo(frame.GetRight() - 10, p.ok->GetTop() - countdown->GetHeight() / 2);
+    } else if (p.ok) {
+        p.ok->MoveTo(x, y);
+        if (countdown) countdown->MoveTo(frame.GetRight() - 10, y);
+    } else {
+        if (p.cancel) p.cancel->MoveTo(x - p.cancel->GetWidth() / 2 - 10, y);
+        if (countdown) countdown->MoveTo(x + countdown->GetHeight() / 2, y);
+    }
+}
+
 }  // namespace
 
-EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord*, const EventRecord*,
-                                         int) {
-    auto* box = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xff00ff));
-    if (!box) return nullptr;
+EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord* ok,
+                                         const EventRecord* cancel, int seconds) {
+    MessageBoxParts parts;
+    CanvasEntity* box = nullptr;
+    if (!MakeBox(this, 10, 10, ok, cancel, seconds, &parts, &box)) return nullptr;
     box->SetPen(uint32_t(GetIntSetting(CFG_NOTE_TEXT_COLOR)), 1.0);
     box->SetFont(15, 400, kBoardFace);
     box->SetMargins(10, 10);
@@ -250,9 +286,11 @@ EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord*, c
         if (end == std::string::npos) break;
         from = end + 1;
     }
-    box->SetZ(100000);
-    FadeInAtCentre(this, box);
-    return box;
+    PlaceBoxButtons(parts, *box, h);
+    // By the depth the box answers, which a box with a body takes from the body.
+    parts.box->MoveZ(100000 - parts.box->GetZ());
+    FadeInAtCentre(this, parts.box);
+    return parts.box;
 }
 
 EntityBase* EngineObject::ShowSystemBoard(const char* text, int seconds) {
@@ -325,8 +363,10 @@ int SystemNoteRefresh(EntityBase* target, void*, GameCore* core, uint32_t) {
 
 EntityBase* EngineObject::ShowSystemDetails() {
     ObjectModule* objects = GetObjectModule();
-    auto* board = dynamic_cast<CanvasEntity*>(CreateCanvas(300, 200, 0xff00ff));
-    if (!board || !objects) return board;
+    MessageBoxParts parts;
+    CanvasEntity* board = nullptr;
+    if (!objects || !MakeBox(this, 300, 200, nullptr, nullptr, -1, &parts, &board))
+        return nullptr;
     board->SetBackColor(0x8000);
     board->Clear();
     board->DrawBorder(0, 1);
@@ -345,8 +385,8 @@ EntityBase* EngineObject::ShowSystemDetails() {
         board->DrawTextAt(10, y, line.c_str());
         y += 20;
     }
-    FadeInAtCentre(this, board);
-    return board;
+    FadeInAtCentre(this, parts.box);
+    return parts.box;
 }
 
 void EngineObject::ShowSystemNote(bool show) {

@@ -48,16 +48,19 @@ public:
     // Absent whenever the sound library is: every sound call then answers 0.
     virtual MusicModule* GetMusicModule() const;
 
-    // A plain box with the text, sized to it, centred and faded in: the least a message needs
-    // until the engine UI's message box takes over; it shows no buttons and delivers neither
-    // record. Null when no canvas can be made.
+    // A box with the text, sized to it, its buttons under the text, centred and faded in. The
+    // box comes from the object module's message box maker: OK and Cancel buttons for the
+    // records given (null: none) and a countdown of `seconds` (below 1: none). Without a maker
+    // it is a plain canvas that shows no buttons and delivers neither record. Null when no box
+    // can be made.
     virtual EntityBase* ShowMessageBox(const char* text, const EventRecord* ok,
                                        const EventRecord* cancel, int seconds);
     // Shows the system board with the text (null: its last contents) for `seconds` (below 1:
     // until hidden); the one board is made once and found again by its name.
     virtual EntityBase* ShowSystemBoard(const char* text, int seconds);
     // A 300 x 200 board of the engine's counts: objects, running actions, memory reserved and
-    // in use, frame rate. Null when no canvas can be made.
+    // in use, frame rate; a message box without buttons when a maker is installed. Null when
+    // no board can be made.
     virtual EntityBase* ShowSystemDetails();
     // Shows (refreshed every second) or hides the note of objects, actions and frame rate.
     virtual void ShowSystemNote(bool show);

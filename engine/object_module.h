@@ -34,6 +34,30 @@ public:
                                    FontRenderer* renderer) = 0;
 };
 
+// What a message box maker made: the box that is placed, faded in and removed, the frame canvas
+// the services paint the text on, and the buttons and countdown canvas they place (each null
+// when not asked for).
+struct MessageBoxParts {
+    EntityBase* box = nullptr;
+    EntityBase* frame = nullptr;
+    EntityBase* ok = nullptr;
+    EntityBase* cancel = nullptr;
+    EntityBase* countdown = nullptr;
+};
+
+// Makes the message boxes with buttons and a countdown behind the engine's message box and
+// system details services; the engine UI layer installs one. Without it the services show a
+// plain canvas.
+class MessageBoxMaker {
+public:
+    virtual ~MessageBoxMaker() = default;
+    // A box added with `creator` as its creator, width x height, with an OK and a Cancel button
+    // for the records given (null: none) and a countdown of `seconds` (below 1: none); false
+    // when no box could be made.
+    virtual bool MakeMessageBox(EntityBase* creator, int width, int height, const EventRecord* ok,
+                                const EventRecord* cancel, int seconds, MessageBoxParts* out) = 0;
+};
+
 // Two words {counter, wrap count}; 0 is "no action". The object module's message for stopping
 // one carries the whole handle as one pointer-sized parameter.
 struct ActionHandle {
@@ -126,6 +150,10 @@ public:
     virtual EntityBase* CreateCanvas(int width, int height, uint32_t colorKey, EntityBase* creator);
     void SetEntityMaker(std::unique_ptr<EntityMaker> maker) { m_maker = std::move(maker); }
     EntityMaker* GetEntityMaker() const { return m_maker.get(); }
+    void SetMessageBoxMaker(std::unique_ptr<MessageBoxMaker> maker) {
+        m_boxMaker = std::move(maker);
+    }
+    MessageBoxMaker* GetMessageBoxMaker() const { return m_boxMaker.get(); }
     // The one renderer every canvas shares, set up on first use.
     FontRenderer* GetFontRenderer();
     // Removes and destroys the object. One whose own handler or action step is running is taken
@@ -228,6 +256,7 @@ private:
     double m_hitFloor = -9999999.99999;
 
     std::unique_ptr<EntityMaker> m_maker;
+    std::unique_ptr<MessageBoxMaker> m_boxMaker;
     FontRenderer m_fontRenderer;
     bool m_fontRendererReady = false;
     std::vector<EntityBase*> m_inCall;    // objects whose handler or step is running

@@ -1,0 +1,212 @@
+// Opens an engine window with the engine's controls for a look by hand: picture buttons in their
+// four frames with captions, text buttons in their four looks, check buttons, a pop-up menu with
+// a hovered and a disabled item, a tip above a button, and a message box with both buttons and a
+// countdown. Pictures are drawn here. Runs for the seconds given (default 8), then closes; what
+// the buttons and the box send is printed.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/canvas_entity.h"
+#include "engine/engine_object.h"
+#include "engine/input_module.h"
+#include "engine/paint_module.h"
+#include "engine/picture_record.h"
+#include "engine/quarzlite_wnd.h"
+#include "engine_ui/check_button.h"
+#include "engine_ui/menu_item.h"
+#include "engine_ui/msg_box.h"
+#include "engine_ui/picture_button.h"
+#include "engine_ui/popup_menu.h"
+#include "engine_ui/text_button.h"
+#include "engine_ui/tip_box.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 560;
+constexpr int kPrinted = 60001;
+
+uint32_t Pixel(uint32_t rgb) {
+    return 0xff000000u | rgb;
+}
+
+// A picture of `frames` stacked w x h frames, each a filled box in its colour with a darker
+// border and, for the check box, a tick on frame 1.
+PictureRecord MakeFrames(int w, int h, const std::vector<uint32_t>& colours, bool tick) {
+    PictureRecord r;
+    r.width = uint16_t(w);
+    r.height = uint16_t(h);
+    r.frameCount = uint16_t(colours.size());
+    r.flags = PICF_ALPHA;
+    r.colorKey = kNoColorKey;
+    r.byteSize = uint32_t(w * h * 4 * int(colours.size()));
+    r.pixels = NewPictureBytes(r.byteSize);
+    auto* px = reinterpret_cast<uint32_t*>(r.pixels);
+    for (size_t f = 0; f < colours.size(); ++f)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+                const bool mark = tick && f == 1 && (x == y || x + 1 == y) && x > 4 && x < w - 4;
+                px[(f * h + y) * w + x] = Pixel(edge || mark ? 0x202020 : colours[f]);
+            }
+    return r;
+}
+
+class CheckScene : public EngineObject {
+public:
+    int OnCreate() override {
+        InstallMessageBoxes(GetObjectModule());
+        FillScreen(0x346B1E);  // table green
+        Register("btn", MakeFrames(96, 34, {0x3A7BD5, 0x62A0F0, 0x1C4F9A, 0x8C8C8C}, false));
+        Register("chk", MakeFrames(22, 22, {0xF0F0F0, 0xF0F0F0}, true));
+        Label(20, 40, "图片按钮: 常态 / 悬停 / 按下 / 禁用");
+        Label(20, 130, "文字按钮: 常态 / 悬停 / 按下 / 禁用    复选框");
+        Label(20, 230, "弹出菜单");
+        PictureButtons();
+        TextButtons();
+        Menu();
+        return 1;
+    }
+    int OnEvent(EventRecord* event) override {
+        if (event->code >= kPrinted && event->code < kPrinted + 100)
+            std::printf("received %d\n", event->code - kPrinted);
+        return EngineObject::OnEvent(event);
+    }
+    // What the check shows after a moment: the hovered menu item, the tip and the box.
+    void Later(InputModule* input) {
+        if (input) input->OnMouseMove(int(m_hovered->GetX()), int(m_hovered->GetY()), 0);
+        m_tip->PlaceNear(m_first);
+        m_tip->Popup(0.2, false);
+        EventRecord ok, cancel;
+        MakeEventRecord(&ok, GetId(), kPrinted + 1, 0, 0);
+        MakeEventRecord(&cancel, GetId(), kPrinted + 2, 0, 0);
+        ShowMessageBox("确定要离开游戏吗?\n倒计时结束后自动取消。", &ok, &cancel, 30);
+    }
+
+private:
+    void Register(const char* name, PictureRecord record) {
+        PictureView view;
+        view.record = &record;
+        view.width = record.width;
+        view.height = record.height;
+        if (PaintModule* paint = GetPaintModule()) paint->AddPicture(&view, name);
+        FreePictureRecord(&record);
+    }
+    void Label(int left, int top, const char* text) {
+        auto* c = dynamic_cast<CanvasEntity*>(CreateCanvas(600, 20, 0xff00ff));
+        if (!c) return;
+        c->SetFont(16, 400, "宋体");
+        c->SetPen(0xffffff, 1.0);
+        c->DrawTextAt(0, 0, text);
+        c->MoveTo(left + 300, top + 10);
+        c->Show();
+        c->Invalidate();
+    }
+    EventRecord Printed(int n) {
+        EventRecord r;
+        MakeEventRecord(&r, GetId(), kPrinted + n, 0, 0);
+        return r;
+    }
+    void PictureButtons() {
+        PictureView view;
+        GetRes(&view, "btn", 0);
+        for (int i = 0; i < 4; ++i) {
+            auto* b = new PictureButton;
+            AddObject(b);
+            const EventRecord click = Printed(10 + i);
+            b->Create(&view, &click, PBF_ENTER_KEY, 0);
+            b->MoveTo(80 + i * 120, 90);
+            b->Show();
+            b->SetCaption("按钮", 0xffffff, 14);
+            b->SetHandCursor(1);
+            if (i == 1) b->SetFrame(1);
+            if (i == 2) b->SetLatched(true);
+            if (i == 3) b->EnableWithEvent(false);
+            b->Invalidate();
+            if (i == 0) m_first = b;
+        }
+        m_tip = new TipBox;
+        AddObject(m_tip);
+        m_tip->AttachTo(m_first, "这是一个提示框", 200);
+    }
+    void TextButtons() {
+        for (int i = 0; i < 4; ++i) {
+            auto* b = new TextButton;
+            AddObject(b);
+            const EventRecord click = Printed(20 + i);
+            b->Create("确定", 90, 30, 16, 0xE0E0E0, 0x804000, &click);
+            b->MoveTo(80 + i * 120, 180);
+            b->Show();
+            if (i == 1) b->DrawState(1);
+            if (i == 2) b->DrawState(2);
+            if (i == 3) b->EnableWithEvent(false);
+            b->Invalidate();
+        }
+        PictureView view;
+        GetRes(&view, "chk", 0);
+        for (int i = 0; i < 2; ++i) {
+            auto* c = new CheckButton;
+            AddObject(c);
+            c->Create(&view, i);
+            c->MoveTo(560 + i * 40, 180);
+            c->Show();
+            c->Invalidate();
+        }
+    }
+    void Menu() {
+        auto* menu = new PopupMenu;
+        AddObject(menu);
+        menu->Create(110, 26, 14, 0xffffff);
+        const char* captions[] = {"复制", "粘贴", "全部清除", "查看资料"};
+        for (int i = 0; i < 4; ++i) {
+            const EventRecord click = Printed(30 + i);
+            MenuItem* item = menu->AddItem(captions[i], &click, 0x000000, 0);
+            if (i == 3) item->BindEventTo(EVT_CLICK, GetId(), kPrinted + 40, 0, 0);
+        }
+        menu->EnableItem(GetId(), kPrinted + 40, false);
+        menu->MoveTo(100, 320);
+        menu->Show();
+        menu->Invalidate();
+        m_hovered = menu->GetItem(1);
+    }
+
+    PictureButton* m_first = nullptr;
+    TipBox* m_tip = nullptr;
+    MenuItem* m_hovered = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    Display& display = InitDisplay();
+    std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
+    CQuarzliteWnd wnd;
+    if (!wnd.Create("engine ui check", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0,
+                    RECT{60, 40, 60 + kWidth, 40 + kHeight}, 0)) {
+        std::fprintf(stderr, "cannot create the window\n");
+        return 1;
+    }
+    auto* scene = new CheckScene;
+    wnd.StartEngine(scene, nullptr);
+    const DWORD start = GetTickCount();
+    bool shown = false;
+    MSG msg;
+    while (GetTickCount() - start < DWORD(seconds) * 1000) {
+        if (!shown && GetTickCount() - start > 700) {
+            shown = true;
+            wnd.GetCore().Lock();
+            scene->Later(dynamic_cast<InputModule*>(wnd.GetCore().GetModule(MOD_INPUT)));
+            wnd.GetCore().Unlock();
+        }
+        while (PeekMessage(&msg)) DispatchMessage(&msg);
+        Sleep(2);
+    }
+    wnd.DestroyWindow();
+    return 0;
+}
