@@ -42,6 +42,25 @@ public:
 // The sound library of the selected backend; null when it is absent.
 std::unique_ptr<SoundLibrary> LoadSoundLibrary();
 
+// ---- Short sounds (sndPlaySound) ----
+
+inline constexpr uint32_t SND_SYNC = 0x0000;
+inline constexpr uint32_t SND_ASYNC = 0x0001;
+inline constexpr uint32_t SND_NODEFAULT = 0x0002;
+inline constexpr uint32_t SND_MEMORY = 0x0004;
+inline constexpr uint32_t SND_NOSTOP = 0x0010;
+
+// Plays one sound at a time on the sound library, made on first use. With SND_MEMORY the sound
+// is length bytes of a WAV file in memory (copied, so the caller may free them at once),
+// otherwise a program path to such a file. A new sound stops the one playing, unless
+// SND_NOSTOP asks to leave it, which answers 0. SND_SYNC returns when the sound has finished.
+// A null sound stops the sound playing and answers 1.
+// Answers 0 without a sound library or when the bytes do not decode; nothing plays then (there
+// is no default sound to fall back on).
+int sndPlaySound(const void* sound, size_t length, uint32_t flags);
+// Stops the sound and lets the library go (tests that change the factory call it).
+void ReleaseShortSounds();
+
 // ---- MIDI streams ----
 
 struct MIDIHDR {
