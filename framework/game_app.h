@@ -1,0 +1,344 @@
+// CGameApp: the framework's application object, the process-wide hub that every part of the
+// client reaches through plat::AfxGetApp. It keeps the fields of the hall's command line, the
+// start-up flags (small screen, match mode, offline, replay), the skin colours, the hall's room
+// and table records and the player table: the players on up to eight chairs and up to 64
+// watching users, with the match table's seat records; and it applies the hall's enter record
+// and the server's seat and result notifications to that table.
+//
+// The game's application derives from it and supplies GetPlayerCount; the virtual operations
+// are the slots that upper layers override. The updates tell the side panel and the frame
+// scene through the hooks under "Screens"; they do nothing until those screens are connected.
+//
+// Choices where the formats leave a case open: every body is read with its length checked
+// before each field, and a body short of what it announces is refused with the table
+// unchanged; seat lists take at most eight entries and only those the body holds; an enter
+// record announcing more than 31 match items leaves the match-item list empty.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/common_utils.h"
+#include "framework/hall_records.h"
+#include "framework/player_records.h"
+#include "platform/win_app.h"
+
+inline constexpr int kMaxSeats = 8;
+inline constexpr int kMaxLookOns = 64;
+inline constexpr int kDefaultServerPort = 21686;
+
+// Room flag and option bits the framework reads.
+inline constexpr int32_t ROOM_FLAG_SILVER = 1 << 2;
+inline constexpr int32_t ROOM_FLAG_NO_ESCAPE = 1 << 14;
+inline constexpr int32_t ROOM_OPT_BIT1 = 1 << 1;  // no forced-quit request; automatic start
+inline constexpr int32_t ROOM_OPT_HIDE_PLAYERS = 1 << 3;
+inline constexpr int32_t ROOM_OPT_BIT6 = 1 << 6;  // briefs in the enter body; status 12 hidden
+inline constexpr int32_t ROOM_OPT_BIT7 = 1 << 7;  // automatic start allowed
+inline constexpr int32_t ROOM_OPT_BIT12 = 1 << 12;
+inline constexpr int32_t ROOM_OPT_SAFE_BOX = 1 << 24;
+
+// Match phases: below 500 not started, from 500 started, from 600 finished.
+inline constexpr int32_t MATCH_PHASE_STARTED = 500;
+inline constexpr int32_t MATCH_PHASE_FINISHED = 600;
+
+// The fields of the hall's command line, in its order.
+struct HallCommandLine {
+    int32_t gameId = 0;
+    std::string serverAddress;  // at most 31 characters
+    int32_t hallItemId = 0;
+    uint32_t hallWindow = 0;
+    int32_t hallValue = 0;
+    int32_t userId = 0;
+    int32_t tableNo = -1;
+    int32_t chair = -1;
+    int32_t lookOn = 0;
+    int32_t relaunched = 0;
+    std::string title;  // at most 127 characters
+    int32_t port = 0;
+    int32_t roomFlags = 0;
+    int32_t roomOptions = 0;
+    int32_t extraOptions = 0;
+};
+
+// The users of the own table.
+struct PlayerTable {
+    PlayerRecord seats[kMaxSeats]{};      // by chair
+    PlayerRecord lookOns[kMaxLookOns]{};  // in arrival order
+    int32_t seatedCount = 0;
+    int32_t lookOnCount = 0;
+    TableStateHead stateHead{};  // the last table state (match tables)
+    TablePlayerRecord tablePlayers[kMaxSeats]{};
+    int32_t matchPhase = 0;
+    std::map<int32_t, std::string> levelNames;  // level id -> name
+};
+
+// The framework's colours of the skin ini, [CommColors].
+enum CommColor {
+    COLOR_ADV_HEADER,
+    COLOR_ADV_TEXT,
+    COLOR_ADV_BK,
+    COLOR_ADV_GRID,
+    COLOR_PLAYER_VIEW_HEADER,
+    COLOR_PLAYER_VIEW_TEXT,
+    COLOR_TITLE_TEXT,
+    COMM_COLOR_COUNT
+};
+
+class CGameApp : public plat::WinApp {
+public:
+    // Keeps the arguments, sets the small-screen flag (a screen at most 800 pixels wide), reads
+    // the match mode and the skin colours; all game data starts zeroed, own table and chair -1.
+    CGameApp(const char* gameCode, int defaultPort, int versionMajor, int versionMinor);
+    ~CGameApp() override;
+
+    // ---- Start-up ----
+
+    // Takes the hall's command line (plat::GetCommandLine); 1 when it has at least nine fields.
+    // Fewer: asks whether to start the hall (LaunchHall on Yes) and answers 0. 1 when offline.
+    int ParseCommandLine();
+    // Fills the seven hall button names; the index is the button's id.
+    virtual void InitHallButtons();
+    // Starts the hall program ([SYSTEM] ExePath of the hall settings); the result is ignored.
+    virtual void LaunchHall();
+    const std::vector<std::string>& GetHallButtons() const { return m_hallButtons; }
+
+    // ---- Flags ----
+
+    virtual int IsPlaying() { return m_playing; }
+    virtual void SetPlaying() { m_playing = 1; }
+    virtual void ClearPlaying() { m_playing = 0; }
+    virtual int IsMatchMode() { return m_matchMode; }
+    int IsSmallScreen() const { return m_smallScreen; }
+    int IsOfflineMode() const { return m_offline; }
+    void SetOfflineMode(int flag) { m_offline = flag ? 1 : 0; }
+    // A set replay mode sets the offline flag as well.
+    virtual void SetReplayMode(int flag);
+    virtual int IsReplayMode() { return m_replayMode; }
+    // 0 in replay mode, else the replay word of the last table state.
+    virtual int GetReplayValue();
+    void SetRestartOnExit(int flag) { m_restartOnExit = flag ? 1 : 0; }
+    int IsRestartOnExit() const { return m_restartOnExit; }
+    void SetDroppedWhilePlaying(int flag) { m_droppedWhilePlaying = flag ? 1 : 0; }
+    int IsDroppedWhilePlaying() const { return m_droppedWhilePlaying; }
+    // The version that the server's version check asked for (0 until a check fails).
+    void SetWantedVersion(int major, int minor);
+    int GetWantedVersionMajor() const { return m_wantedVersionMajor; }
+    int GetWantedVersionMinor() const { return m_wantedVersionMinor; }
+
+    // ---- Constructor arguments and paths ----
+
+    const std::string& GetGameCode() const { return m_gameCode; }
+    int GetVersionMajor() const { return m_versionMajor; }
+    int GetVersionMinor() const { return m_versionMinor; }
+    int GetDefaultPort() const { return m_defaultPort; }
+    // The program folder with its trailing separator.
+    std::string GetAppDir() const;
+    // "temp\" under it, made when missing.
+    std::string GetTempDir() const;
+    // The game settings file: program folder, game code, ".ini".
+    std::string GetGameIniPath() const;
+    // The skin ini: [SKIN] Path of the game settings when that file exists, else
+    // "skins\skin.ini" of the program folder when it exists, else empty.
+    std::string GetSkinIniPath() const;
+    // The hall's proxy settings: "ZedeVuvi.ini" in the hall root.
+    std::string GetHallIniPath() const;
+    COLORREF GetCommColor(CommColor which) const { return m_colors[which]; }
+    COLORREF GetAdvHeaderColor() const { return m_colors[COLOR_ADV_HEADER]; }
+    COLORREF GetAdvTextColor() const { return m_colors[COLOR_ADV_TEXT]; }
+    COLORREF GetAdvBkColor() const { return m_colors[COLOR_ADV_BK]; }
+    COLORREF GetAdvGridColor() const { return m_colors[COLOR_ADV_GRID]; }
+    COLORREF GetPlayerViewHeaderColor() const { return m_colors[COLOR_PLAYER_VIEW_HEADER]; }
+    COLORREF GetPlayerViewTextColor() const { return m_colors[COLOR_PLAYER_VIEW_TEXT]; }
+    COLORREF GetTitleTextColor() const { return m_colors[COLOR_TITLE_TEXT]; }
+
+    // ---- Command line, room and table values ----
+
+    const HallCommandLine& GetCommandLineFields() const { return m_commandLine; }
+    int GetUserID() const { return m_commandLine.userId; }
+    int GetGameID() const { return m_commandLine.gameId; }
+    int GetHallItemID() const { return m_commandLine.hallItemId; }
+    uint32_t GetHallWindow() const { return m_commandLine.hallWindow; }
+    int GetHallValue() const { return m_commandLine.hallValue; }
+    int GetServerPort() const { return m_commandLine.port; }
+    const std::string& GetServerAddress() const { return m_commandLine.serverAddress; }
+    const std::string& GetGameTitle() const { return m_commandLine.title; }
+    int IsLookOn() const { return m_commandLine.lookOn; }
+    int IsRelaunched() const { return m_commandLine.relaunched; }
+    void SetRelaunchFields(int lookOn, int relaunched);
+    int GetChairNo() const { return m_chairNo; }
+    int GetTableNo() const { return m_tableNo; }
+    int GetRoomID() const { return m_room.roomId; }
+    int GetTableInfoWord() const { return m_tableInfoWord; }
+    int GetSeatedCount() const { return m_players.seatedCount; }
+    int GetLookOnCount() const { return m_players.lookOnCount; }
+    int GetRoomFlags() const { return m_roomFlags; }
+    int GetRoomOptions() const { return m_roomOptions; }
+    int GetExtraOptions() const { return m_extraOptions; }
+    int IsSilverRoom() const { return (m_roomFlags & ROOM_FLAG_SILVER) ? 1 : 0; }
+    int IsNoEscapeRoom() const { return (m_roomFlags & ROOM_FLAG_NO_ESCAPE) ? 1 : 0; }
+    int IsRoomOptionBit1() const { return (m_roomOptions & ROOM_OPT_BIT1) ? 1 : 0; }
+    int IsPlayerListHidden() const { return (m_roomOptions & ROOM_OPT_HIDE_PLAYERS) ? 1 : 0; }
+    int IsRoomOptionBit6() const { return (m_roomOptions & ROOM_OPT_BIT6) ? 1 : 0; }
+    int IsRoomOptionBit7() const { return (m_roomOptions & ROOM_OPT_BIT7) ? 1 : 0; }
+    virtual int IsExtraOptionBit17() { return (m_extraOptions >> 17) & 1; }
+    virtual int IsExtraOptionBit18() { return (m_extraOptions >> 18) & 1; }
+    const HallRoomRecord& GetRoomRecord() const { return m_room; }
+    const HallTableRecord& GetTableRecord() const { return m_table; }
+    const MatchBlock& GetMatchBlock() const { return m_matchBlock; }
+
+    // ---- The player table ----
+
+    PlayerTable& GetPlayerTable() { return m_players; }
+    const PlayerTable& GetPlayerTable() const { return m_players; }
+    int GetMatchPhase() const { return m_players.matchPhase; }
+    void SetMatchPhase(int phase) { m_players.matchPhase = phase; }
+    int IsMatchBeforeStart() const { return m_players.matchPhase < MATCH_PHASE_STARTED; }
+    int IsMatchStarted() const { return m_players.matchPhase >= MATCH_PHASE_STARTED; }
+    int IsMatchFinished() const { return m_players.matchPhase >= MATCH_PHASE_FINISHED; }
+    // Each game's number of chairs.
+    virtual int GetPlayerCount() = 0;
+
+    // The user's record, seats first, then the watching users; null when absent.
+    PlayerRecord* FindPlayer(int32_t userId);
+    const PlayerRecord* FindPlayer(int32_t userId) const;
+    TablePlayerRecord* FindTablePlayer(int32_t userId);
+    // The seat's record, null for a chair outside 0..7.
+    PlayerRecord* GetSeat(int chair);
+    const PlayerRecord* GetSeat(int chair) const;
+    // In match mode the chair's match grade when it has one, else -1.
+    int GetMatchGrade(int chair) const;
+    int GetChairUserID(int chair) const;
+    int IsChairTaken(int chair) const;
+    // The chair field of the user's record, -1 when absent.
+    int GetUserChair(int32_t userId) const;
+    std::string GetChairUserName(int chair) const;
+    // "name[nickname]", or the name alone when the nickname is empty.
+    std::string GetChairDisplayName(int chair) const;
+    std::string GetUserName(int32_t userId) const;
+    std::string GetUserDisplayName(int32_t userId) const;
+    int GetPlayerState(int32_t userId) const;
+    // 1 for a watching user who is not also seated.
+    int IsLookOnUser(int32_t userId) const;
+    int IsSeatedUser(int32_t userId) const;
+    // Flag bit 12; a look-on entry of the same user decides over his seat.
+    int IsPrivilegedUser(int32_t userId) const;
+    int IsMemberUser(int32_t userId) const;
+    std::string GetLevelName(int32_t levelId) const;
+    // The match items of the enter record (at most 31) and their kind.
+    void SetMatchItems(int32_t kind);
+    void AddMatchItem(const MatchItem& item);
+    int32_t GetMatchKind() const { return m_matchKind; }
+    const std::vector<MatchItem>& GetMatchItems() const { return m_matchItems; }
+    // The match value that the login reply carried.
+    int32_t GetMatchValue() const { return m_matchValue; }
+    const std::vector<uint8_t>& GetMatchWaitingData() const { return m_matchWaitingData; }
+    // The last game result applied (the bytes given, at most 704).
+    const std::vector<uint8_t>& GetLastGameResult() const { return m_lastResult; }
+
+    // ---- Updates from the hall and the server ----
+    // Each takes the body and its length; a body shorter than its fixed part is refused (0).
+
+    // The hall's enter record: 1 when the own record was found with the command line's chair
+    // and look-on flag. A record short of what it announces is refused, nothing taken.
+    int LoadEnterRecord(const uint8_t* body, size_t length);
+    // The match-mode enter record (2548 bytes): 1 when taken.
+    int LoadMatchEnterRecord(const uint8_t* body, size_t length);
+    // Table state: the head and its seat records (at most 8) become the seats.
+    virtual int OnTableState(const uint8_t* body, size_t length);
+    void UpdateTableInfo(int32_t roomId, int32_t tableNo, int32_t tableState, int32_t seatedCount);
+    void TablePlayerToRecord(PlayerRecord& record, const TablePlayerRecord& player, int chair,
+                             int tableNo);
+    virtual void PlayerRecordToBrief(PlayerBrief& brief, const PlayerRecord& record);
+    virtual void BriefToPlayerRecord(PlayerRecord& record, const PlayerBrief& brief);
+    // A player from the 128-byte form of replay files.
+    virtual int LoadPlayerRecord(PlayerRecord& record, const uint8_t* source, size_t length);
+    virtual int LoadSeatsFromTable(const uint8_t* body, size_t length);
+    virtual int UpdateSeatsFromTable(const uint8_t* body, size_t length);
+    virtual int LoadSeatsFromList(const uint8_t* body, size_t length);
+    // The login reply of match mode.
+    virtual int OnMatchWaiting(const uint8_t* body, size_t length);
+    virtual void OnMatchState11();
+    virtual void OnMatchState12();
+    virtual void OnMatchState13();
+    virtual int OnRoomValues(const uint8_t* body, size_t length);
+    // The game result (its first 432 bytes are read).
+    virtual int ApplyGameResult(const uint8_t* body, size_t length);
+    virtual int OnPlayerValues(const uint8_t* body, size_t length);
+    virtual int OnSeatValue1(const uint8_t* body, size_t length);
+    virtual int OnSeatValue2(const uint8_t* body, size_t length);
+    virtual int OnSilverScoreChanged(const uint8_t* body, size_t length);
+    virtual int OnSilverScoreChanged2(const uint8_t* body, size_t length);
+    virtual void OnSilverScoreChangedHook(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual int SetSeatNames(const uint8_t* body, size_t length);
+    // A player's character changed: 1 when stored for a player, 0 for a watching user or when
+    // ignored.
+    virtual int OnPlayerStatus(const uint8_t* body, size_t length);
+    // 1 when the member flag changed.
+    virtual int SetMemberFlag(const uint8_t* body, size_t length);
+
+    // ---- Screens ----
+    // The side panel's refreshes and the score history.
+    virtual void RefreshAdvertBar() {}
+    virtual void RefreshUserList() {}
+    virtual void ResetLookPermits() {}
+    virtual int AddScoreRound(const int32_t* /*valuePerChair*/) { return 0; }
+
+protected:
+    // What the frame scene does with the table's changes. userId 0 refreshes whatever detail
+    // board is shown; another id only that user's.
+    virtual void SceneRefreshPlayerDetail(int32_t /*userId*/) {}
+    virtual void SceneOnMatchWaiting() {}
+    virtual void SceneOnMatchState(int /*state*/) {}
+    // The scene's status commands 21, 62 and 104 with the notification's body.
+    virtual void SceneOnStatusCmd(int /*command*/, const uint8_t* /*body*/, size_t /*length*/) {}
+
+    // The user list and the shown detail board after a change.
+    void RefreshPlayers(int32_t userId = 0);
+    // The seat on a chair 0..7 that holds this user, or null.
+    PlayerRecord* SeatOfUser(int chair, int32_t userId);
+    int SetChairToZeroIfNone();
+    // The silver or score change of 211930 and 211931 (the chair at chairAt): false when the
+    // body is short or the chair does not hold that user.
+    bool ApplySilverScoreChange(const uint8_t* body, size_t length, size_t chairAt);
+
+    std::string m_gameCode;
+    int m_defaultPort = kDefaultServerPort;
+    int m_versionMajor = 0;
+    int m_versionMinor = 0;
+
+    HallCommandLine m_commandLine;
+    int m_tableNo = -1;
+    int m_chairNo = -1;
+    int m_roomFlags = 0;
+    int m_roomOptions = 0;
+    int m_extraOptions = 0;
+    int m_tableInfoWord = 0;
+
+    int m_smallScreen = 0;
+    int m_offline = 0;
+    int m_matchMode = 0;
+    int m_replayMode = 0;
+    int m_playing = 0;
+    int m_restartOnExit = 0;
+    int m_droppedWhilePlaying = 0;
+    int m_wantedVersionMajor = 0;
+    int m_wantedVersionMinor = 0;
+
+    std::vector<std::string> m_hallButtons;
+    COLORREF m_colors[COMM_COLOR_COUNT] = {};
+
+    HallRoomRecord m_room{};
+    HallTableRecord m_table{};
+    MatchBlock m_matchBlock{};
+    PlayerTable m_players{};
+    int32_t m_matchKind = 0;
+    std::vector<MatchItem> m_matchItems;
+    int32_t m_matchValue = 0;
+    std::vector<uint8_t> m_matchWaitingData;
+    std::vector<uint8_t> m_lastResult;
+};
+
+// The application object of this process as a CGameApp, or null.
+CGameApp* GetGameApp();
