@@ -183,13 +183,17 @@ int32_t CGameTable::RemovePlayer(uint32_t userId, int32_t destroy) {
     return RemovePlayer(userId, destroy, nullptr);
 }
 
+// Only the seated player of a chair is removed here: a looker's object names the chair it came
+// with, and clearing that chair would unseat whoever really sits there.
 int32_t CGameTable::RemovePlayer(uint32_t userId, int32_t destroy,
                                  std::unique_ptr<CTablePlayer>* keep) {
+    std::unique_ptr<CTablePlayer>* found = m_userMap.Find(userId);
+    if (found == nullptr) return -1;
+    const int32_t chair = (*found)->m_chair;
+    if (chair < 0 || chair >= TABLE_MAX_CHAIRS || m_players[chair] != found->get()) return -1;
     std::unique_ptr<CTablePlayer> object;
-    if (!m_userMap.Take(userId, object)) return -1;
-    int32_t chair = object->m_chair;
-    if (chair >= 0 && chair < TABLE_MAX_CHAIRS && m_players[chair] == object.get())
-        m_players[chair] = nullptr;
+    m_userMap.Take(userId, object);
+    m_players[chair] = nullptr;
     OnUserRemoved(object.get(), destroy);
     // Without the destroy flag the object goes back to the caller when it asked for it; an
     // object nobody takes back is deleted rather than lost.

@@ -149,6 +149,19 @@ TEST_F(GameTableTest, RemovePlayerClearsTheChair) {
     EXPECT_EQ(kept->m_userId, 101u);
 }
 
+TEST_F(GameTableTest, RemovePlayerOfALookerIsRefusedAndTheSeatedPlayerStays) {
+    ASSERT_EQ(m_table.AddPlayer(Seat(100, 0, &deaths)), 1);
+    m_table.SetChairReady(0);
+    ASSERT_EQ(m_table.AddLooker(Seat(200, 0, &deaths), 0), 2);  // names chair 0 as its own
+    EXPECT_EQ(m_table.RemovePlayer(200, 1), -1);
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(m_table.IsPlayerInChair(100, 0), 1);
+    EXPECT_NE(m_table.m_chairState[0] & CHAIR_STATE_READY, 0);
+    EXPECT_EQ(m_table.IsLooker(200), 1);
+    EXPECT_EQ(m_table.RemovePlayer(100, 1), 0);  // the seated player itself goes
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST_F(GameTableTest, Resets) {
     ASSERT_EQ(m_table.AddPlayer(Seat(100, 0)), 1);
     ASSERT_EQ(m_table.AddPlayer(Seat(101, 1)), 2);
