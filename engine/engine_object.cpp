@@ -194,7 +194,8 @@ int EngineObject::PaintPicture(const PictureView* view, int left, int top, int w
     if (!paint || !view) return 0;
     if (width < 1) width = GetViewWidth();
     if (height < 1) height = GetViewHeight();
-    paint->PaintPicture(view, left + width / 2, top + height / 2, width, height, angle);
+    // The paint module takes the top-left corner and centres the picture itself.
+    paint->PaintPicture(view, left, top, width, height, angle);
     return 1;
 }
 
@@ -506,10 +507,11 @@ int EngineObject::LoadResourcePack(const char* file) {
     return resources->OnMessage(MSG_RES_LOAD_PACK, reinterpret_cast<intptr_t>(file), 0);
 }
 
-int EngineObject::LoadResourcePackMem(const void* block) {
+int EngineObject::LoadResourcePackMem(const void* block, size_t length) {
     ResourceModule* resources = GetResourceModule();
     if (!resources || !block) return 0;
-    return resources->OnMessage(MSG_RES_LOAD_MEMORY_PACK, reinterpret_cast<intptr_t>(block), 0);
+    return resources->OnMessage(MSG_RES_LOAD_MEMORY_PACK, reinterpret_cast<intptr_t>(block),
+                                intptr_t(length));
 }
 
 bool EngineObject::HasRes(const char* name) {

@@ -3,6 +3,7 @@
 // their groups and stops. Every call that needs a module answers 0 (or does nothing) when the
 // object has no core or the core lacks that module.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -83,7 +84,8 @@ public:
     virtual int AddResourceFile(const char* path, const char* name);
     virtual int AddResourceFolder(const char* folder);
     virtual int LoadResourcePack(const char* file);
-    virtual int LoadResourcePackMem(const void* block);
+    // A pack of `length` bytes in memory; the entries are copied, the caller keeps its block.
+    virtual int LoadResourcePackMem(const void* block, size_t length);
     // The resource module knows the name and gives data for it.
     virtual bool HasRes(const char* name);
 

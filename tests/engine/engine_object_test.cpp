@@ -9,6 +9,7 @@
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_object.h"
+#include "engine/gdi_paint_module.h"
 #include "engine/input_module.h"
 #include "engine/input_state.h"
 #include "engine/music_module.h"
@@ -18,6 +19,8 @@
 #include "object_fixture.h"
 #include "platform/font.h"
 #include "service_fixture.h"
+#include "tests/engine/pack_fixture.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ TEST(EngineObjectAlone, EveryServiceAnswersZeroWithoutACore) {
     EXPECT_EQ(loose.AddResourceFile("/nonexistent", nullptr), 0);
     EXPECT_EQ(loose.AddResourceFolder("/tmp"), 0);
     EXPECT_EQ(loose.LoadResourcePack("/nonexistent"), 0);
-    EXPECT_EQ(loose.LoadResourcePackMem("x"), 0);
+    EXPECT_EQ(loose.LoadResourcePackMem("x", 1), 0);
     EXPECT_FALSE(loose.HasRes("a.imge"));
     EXPECT_EQ(loose.RedrawAll(), 0);
     EXPECT_EQ(loose.CreateEntity(), nullptr);
@@ -127,6 +130,36 @@ TEST_F(EngineObjectTest, ResourceServicesAnswerZeroUntilTheModuleIsLoaded) {
                               reinterpret_cast<intptr_t>((dir + "/missing.pnr").c_str()), 0));
     std::remove((dir + "/a.png").c_str());
     rmdir(dir.c_str());
+}
+
+TEST_F(EngineObjectTest, MemoryPacksAndPaintPictureWorkThroughRealModules) {
+    ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
+    auto* paint = new GdiPaintModule;
+    ASSERT_EQ(m_core.LoadModule(paint, true, true), RESULT_OK);
+    const image_fixtures::Bytes red(4 * 3, 0);
+    std::vector<image_fixtures::Bytes> rows(4, red);
+    for (auto& row : rows)
+        for (size_t i = 0; i < row.size(); i += 3) row[i] = 255;
+    const image_fixtures::Bytes png = image_fixtures::WritePng(4, 4, PNG_COLOR_TYPE_RGB, rows);
+    const std::string pack = BuildPack({{MakeResourceKey("card.imge"), ExtensionHash(".png"),
+                                         std::string(png.begin(), png.end())}});
+    EXPECT_EQ(m_svc->LoadResourcePackMem(pack.data(), pack.size()), 1);
+    EXPECT_TRUE(m_svc->HasRes("card.imge"));
+
+    paint->Resize(32, 32);
+    paint->Clear(0);
+    PictureView view;
+    ASSERT_EQ(m_svc->GetRes(&view, "card", 0)->width, 4);
+    EXPECT_EQ(m_svc->PaintPicture(&view, 10, 10, 4, 4, 0), 1);
+    DrawTarget surface;
+    paint->GetSurface(&surface);
+    for (int y = 8; y < 16; ++y) {
+        for (int x = 8; x < 16; ++x) {
+            const bool inside = x >= 10 && x < 14 && y >= 10 && y < 14;
+            EXPECT_EQ(surface.pixels[y * 32 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u)
+                << x << "," << y;
+        }
+    }
 }
 
 TEST_F(EngineObjectTest, NoticesNeedBothTheTargetAndTheCodeSetting) {
