@@ -198,6 +198,19 @@ void GameCore::Run() {
         it = next;
     }
     for (const ModuleMessage& op : ops) OnCoreMessage(op.code, op.param, op.extra);
+    DropUnclaimedMessages();
+    ++m_frameCount;
+}
+
+// A message to an id nobody loads (the object module's notices to an error sink that this
+// program does not have) would otherwise stay in the list for good. It carries nothing its
+// module could free, so it is dropped as it stands.
+void GameCore::DropUnclaimedMessages() {
+    for (auto it = m_posted.begin(); it != m_posted.end();) {
+        const bool unclaimed = it->target != MOD_CORE && !GetModule(it->target) &&
+                               m_frameCount - it->postedFrame >= kUnclaimedFrames;
+        it = unclaimed ? m_posted.erase(it) : std::next(it);
+    }
 }
 
 void GameCore::ReportModuleFault(EngineModule* module) {
@@ -229,7 +242,7 @@ bool GameCore::SendMessage(int32_t target, int32_t code, intptr_t param, intptr_
 }
 
 void GameCore::PostMessage(int32_t target, int32_t code, intptr_t param, intptr_t extra) {
-    m_posted.push_back(ModuleMessage{target, code, param, extra});
+    m_posted.push_back(ModuleMessage{target, code, param, extra, m_frameCount});
 }
 
 void GameCore::OnCoreMessage(int32_t code, intptr_t param, intptr_t) {

@@ -51,6 +51,9 @@ public:
     void PostMessage(int32_t target, int32_t code, intptr_t param, intptr_t extra = 0);
     virtual void OnCoreMessage(int32_t code, intptr_t param, intptr_t extra);
     size_t PostedCount() const { return m_posted.size(); }
+    // Frames a message to an id that no loaded module has waits for that module before it is
+    // dropped (about a second at the window's frame rate).
+    static constexpr uint32_t kUnclaimedFrames = 200;
 
     void SetIntSetting(int32_t key, int32_t value) { m_intSettings[key] = value; }
     int32_t GetIntSetting(int32_t key) const;  // -1 when absent
@@ -69,10 +72,12 @@ private:
     bool IsLoaded(const EngineModule* module) const;
     void DestroyModule(EngineModule* module, bool release);
     void ReportModuleFault(EngineModule* module);
+    void DropUnclaimedMessages();
 
     std::unique_ptr<PerfClock> m_clock;
     std::vector<EngineModule*> m_modules;  // load order
     std::list<ModuleMessage> m_posted;
+    uint32_t m_frameCount = 0;
     plat::CriticalSection m_lock;
     int m_lockHeld = 0;
     std::map<int32_t, int32_t> m_intSettings;

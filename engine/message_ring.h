@@ -10,6 +10,7 @@ struct ModuleMessage {
     int32_t code = 0;    // MSG_ code
     intptr_t param = 0;
     intptr_t extra = 0;
+    uint32_t postedFrame = 0;  // the core's frame count when it was posted
 };
 
 // A ring of messages that starts with room for 16 and doubles, keeping order, whenever a push

@@ -10,6 +10,7 @@
 #include "engine/engine_messages.h"
 #include "engine/game_core.h"
 #include "engine/message_ring.h"
+#include "engine/object_module.h"
 #include "engine/perf_clock.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -350,6 +351,21 @@ TEST_F(GameCoreTest, PostsReachLaterModulesThisFrameAndEarlierOnesNextFrame) {
     Frame();
     ASSERT_EQ(newcomer->handled.size(), 1u);
     EXPECT_EQ(newcomer->handled[0].code, 9);
+}
+
+TEST_F(GameCoreTest, MessagesToAnIdNobodyLoadsAreDroppedOnceTheirWaitIsOver) {
+    auto* objects = new ObjectModule;
+    ASSERT_EQ(m_core.LoadModule(objects, true, false), RESULT_OK);
+    TestModule* slow = Add(1005);
+    slow->SetInterval(100000);  // collects every frame, handles only much later
+    objects->NextGroup(nullptr);  // each a notice to the error sink, which is not loaded
+    objects->EndGroup();
+    m_core.PostMessage(1005, 7, 0);
+    Frame();
+    EXPECT_EQ(m_core.PostedCount(), 2u);  // the notices wait for a while
+    for (uint32_t i = 0; i < GameCore::kUnclaimedFrames; ++i) Frame();
+    EXPECT_EQ(m_core.PostedCount(), 0u);
+    EXPECT_EQ(slow->QueuedMessageCount(), 1);  // what a loaded module collected stays its own
 }
 
 TEST_F(GameCoreTest, CoreOperationsRunAtTheEndOfTheFrame) {
