@@ -166,7 +166,11 @@ void MusicModule::Pause(uint32_t channel) {
 
 void MusicModule::Stop(uint32_t channel) {
     if (channel == 0) {
-        if (m_midi) m_midi->Stop(true);  // its node ends at the next run
+        if (m_midi) m_midi->Stop(true);
+        // Its node ends at the next run: even a song played with a count of 0 or less, which
+        // that run would otherwise start again.
+        for (PlayingNode& node : m_playing)
+            if (node.channel == 0) node.count = 1;
         return;
     }
     for (auto it = m_playing.begin(); it != m_playing.end(); ++it) {

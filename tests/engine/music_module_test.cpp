@@ -210,6 +210,21 @@ TEST_F(MusicModuleTest, MidiResourcesPlayThroughOnePlayer) {
     EXPECT_EQ(m_music->IsPlaying(0), 0u);
 }
 
+TEST_F(MusicModuleTest, AStoppedSongStaysStoppedWhateverItsCount) {
+    for (const int count : {0, -1, 3}) {
+        EventRecord e = Ev(9, 80000001);
+        m_events.clear();
+        m_music->PlayByName("Song.mid", count, &e);
+        ASSERT_NE(m_music->GetMidiPlayer(), nullptr);
+        Run();
+        m_music->Stop(0);
+        for (int i = 0; i < 3; ++i) Run();
+        EXPECT_FALSE(m_music->GetMidiPlayer()->IsPlaying()) << count;
+        EXPECT_EQ(m_music->PlayingCount(), 0u) << count;
+        EXPECT_EQ(m_events.size(), 1u) << count;
+    }
+}
+
 TEST(MusicModuleStart, WithoutTheSoundLibraryTheCoreRefusesTheModule) {
     // Tests run with the null backend: the library is absent.
     GameCore core;
