@@ -340,6 +340,27 @@ TEST_F(PlayerTableTest, TheTableStateSeatsItsRecordsUpToTheBytesPresent) {
     EXPECT_EQ(m_app->GetMatchGrade(2), -1) << "outside match mode";
 }
 
+TEST_F(PlayerTableTest, MatchGradesShowOnlyInMatchModeAndWhenPresent) {
+    WriteNative("qsjp.ini", "[Test]\nIsMatch=1\n");
+    TestGameApp app;
+    TableStateHead head{};
+    head.playerCount = 2;
+    std::vector<uint8_t> body = plat::RecordBytes(head);
+    TablePlayerRecord graded{};
+    graded.userId = 1;
+    graded.hasMatchGrade = 1;
+    graded.matchGrade = 4;
+    TablePlayerRecord plain = graded;
+    plain.userId = 2;
+    plain.hasMatchGrade = 0;
+    AppendRecord(body, graded);
+    AppendRecord(body, plain);
+    ASSERT_EQ(app.OnTableState(body.data(), body.size()), 1);
+    EXPECT_EQ(app.GetMatchGrade(0), 4);
+    EXPECT_EQ(app.GetMatchGrade(1), -1);
+    EXPECT_EQ(app.GetMatchGrade(8), -1);
+}
+
 // ---- Results and seat notifications ----
 
 struct ResultCase {
