@@ -1,5 +1,7 @@
 // AES: the round tables are generated from GF(2^8) arithmetic once per process. Blocks go through
-// the processor's AES instructions when it has them, else through the four-table rounds.
+// the processor's AES instructions when it has them, eight side by side and a message's last
+// blocks (its padded end included) together in the next wider group of 1, 2, 4 or 8, else
+// through the four-table rounds.
 #include "net/aes.h"
 
 #include <atomic>
@@ -7,6 +9,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -162,18 +165,6 @@ bool HasAesInstructions() {
     return has && !g_tableRoundsOnly.load(std::memory_order_relaxed);
 }
 
-// One AES round on eight blocks; spelled out so that all eight stay in registers and their
-// latencies overlap.
-#define AES_EIGHT(op, k) \
-    b0 = op(b0, k);      \
-    b1 = op(b1, k);      \
-    b2 = op(b2, k);      \
-    b3 = op(b3, k);      \
-    b4 = op(b4, k);      \
-    b5 = op(b5, k);      \
-    b6 = op(b6, k);      \
-    b7 = op(b7, k)
-
 template <bool kEncrypt>
 __attribute__((target("aes,sse4.1"))) inline __m128i NiRound(__m128i b, __m128i key) {
     return kEncrypt ? _mm_aesenc_si128(b, key) : _mm_aesdec_si128(b, key);
@@ -184,49 +175,133 @@ __attribute__((target("aes,sse4.1"))) inline __m128i NiLast(__m128i b, __m128i k
     return kEncrypt ? _mm_aesenclast_si128(b, key) : _mm_aesdeclast_si128(b, key);
 }
 
+// All rounds on kLanes blocks side by side: each round is one instruction per block, so the
+// blocks' latencies overlap and kLanes blocks take about the time of one.
+template <bool kEncrypt, int kLanes>
+__attribute__((target("aes,sse4.1"))) inline void NiLanes(const __m128i* k, int rounds,
+                                                          __m128i* b) {
+#pragma GCC unroll 8
+    for (int i = 0; i < kLanes; ++i) b[i] = _mm_xor_si128(b[i], k[0]);
+    for (int r = 1; r < rounds; ++r) {
+#pragma GCC unroll 8
+        for (int i = 0; i < kLanes; ++i) b[i] = NiRound<kEncrypt>(b[i], k[r]);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < kLanes; ++i) b[i] = NiLast<kEncrypt>(b[i], k[rounds]);
+}
+
+__attribute__((target("aes,sse4.1"))) inline __m128i NiLoad(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// kCount blocks from `in` (the last of them from `last` instead when that is not null), run side
+// by side in the next wider group of 1, 2, 4 or 8 and held in registers through the rounds.
+template <bool kEncrypt, int kCount>
+__attribute__((target("aes,sse4.1"))) inline void NiGroup(const __m128i* k, int rounds,
+                                                          const uint8_t* in, uint8_t* out,
+                                                          const uint8_t* last) {
+    constexpr int kLanes = kCount <= 1 ? 1 : kCount <= 2 ? 2 : kCount <= 4 ? 4 : 8;
+    __m128i b[kLanes];
+#pragma GCC unroll 8
+    for (int i = 0; i < kLanes; ++i)
+        b[i] = i >= kCount                          ? _mm_setzero_si128()
+               : i == kCount - 1 && last != nullptr ? NiLoad(last)
+                                                    : NiLoad(in + 16 * i);
+    NiLanes<kEncrypt, kLanes>(k, rounds, b);
+#pragma GCC unroll 8
+    for (int i = 0; i < kCount; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), b[i]);
+}
+
+#define AES_WIDE_TARGET "vaes,avx512f,aes,sse4.1"
+
+// The compiler's check of AVX-512 includes the operating system saving the wide registers; VAES
+// is read from the processor itself (leaf 7, ECX bit 9), which not every compiler's check knows.
+bool HasWideAesInstructions() {
+    static const bool has = [] {
+        unsigned a, b, c, d;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        return (c & (1u << 9)) != 0 && __builtin_cpu_supports("avx512f");
+    }();
+    return has;
+}
+
+// Where the processor runs AES on four blocks in one 512-bit register: eight registers side by
+// side, 32 blocks per step. Answers how many blocks it ran (a multiple of 32).
+template <bool kEncrypt>
+__attribute__((target(AES_WIDE_TARGET))) size_t WideBlocks(const uint8_t* keys, int rounds,
+                                                           const uint8_t* in, uint8_t* out,
+                                                           size_t blocks) {
+    __m512i k[15];
+    for (int r = 0; r <= rounds; ++r)
+        k[r] = _mm512_maskz_broadcast_i32x4(
+            0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * r)));
+    size_t done = 0;
+    for (; blocks - done >= 32; done += 32, in += 512, out += 512) {
+        __m512i b[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) b[i] = _mm512_xor_si512(_mm512_loadu_si512(in + 64 * i), k[0]);
+        for (int r = 1; r < rounds; ++r) {
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i)
+                b[i] =
+                    kEncrypt ? _mm512_aesenc_epi128(b[i], k[r]) : _mm512_aesdec_epi128(b[i], k[r]);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            _mm512_storeu_si512(out + 64 * i, kEncrypt ? _mm512_aesenclast_epi128(b[i], k[rounds])
+                                                       : _mm512_aesdeclast_epi128(b[i], k[rounds]));
+    }
+    return done;
+}
+
+#undef AES_WIDE_TARGET
+
+// Runs `blocks` whole blocks, 32 at a time where the processor has 512-bit AES, eight at a time and
+// the last 0..7 together, then, when `last` is not null, the block it points to behind them (the
+// zero-padded end of a message), so that a short message is about one block's latency however many
+// blocks it has.
 template <bool kEncrypt>
 __attribute__((target("aes,sse4.1"))) void NiBlocks(const uint8_t* keys, int rounds,
-                                                    const uint8_t* in, uint8_t* out,
-                                                    size_t blocks) {
-    __m128i k[15];
-    for (int r = 0; r <= rounds; ++r)
-        k[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(keys + 16 * r));
-    auto load = [](const uint8_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-    for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
-        __m128i b0 = load(in), b1 = load(in + 16), b2 = load(in + 32), b3 = load(in + 48);
-        __m128i b4 = load(in + 64), b5 = load(in + 80), b6 = load(in + 96), b7 = load(in + 112);
-        AES_EIGHT(_mm_xor_si128, k[0]);
-        for (int r = 1; r < rounds; ++r) {
-            AES_EIGHT(NiRound<kEncrypt>, k[r]);
-        }
-        AES_EIGHT(NiLast<kEncrypt>, k[rounds]);
-        store(out, b0);
-        store(out + 16, b1);
-        store(out + 32, b2);
-        store(out + 48, b3);
-        store(out + 64, b4);
-        store(out + 80, b5);
-        store(out + 96, b6);
-        store(out + 112, b7);
+                                                    const uint8_t* in, uint8_t* out, size_t blocks,
+                                                    const uint8_t* last) {
+    const auto* k = reinterpret_cast<const __m128i*>(keys);  // 16-byte aligned
+    if (blocks >= 32 && HasWideAesInstructions()) {
+        const size_t done = WideBlocks<kEncrypt>(keys, rounds, in, out, blocks);
+        blocks -= done;
+        in += 16 * done;
+        out += 16 * done;
     }
-    for (; blocks > 0; --blocks, in += 16, out += 16) {
-        __m128i b = _mm_xor_si128(load(in), k[0]);
-        for (int r = 1; r < rounds; ++r) b = NiRound<kEncrypt>(b, k[r]);
-        store(out, NiLast<kEncrypt>(b, k[rounds]));
+    for (; blocks >= 8; blocks -= 8, in += 128, out += 128)
+        NiGroup<kEncrypt, 8>(k, rounds, in, out, nullptr);
+    switch (blocks + (last != nullptr ? 1 : 0)) {
+        case 1:
+            return NiGroup<kEncrypt, 1>(k, rounds, in, out, last);
+        case 2:
+            return NiGroup<kEncrypt, 2>(k, rounds, in, out, last);
+        case 3:
+            return NiGroup<kEncrypt, 3>(k, rounds, in, out, last);
+        case 4:
+            return NiGroup<kEncrypt, 4>(k, rounds, in, out, last);
+        case 5:
+            return NiGroup<kEncrypt, 5>(k, rounds, in, out, last);
+        case 6:
+            return NiGroup<kEncrypt, 6>(k, rounds, in, out, last);
+        case 7:
+            return NiGroup<kEncrypt, 7>(k, rounds, in, out, last);
+        case 8:
+            return NiGroup<kEncrypt, 8>(k, rounds, in, out, last);
+        default:
+            return;
     }
 }
 
-#undef AES_EIGHT
-
 void NiBlocks(bool encrypt, const uint8_t* keys, int rounds, const uint8_t* in, uint8_t* out,
-              size_t blocks) {
+              size_t blocks, const uint8_t* last = nullptr) {
     if (encrypt)
-        NiBlocks<true>(keys, rounds, in, out, blocks);
+        NiBlocks<true>(keys, rounds, in, out, blocks, last);
     else
-        NiBlocks<false>(keys, rounds, in, out, blocks);
+        NiBlocks<false>(keys, rounds, in, out, blocks, last);
 }
 
 #endif
@@ -346,26 +421,27 @@ int CAes::Ecb(bool encrypt, const uint8_t* in, int n, uint8_t* out, int* outLeng
 
     const size_t whole = size_t(n) / 16;
     const size_t rest = size_t(n) % 16;
+    const bool padded = encrypt || rest > 0;  // a last, zero-padded block follows the whole ones
+    uint8_t block[16] = {};
+    if (rest > 0) std::memcpy(block, in + 16 * whole, rest);
 #if defined(__x86_64__)
     if (HasAesInstructions()) {
-        NiBlocks(encrypt, encrypt ? m_encryptBytes : m_decryptBytes, m_rounds, in, out, whole);
-    } else
-#endif
-    {
-        for (size_t i = 0; i < whole; ++i) {
-            if (encrypt)
-                EncryptTables(m_encryptKeys, m_rounds, in + 16 * i, out + 16 * i);
-            else
-                DecryptTables(m_decryptKeys, m_rounds, in + 16 * i, out + 16 * i);
-        }
+        NiBlocks(encrypt, encrypt ? m_encryptBytes : m_decryptBytes, m_rounds, in, out, whole,
+                 padded ? block : nullptr);
+        return 1;
     }
-    if (encrypt || rest > 0) {
-        uint8_t block[16] = {};
-        if (rest > 0) std::memcpy(block, in + 16 * whole, rest);
+#endif
+    for (size_t i = 0; i < whole; ++i) {
         if (encrypt)
-            EncryptBlock(block, out + 16 * whole);
+            EncryptTables(m_encryptKeys, m_rounds, in + 16 * i, out + 16 * i);
         else
-            DecryptBlock(block, out + 16 * whole);
+            DecryptTables(m_decryptKeys, m_rounds, in + 16 * i, out + 16 * i);
+    }
+    if (padded) {
+        if (encrypt)
+            EncryptTables(m_encryptKeys, m_rounds, block, out + 16 * whole);
+        else
+            DecryptTables(m_decryptKeys, m_rounds, block, out + 16 * whole);
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -138,6 +139,32 @@ TEST(Crc32, CheckValueAndAgreementOfAllPaths) {
     EXPECT_EQ(~Crc32UpdateFast(half, data.data() + 1000, 3000), Crc32Compute(data.data(), 4000));
 }
 
+// Each loop the processor runs against the sliced tables, at every length up to 4 KiB and at
+// unaligned starts, chained from a register that is not the usual start.
+TEST(Crc32, EveryPathGivesTheSlicedRegisterAtEveryLengthAndOffset) {
+    EXPECT_TRUE(Crc32PathAvailable(Crc32Path::Sliced));
+    auto data = RandomBytes(4096 + 64, 5);
+    for (Crc32Path path : {Crc32Path::Fold128, Crc32Path::Fold512}) {
+        if (!Crc32PathAvailable(path)) {
+            std::printf("CRC-32 path %d not run: this processor lacks it\n", int(path));
+            continue;
+        }
+        for (size_t offset : {0, 1, 7, 13, 33}) {
+            const uint8_t* p = data.data() + offset;
+            for (size_t n = 0; n <= 4096; ++n) {
+                const uint32_t start = uint32_t(0x9E3779B9u * (n + 1));
+                ASSERT_EQ(Crc32UpdatePath(path, start, p, n),
+                          Crc32UpdatePath(Crc32Path::Sliced, start, p, n))
+                    << int(path) << " " << offset << "/" << n;
+            }
+        }
+    }
+    uint32_t table[256];
+    Crc32BuildTable(table);
+    EXPECT_EQ(Crc32UpdatePath(Crc32Path::Sliced, 0x12345678u, data.data() + 3, 4000),
+              Crc32Update(table, data.data() + 3, 4000, 0x12345678u));
+}
+
 struct AesVector {
     const char* key;
     int bits;
@@ -207,6 +234,47 @@ TEST_P(AesPaths, EcbPadsWithZerosAndRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(Rounds, AesPaths, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tables" : "Native"; });
+
+// The processor's rounds, with their grouped tails, against the table rounds block by block: every
+// length up to 4 KiB, unaligned input and output, both directions, in place too.
+TEST(Aes, NativeTailsMatchTableRoundsAtEveryLength) {
+    auto key = FromHex(kFips197[2].key);
+    auto data = RandomBytes(4096 + 16, 9);
+    for (int bits : {128, 256}) {
+        CAes aes;
+        ASSERT_EQ(aes.SetKey(key.data(), bits), 1);
+        for (size_t offset : {0, 1, 7}) {
+            const uint8_t* in = data.data() + offset;
+            for (int n = 0; n <= 4096; n += bits == 128 ? 1 : 7) {
+                for (bool encrypt : {true, false}) {
+                    std::vector<uint8_t> fast(size_t(n) + 16 + offset, 0x5A);
+                    std::vector<uint8_t> plain(fast);
+                    int fastLength = 0, plainLength = 0;
+                    auto run = [&](uint8_t* out, int* length) {
+                        return encrypt ? aes.EncryptEcb(in, n, out, length)
+                                       : aes.DecryptEcb(in, n, out, length);
+                    };
+                    ASSERT_EQ(run(fast.data() + offset, &fastLength), 1);
+                    CAes::UseTableRoundsOnly(true);
+                    ASSERT_EQ(run(plain.data() + offset, &plainLength), 1);
+                    CAes::UseTableRoundsOnly(false);
+                    ASSERT_EQ(fastLength, plainLength);
+                    ASSERT_EQ(fast, plain) << bits << " " << offset << "/" << n << " " << encrypt;
+                    if (n % 64 != 3) continue;
+                    std::vector<uint8_t> inPlace(in, in + n);
+                    inPlace.resize(size_t(n) + 16);
+                    if (encrypt)
+                        aes.EncryptEcb(inPlace.data(), n, inPlace.data(), &fastLength);
+                    else
+                        aes.DecryptEcb(inPlace.data(), n, inPlace.data(), &fastLength);
+                    const size_t written = encrypt ? size_t(plainLength) : size_t(n + 15) / 16 * 16;
+                    ASSERT_EQ(0, std::memcmp(inPlace.data(), plain.data() + offset, written))
+                        << "in place " << n;
+                }
+            }
+        }
+    }
+}
 
 TEST(Aes, DecryptWritesOnlyTheInputsBlocks) {
     // A caller decrypts 64 bytes into a 64-byte buffer although the reported length is 80.
