@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench/median_reporter.h"
 #include "rules/qsjp_table.h"
 #include "tests/rules/card_text.h"
 #include "tests/rules/hint_search.h"
@@ -159,45 +160,37 @@ void BM_Analysis_Oracle(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_HintSearch);
-BENCHMARK(BM_HintSearch_FreshTable);
-BENCHMARK(BM_HintSearch_Oracle);
-BENCHMARK(BM_Analysis);
-BENCHMARK(BM_Analysis_Oracle);
-
-// Keeps the time per operation of every run and prints rules-to-oracle ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_nsPerOp[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        auto ratio = [&](const char* ours, const char* peer) {
-            auto a = m_nsPerOp.find(ours), b = m_nsPerOp.find(peer);
-            if (a == m_nsPerOp.end() || b == m_nsPerOp.end() || a->second <= 0) return;
-            std::printf("%-26s %10.1f ns/op   %-22s %10.1f ns/op   peer/ours %.2f\n", ours,
-                        a->second, peer, b->second, b->second / a->second);
-        };
-        ratio("BM_HintSearch", "BM_HintSearch_Oracle");
-        ratio("BM_HintSearch_FreshTable", "BM_HintSearch_Oracle");
-        ratio("BM_Analysis", "BM_Analysis_Oracle");
-    }
-
-private:
-    std::map<std::string, double> m_nsPerOp;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    const struct {
+        const char* name;
+        void (*fn)(benchmark::State&);
+    } benchmarks[] = {{"BM_HintSearch", BM_HintSearch},
+                      {"BM_HintSearch_FreshTable", BM_HintSearch_FreshTable},
+                      {"BM_HintSearch_Oracle", BM_HintSearch_Oracle},
+                      {"BM_Analysis", BM_Analysis},
+                      {"BM_Analysis_Oracle", BM_Analysis_Oracle}};
+    for (const auto& [name, fn] : benchmarks)
+        Repeat(benchmark::RegisterBenchmark(name, fn), 7, 0.2);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    HintCases();  // the cases are made before any timing starts
+    SelectionCases();
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    std::printf("\nmedians; the oracle's time over ours (above 1: ours is faster)\n");
+    std::printf("%-36s %13s %13s %7s\n", "", "ours", "oracle", "ratio");
+    reporter.PrintRatio("hint search / oracle", "BM_HintSearch", "BM_HintSearch_Oracle", 1000);
+    reporter.PrintRatio("new rules + hint search / oracle", "BM_HintSearch_FreshTable",
+                        "BM_HintSearch_Oracle", 0);
+    reporter.PrintRatio("analysis / oracle", "BM_Analysis", "BM_Analysis_Oracle", 0);
+    const double search = reporter.Ns("BM_HintSearch"),
+                 fresh = reporter.Ns("BM_HintSearch_FreshTable");
+    if (search > 0 && fresh > 0)
+        std::printf(
+            "hint search %.1f ns (target 150: %s), new rules + search %.1f ns (target 500: %s)\n",
+            search, search <= 150 ? "met" : "missed", fresh, fresh <= 500 ? "met" : "missed");
     benchmark::Shutdown();
     return 0;
 }

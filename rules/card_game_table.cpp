@@ -23,7 +23,23 @@ CCardGameTable::CCardGameTable(int32_t roomId, int32_t scoreFactor, int32_t leve
                                int32_t spareWord16, int32_t spareWord17, int32_t spareWord18,
                                int32_t maxBid, int32_t minBid, int32_t defaultBid,
                                const CardCallbacks& callbacks)
-    : CGameTable(roomId, scoreFactor, levelUnit, chairCount, tableOptions, spareWord6, spareWord7),
+    : CCardGameTable(ResetByDerived{}, roomId, scoreFactor, levelUnit, chairCount, tableOptions,
+                     spareWord6, spareWord7, deckSize, deckCount, handSize, spareWord11,
+                     spareWord12, spareWord13, spareWord14, rulesBlock, spareWord16, spareWord17,
+                     spareWord18, maxBid, minBid, defaultBid, callbacks) {
+    ResetTable(1);
+}
+
+CCardGameTable::CCardGameTable(ResetByDerived, int32_t roomId, int32_t scoreFactor,
+                               int32_t levelUnit, int32_t chairCount, int32_t tableOptions,
+                               int32_t spareWord6, int32_t spareWord7, int32_t deckSize,
+                               int32_t deckCount, int32_t handSize, int32_t spareWord11,
+                               int32_t spareWord12, int32_t spareWord13, int32_t spareWord14,
+                               const void* rulesBlock, int32_t spareWord16, int32_t spareWord17,
+                               int32_t spareWord18, int32_t maxBid, int32_t minBid,
+                               int32_t defaultBid, const CardCallbacks& callbacks)
+    : CGameTable(ResetByDerived{}, roomId, scoreFactor, levelUnit, chairCount, tableOptions,
+                 spareWord6, spareWord7),
       m_deckSize(deckSize),
       m_deckCount(deckCount),
       m_handSize(handSize),
@@ -39,12 +55,10 @@ CCardGameTable::CCardGameTable(int32_t roomId, int32_t scoreFactor, int32_t leve
       m_defaultBid(defaultBid) {
     if (rulesBlock) std::memcpy(m_rulesBlock, rulesBlock, sizeof(m_rulesBlock));
     InstallCardCallbacks(callbacks);
-    ResetTable(1);
 }
 
-CCardGameTable::~CCardGameTable() {
-    CCardGameTable::ResetTable(1);
-}
+// The base's destructor resets what the table holds; the counters here go with the object.
+CCardGameTable::~CCardGameTable() = default;
 
 CCardGameTable CCardGameTable::MakeGeneric() {
     return CCardGameTable(-1, -1, 1, 8, 0, 0, 3, 216, 4, 64, 0, 0, 0, 0, nullptr, 30, 4, 2, 400, 0,
@@ -179,28 +193,32 @@ int32_t CCardGameTable::BeginPlay() {
 
 int32_t CCardGameTable::CountRanks(const int32_t* cards, int32_t n, int32_t* counts,
                                    int32_t countsLen, int32_t& wild) {
-    wild = 0;
-    int32_t valid = 0;
+    // Locals, so that the stores into counts need not reload them.
+    const uint32_t deckSize = uint32_t(std::max(m_deckSize, 0));
+    const uint32_t ranks = uint32_t(std::max(countsLen, 0));
+    const bool wildOn = (m_tableOptions & TABLE_OPT_WILD_CARDS) != 0;
+    int32_t valid = 0, wildCards = 0;
     for (int32_t i = 0; i < n; ++i) {
-        int32_t id = cards[i];
-        if (id < 0 || id >= m_deckSize) continue;
+        const int32_t id = cards[i];
+        if (uint32_t(id) >= deckSize) continue;
         ++valid;
-        if (CountsAsWild(id)) {
-            ++wild;
+        if (wildOn && IsWildCard(id)) {
+            ++wildCards;
             continue;
         }
-        int32_t rank = CardRank(id);
-        if (rank >= 0 && rank < countsLen) ++counts[rank];
+        const int32_t rank = CardRank(id);
+        if (uint32_t(rank) < ranks) ++counts[rank];
     }
-    if (wild > 0 && wild == valid) {  // all wild: they count as what they are
+    if (wildCards > 0 && wildCards == valid) {  // all wild: they count as what they are
         for (int32_t i = 0; i < n; ++i) {
-            int32_t id = cards[i];
-            if (id < 0 || id >= m_deckSize) continue;
-            int32_t rank = CardRank(id);
-            if (rank >= 0 && rank < countsLen) ++counts[rank];
+            const int32_t id = cards[i];
+            if (uint32_t(id) >= deckSize) continue;
+            const int32_t rank = CardRank(id);
+            if (uint32_t(rank) < ranks) ++counts[rank];
         }
-        wild = 0;
+        wildCards = 0;
     }
+    wild = wildCards;
     return valid;
 }
 
@@ -213,10 +231,12 @@ int32_t CCardGameTable::SumCountsExcept(const int32_t* values, int32_t n, int32_
 
 int32_t CCardGameTable::FindTopRankWithCount(const int32_t* counts, int32_t n, int32_t need,
                                              int32_t wild) {
+    const int32_t level = GetLevelRank();  // once: a virtual call
+    auto orderOf = [level](int32_t rank) { return RankOrder(rank, level); };
     int32_t best = -1, bestOrder = 0;
     for (int32_t rank = 0; rank < n; ++rank) {
         if (counts[rank] == 0 || counts[rank] + wild < need) continue;
-        int32_t order = Order(rank);
+        int32_t order = orderOf(rank);
         if (best == -1 || order > bestOrder) {
             best = rank;
             bestOrder = order;
@@ -227,12 +247,14 @@ int32_t CCardGameTable::FindTopRankWithCount(const int32_t* counts, int32_t n, i
 
 int32_t CCardGameTable::FindLowestRankAbove(const int32_t* counts, int32_t n, int32_t need,
                                             int32_t wild, int32_t minValue) {
+    const int32_t level = GetLevelRank();  // once: a virtual call
+    auto orderOf = [level](int32_t rank) { return RankOrder(rank, level); };
     if (need > MAX_HAND) return -1;  // no rank holds that many, and the key stays in range
     int32_t extra = need >= 5 ? need * 10000 - 40000 : 0;
     int32_t best = -1, bestKey = 0;
     for (int32_t rank = 0; rank < n; ++rank) {
         if (counts[rank] == 0 || counts[rank] + wild < need) continue;
-        int32_t key = Order(rank) + extra;
+        int32_t key = orderOf(rank) + extra;
         if (key <= minValue) continue;
         if (best == -1 || key < bestKey) {
             best = rank;
@@ -245,15 +267,17 @@ int32_t CCardGameTable::FindLowestRankAbove(const int32_t* counts, int32_t n, in
 int32_t CCardGameTable::FindRankPairAbove(const int32_t* counts, int32_t n, int32_t need1,
                                           int32_t need2, int32_t wild, int32_t minValue,
                                           int32_t& rank1, int32_t& rank2) {
+    const int32_t level = GetLevelRank();  // once: a virtual call
+    auto orderOf = [level](int32_t rank) { return RankOrder(rank, level); };
     rank1 = rank2 = -1;
     int32_t bestKey = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (counts[i] == 0 || counts[i] + wild < need1) continue;
         int32_t wildLeft = wild - std::max(0, need1 - counts[i]);
-        int32_t orderI = Order(i) * 10000;
+        int32_t orderI = orderOf(i) * 10000;
         for (int32_t j = 0; j < n; ++j) {
             if (j == i || counts[j] == 0 || counts[j] + wildLeft < need2) continue;
-            int32_t key = orderI + Order(j);
+            int32_t key = orderI + orderOf(j);
             if (key <= minValue) continue;
             if (rank1 == -1 || key < bestKey) {
                 rank1 = i;
@@ -335,10 +359,12 @@ int32_t CCardGameTable::SelectCandidateBeating(const PlayRecord& last, PlayCandi
 
 int32_t CCardGameTable::FindLowestRankAboveValue(const int32_t* counts, int32_t n,
                                                  int32_t minValue) {
+    const int32_t level = GetLevelRank();  // once: a virtual call
+    auto orderOf = [level](int32_t rank) { return RankOrder(rank, level); };
     int32_t best = -1, bestOrder = 0;
     for (int32_t rank = 0; rank < n; ++rank) {
         if (counts[rank] == 0) continue;
-        int32_t order = Order(rank);
+        int32_t order = orderOf(rank);
         if (order <= minValue) continue;
         if (best == -1 || order < bestOrder) {
             best = rank;
@@ -644,6 +670,8 @@ int32_t CCardGameTable::FindStraight(const int32_t* hand, int32_t n, const int32
 int32_t CCardGameTable::FindRunOf(const int32_t* hand, int32_t n, const int32_t* counts,
                                   int32_t wild, PlayRecord& play, int32_t perRank, int32_t ranks,
                                   int32_t type, bool byOrder) {
+    const int32_t level = GetLevelRank();  // once: a virtual call
+    auto orderOf = [level](int32_t rank) { return RankOrder(rank, level); };
     if (ranks < 2 || ranks > PLAY_MAX_CARDS / perRank) return 0;
     int32_t threshold = 0;
     if (!ThresholdOf(play, type, perRank * ranks, threshold)) return 0;
@@ -651,7 +679,7 @@ int32_t CCardGameTable::FindRunOf(const int32_t* hand, int32_t n, const int32_t*
         int32_t shortfall = 0;
         for (int32_t r = start; r < start + ranks; ++r)
             if (counts[r] < perRank) shortfall += perRank - counts[r];
-        int32_t value = ranks * 1000 + (byOrder ? Order(start) : start);
+        int32_t value = ranks * 1000 + (byOrder ? orderOf(start) : start);
         if (shortfall > wild || value <= threshold) continue;
         TakeRun(hand, n, play, type, value, start, ranks, perRank);
         return 1;

@@ -202,6 +202,15 @@ public:
     int32_t m_reservedWord = 0;
 
 protected:
+    // The base parts for a derived class, which resets the whole object once itself.
+    CCardGameTable(ResetByDerived, int32_t roomId, int32_t scoreFactor, int32_t levelUnit,
+                   int32_t chairCount, int32_t tableOptions, int32_t spareWord6, int32_t spareWord7,
+                   int32_t deckSize, int32_t deckCount, int32_t handSize, int32_t spareWord11,
+                   int32_t spareWord12, int32_t spareWord13, int32_t spareWord14,
+                   const void* rulesBlock, int32_t spareWord16, int32_t spareWord17,
+                   int32_t spareWord18, int32_t maxBid, int32_t minBid, int32_t defaultBid,
+                   const CardCallbacks& callbacks);
+
     // A finder's own copy of the counters: a short array reads as zeros.
     struct RankCounters {
         int32_t c[RANK_COUNTERS + 1] = {};

@@ -1,13 +1,15 @@
 // The stock card functions and the process-wide callback slots.
 #include "rules/cards.h"
 
-namespace {
-
 // Plain words without a lock: rules objects are built on one thread. They start with the stock
 // functions so that reading a card before any rules object exists is still defined.
-constinit CardCallbacks g_slots = {StockCardRank,   StockCardSuit,  StockCardFace,
-                                   StockCardPoints, StockCardOrder, StockRankOrder};
+constinit CardCallbacks card_slots::g_installed = {StockCardRank,   StockCardSuit,  StockCardFace,
+                                                   StockCardPoints, StockCardOrder, StockRankOrder};
+constinit bool card_slots::g_stockRank = true;
+constinit bool card_slots::g_stockRankOrder = true;
 
+namespace {
+CardCallbacks& g_slots = card_slots::g_installed;
 }  // namespace
 
 int32_t StockCardRank(int32_t id, int32_t) {
@@ -57,28 +59,19 @@ void InstallCardCallbacks(const CardCallbacks& callbacks) {
     g_slots.points = callbacks.points ? callbacks.points : stock.points;
     g_slots.order = callbacks.order ? callbacks.order : stock.order;
     g_slots.rankOrder = callbacks.rankOrder ? callbacks.rankOrder : stock.rankOrder;
+    card_slots::g_stockRank = g_slots.rank == stock.rank;
+    card_slots::g_stockRankOrder = g_slots.rankOrder == stock.rankOrder;
 }
 
 CardCallbacks InstalledCardCallbacks() {
     return g_slots;
 }
 
-int32_t CardRank(int32_t id, int32_t options) {
-    return g_slots.rank(id, options);
-}
 int32_t CardSuit(int32_t id, int32_t options) {
     return g_slots.suit(id, options);
 }
 int32_t CardFace(int32_t id, int32_t options) {
     return g_slots.face(id, options);
-}
-
-int32_t RankOrder(int32_t rank, int32_t levelRank, int32_t options) {
-    return g_slots.rankOrder(rank, levelRank, options);
-}
-
-int32_t CardOrder(int32_t id, int32_t levelRank, int32_t options) {
-    return RankOrder(CardRank(id, options), levelRank, options);
 }
 
 int32_t CountRanksOf(const int32_t* cards, int32_t n, int32_t* counts, int32_t options) {

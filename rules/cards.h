@@ -84,12 +84,47 @@ void InstallCardCallbacks(const CardCallbacks& callbacks);
 // What the slots hold now. They hold the stock functions before any rules object exists.
 CardCallbacks InstalledCardCallbacks();
 
+namespace card_slots {
+// The installed slots, and whether the rank and rank-order slots hold the stock functions. The
+// rules read cards through the inline forms below: with the stock functions in place they compute
+// rank and order here, without a call per card; a replaced function is called as installed.
+extern constinit CardCallbacks g_installed;
+extern constinit bool g_stockRank;
+extern constinit bool g_stockRankOrder;
+
+// The stock rank of ids 0..255, the ids of up to four packs and more.
+struct StockRankTable {
+    int8_t rank[256];
+    constexpr StockRankTable() : rank() {
+        for (int32_t id = 0; id < 256; ++id) {
+            const int32_t inPack = id % CARDS_PER_PACK;
+            rank[id] = int8_t(inPack == CARD_LOW_JOKER    ? RANK_LOW_JOKER
+                              : inPack == CARD_HIGH_JOKER ? RANK_HIGH_JOKER
+                                                          : inPack % 13 + 1);
+        }
+    }
+};
+inline constexpr StockRankTable kStockRanks;
+}  // namespace card_slots
+
 // The rules read cards only through these.
-int32_t CardRank(int32_t id, int32_t options = 0);
+inline int32_t CardRank(int32_t id, int32_t options = 0) {
+    if (card_slots::g_stockRank)
+        return uint32_t(id) < 256 ? card_slots::kStockRanks.rank[id] : StockCardRank(id, options);
+    return card_slots::g_installed.rank(id, options);
+}
 int32_t CardSuit(int32_t id, int32_t options = 0);
 int32_t CardFace(int32_t id, int32_t options = 0);
-int32_t RankOrder(int32_t rank, int32_t levelRank, int32_t options = 0);
-int32_t CardOrder(int32_t id, int32_t levelRank, int32_t options = 0);
+inline int32_t RankOrder(int32_t rank, int32_t levelRank, int32_t options = 0) {
+    if (!card_slots::g_stockRankOrder)
+        return card_slots::g_installed.rankOrder(rank, levelRank, options);
+    if (rank == RANK_LOW_JOKER) return 21;
+    if (rank == RANK_HIGH_JOKER) return 22;
+    return rank == levelRank ? 20 : rank;
+}
+inline int32_t CardOrder(int32_t id, int32_t levelRank, int32_t options = 0) {
+    return RankOrder(CardRank(id, options), levelRank, options);
+}
 
 // Adds one to counts[CardRank(id)] for each card up to n cards or the first negative id; answers
 // how many it counted. counts must hold RANK_COUNTERS entries.

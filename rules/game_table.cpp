@@ -15,7 +15,15 @@ bool ChairCountAccepted(int32_t chairCount) {
 }  // namespace
 
 CGameTable::CGameTable(int32_t roomId, int32_t scoreFactor, int32_t levelUnit, int32_t chairCount,
-                       int32_t tableOptions, int32_t spareWord6, int32_t /*spareWord7*/)
+                       int32_t tableOptions, int32_t spareWord6, int32_t spareWord7)
+    : CGameTable(ResetByDerived{}, roomId, scoreFactor, levelUnit, chairCount, tableOptions,
+                 spareWord6, spareWord7) {
+    ResetTable(1);
+}
+
+CGameTable::CGameTable(ResetByDerived, int32_t roomId, int32_t scoreFactor, int32_t levelUnit,
+                       int32_t chairCount, int32_t tableOptions, int32_t spareWord6,
+                       int32_t /*spareWord7*/)
     : m_roomId(roomId),
       m_scoreFactor(scoreFactor),
       m_levelUnit(levelUnit),
@@ -25,15 +33,14 @@ CGameTable::CGameTable(int32_t roomId, int32_t scoreFactor, int32_t levelUnit, i
     for (int32_t& team : m_teamOf) team = -1;
     m_ownerId = 0;
     m_ownerChanged = 0;
-    ResetTable(1);
     ClearRoomSettings();
     std::memset(m_chairSnapshot, 0, sizeof(m_chairSnapshot));
 }
 
-// Virtual calls from here reach this class's own operations only, which is what a full reset of
-// the base part wants.
+// The players go first, as a full reset would free them; everything else the table holds goes
+// with its members, so the rest of a reset (the clock read, the lock) is not needed here.
 CGameTable::~CGameTable() {
-    CGameTable::ResetTable(1);
+    m_userMap.Clear();
 }
 
 void CGameTable::SetRoomSettings(const RoomSettingsRecord& record) {

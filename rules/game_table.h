@@ -425,6 +425,12 @@ public:
     uint8_t m_ownerChanged = 0;
 
 protected:
+    // A derived class builds its base parts with this tag and then resets the whole object once
+    // itself, so that no class of the chain resets what it has built so far.
+    struct ResetByDerived {};
+    CGameTable(ResetByDerived, int32_t roomId, int32_t scoreFactor, int32_t levelUnit,
+               int32_t chairCount, int32_t tableOptions, int32_t spareWord6, int32_t spareWord7);
+
     void ClearStartValues();
     void FreePendingResult();
     void ZeroCaches();

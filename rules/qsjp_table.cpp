@@ -30,10 +30,10 @@ CQsjpTable::CQsjpTable(int32_t roomId, int32_t scoreFactor, int32_t levelUnit, i
                        const void* rulesBlock, int32_t spareWord16, int32_t spareWord17,
                        int32_t spareWord18, int32_t maxBid, int32_t minBid, int32_t defaultBid,
                        const CardCallbacks& callbacks)
-    : CCardGameTable(roomId, scoreFactor, levelUnit, chairCount, tableOptions, spareWord6,
-                     spareWord7, deckSize, deckCount, handSize, spareWord11, spareWord12,
-                     spareWord13, spareWord14, rulesBlock, spareWord16, spareWord17, spareWord18,
-                     maxBid, minBid, defaultBid, callbacks) {
+    : CCardGameTable(ResetByDerived{}, roomId, scoreFactor, levelUnit, chairCount, tableOptions,
+                     spareWord6, spareWord7, deckSize, deckCount, handSize, spareWord11,
+                     spareWord12, spareWord13, spareWord14, rulesBlock, spareWord16, spareWord17,
+                     spareWord18, maxBid, minBid, defaultBid, callbacks) {
     ResetTable(1);
 }
 
@@ -470,15 +470,17 @@ int32_t CQsjpTable::GetTopCardAbove(int32_t chair, int32_t card, int32_t& out) {
 int32_t CQsjpTable::SearchThreeWithTwo(const int32_t* hand, int32_t n, const int32_t* counts,
                                        int32_t countsLen, int32_t, PlayRecord& play,
                                        int32_t& state1, int32_t& state2) {
+    const int32_t level = GetLevelRank();  // once: a virtual call
+    auto orderOf = [level](int32_t rank) { return RankOrder(rank, level); };
     if (state1 < 0) state1 = state2 = 0;
     RankCounters c(counts, countsLen);
     int32_t wanted = play.value / 10000;
     int32_t triple = -1;
     for (int32_t r = 0; r < RANK_COUNTERS && triple < 0; ++r)
-        if (c[r] == 3 && Order(r) == wanted) triple = r;
+        if (c[r] == 3 && orderOf(r) == wanted) triple = r;
     if (triple < 0) {
         for (int32_t r = 0; r < RANK_COUNTERS && triple < 0; ++r)
-            if (c[r] == 3 && Order(r) > wanted) triple = r;
+            if (c[r] == 3 && orderOf(r) > wanted) triple = r;
         state1 = state2 = 0;
     }
     if (triple < 0) return 0;
@@ -491,7 +493,7 @@ int32_t CQsjpTable::SearchThreeWithTwo(const int32_t* hand, int32_t n, const int
         int32_t best = -1, bestOrder = 0;
         for (int32_t r = 0; r < RANK_COUNTERS; ++r) {
             if (r == triple || (pairs ? c[r] < 2 : c[r] != 1)) continue;
-            int32_t order = Order(r);
+            int32_t order = orderOf(r);
             if (order <= minOrder) continue;
             if (best == -1 || order < bestOrder) {
                 best = r;
@@ -504,16 +506,16 @@ int32_t CQsjpTable::SearchThreeWithTwo(const int32_t* hand, int32_t n, const int
     int32_t extra1 = -1, extra2 = -1, pair = -1;
     if (state1 == 0 && singles >= 2) {
         extra1 = lowestAbove(0, false);
-        extra2 = lowestAbove(Order(extra1), false);
+        extra2 = lowestAbove(orderOf(extra1), false);
     } else if (state1 > 0 && state1 < 100 && singles >= 2) {
-        int32_t next2 = lowestAbove(Order(state2), false);
+        int32_t next2 = lowestAbove(orderOf(state2), false);
         if (next2 >= 0) {
             extra1 = state1;
             extra2 = next2;
         } else {
-            int32_t next1 = lowestAbove(Order(state1), false);
+            int32_t next1 = lowestAbove(orderOf(state1), false);
             if (next1 >= 0) {
-                next2 = lowestAbove(Order(next1), false);
+                next2 = lowestAbove(orderOf(next1), false);
                 if (next2 >= 0) {
                     extra1 = next1;
                     extra2 = next2;
@@ -523,7 +525,7 @@ int32_t CQsjpTable::SearchThreeWithTwo(const int32_t* hand, int32_t n, const int
     }
     if (extra1 < 0 || extra2 < 0) {
         extra1 = extra2 = -1;
-        pair = state1 < 100 ? lowestAbove(0, true) : lowestAbove(Order(state1 / 100), true);
+        pair = state1 < 100 ? lowestAbove(0, true) : lowestAbove(orderOf(state1 / 100), true);
         if (pair < 0) {
             state1 = state2 = 0;
             return 0;
@@ -532,7 +534,7 @@ int32_t CQsjpTable::SearchThreeWithTwo(const int32_t* hand, int32_t n, const int
 
     int32_t work[MAX_HAND];
     int32_t count = CopyHand(hand, n, work);
-    SetHead(play, CT_THREE_WITH_TWO, CT_THREE_WITH_TWO, Order(triple) * 10000, 5);
+    SetHead(play, CT_THREE_WITH_TWO, CT_THREE_WITH_TWO, orderOf(triple) * 10000, 5);
     TakeCardsOfRank(play.cards, PLAY_MAX_CARDS, work, count, triple, 3, -1);
     if (pair >= 0) {
         TakeCardsOfRank(play.cards, PLAY_MAX_CARDS, work, count, pair, 2, -1);

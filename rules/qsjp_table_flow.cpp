@@ -64,9 +64,8 @@ void InitGameStateRecord(GameStateRecord& record) {
     for (SeatStateRecord& seat : record.seats) seat.operateTime = DEFAULT_OPERATE_TIME;
 }
 
-CQsjpTable::~CQsjpTable() {
-    CQsjpTable::ResetTable(1);
-}
+// The base's destructor resets what the table holds; the rest goes with the object.
+CQsjpTable::~CQsjpTable() = default;
 
 void CQsjpTable::ResetTable(int32_t full) {
     CCardGameTable::ResetTable(full);

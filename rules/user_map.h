@@ -1,8 +1,11 @@
 // A map from user id to a value with 17 buckets, the bucket of an id being (id >> 4) % 17, and
 // the most recently stored entry first within its bucket. Walking it in this order is part of
 // the table's rules (the next owner of a table is the first user found), so it is kept exactly.
+// The buckets are made with the first entry: rules objects are built for single analyses, and
+// their many empty maps then cost one pointer each to make, clear and destroy.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@ public:
     static uint32_t BucketOf(uint32_t id) { return (id >> 4) % kBuckets; }
 
     Value* Find(uint32_t id) {
+        if (!m_buckets) return nullptr;
         for (auto& entry : m_buckets[BucketOf(id)])
             if (entry.first == id) return &entry.second;
         return nullptr;
@@ -27,6 +31,7 @@ public:
             *existing = std::move(value);
             return;
         }
+        if (!m_buckets) m_buckets = std::make_unique<Bucket[]>(kBuckets);
         auto& bucket = m_buckets[BucketOf(id)];
         bucket.insert(bucket.begin(), {id, std::move(value)});
         ++m_size;
@@ -34,6 +39,7 @@ public:
 
     // Moves the value out and removes the entry; false when the id is not there.
     bool Take(uint32_t id, Value& out) {
+        if (!m_buckets) return false;
         auto& bucket = m_buckets[BucketOf(id)];
         for (auto it = bucket.begin(); it != bucket.end(); ++it) {
             if (it->first != id) continue;
@@ -49,11 +55,9 @@ public:
         return Take(id, dropped);
     }
 
-    // Frees the storage too. Rules objects are built and reset for every single analysis, so
-    // buckets that never held anything are left alone.
+    // Frees the storage too.
     void Clear() {
-        for (auto& bucket : m_buckets)
-            if (bucket.capacity() != 0) std::vector<std::pair<uint32_t, Value>>().swap(bucket);
+        m_buckets.reset();
         m_size = 0;
     }
 
@@ -63,12 +67,14 @@ public:
     // Calls f(id, value) in walking order until f answers false.
     template <typename F>
     void ForEach(F&& f) {
-        for (auto& bucket : m_buckets)
-            for (auto& entry : bucket)
+        if (!m_buckets) return;
+        for (uint32_t b = 0; b < kBuckets; ++b)
+            for (auto& entry : m_buckets[b])
                 if (!f(entry.first, entry.second)) return;
     }
 
 private:
-    std::vector<std::pair<uint32_t, Value>> m_buckets[kBuckets];
+    using Bucket = std::vector<std::pair<uint32_t, Value>>;
+    std::unique_ptr<Bucket[]> m_buckets;  // kBuckets of them, or null while nothing was stored
     uint32_t m_size = 0;
 };

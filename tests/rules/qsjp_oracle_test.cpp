@@ -219,3 +219,74 @@ TEST(QsjpOracle, HintSearchOverRandomHands) {
 }
 
 }  // namespace
+
+// Stock functions behind other addresses: the rules then read every card through the slots.
+int32_t RankThroughSlot(int32_t id, int32_t options) {
+    return StockCardRank(id, options);
+}
+int32_t RankOrderThroughSlot(int32_t rank, int32_t level, int32_t options) {
+    return StockRankOrder(rank, level, options);
+}
+
+// Folds a play into a running hash of the answers.
+uint32_t Fold(uint32_t h, int32_t word) {
+    return (h ^ uint32_t(word)) * 16777619u;
+}
+uint32_t FoldPlay(uint32_t h, const PlayRecord& p) {
+    h = Fold(Fold(Fold(Fold(h, p.type), p.beatMask), p.value), p.count);
+    for (int32_t i = 0; i < p.count && i < PLAY_MAX_CARDS; ++i) h = Fold(h, p.cards[i]);
+    return h;
+}
+
+// The hints, the three-with-two enumerations and the analyses of seeded hands: the same through
+// the slots as through the stock functions read in place, and the same as they have always been
+// (the hash was taken before the searches were made faster).
+TEST(QsjpOracle, HintsAndAnalysesPinnedAndAlikeThroughReplacedCallbacks) {
+    CardCallbacks slots = StockCardCallbacks();
+    slots.rank = RankThroughSlot;
+    slots.rankOrder = RankOrderThroughSlot;
+    auto answers = [](CQsjpTable& rules, const std::vector<int32_t>& hand, const PlayRecord& last,
+                      bool nextHasOne) {
+        const int32_t n = int32_t(hand.size());
+        uint32_t h = 2166136261u;
+        PlayRecord hint;
+        int32_t s1 = 0, s2 = 0;
+        h = Fold(h, hint::Search(rules, hand.data(), n, last, nextHasOne, hint, s1, s2));
+        h = FoldPlay(h, hint);
+        if (hint.type == CT_THREE_WITH_TWO) {
+            int32_t wild = 0, rc[RANK_COUNTERS] = {};
+            rules.CountRanks(hand.data(), n, rc, RANK_COUNTERS, wild);
+            for (int32_t step = 0; step < 50; ++step) {
+                const int32_t more =
+                    rules.SearchThreeWithTwo(hand.data(), n, rc, RANK_COUNTERS, 0, hint, s1, s2);
+                h = FoldPlay(Fold(h, more), hint);
+                if (!more) break;
+            }
+        }
+        PlayCandidates candidates;
+        h = Fold(h, rules.FindPlaysEx(0, hand.data(), n, candidates, CT_MASK_SELECTION, n));
+        for (int32_t i = 0; i < candidates.count; ++i) h = FoldPlay(h, candidates.plays[i]);
+        return h;
+    };
+    std::mt19937 rng(57);
+    uint32_t all = 0;
+    for (int32_t trial = 0; trial < 600; ++trial) {
+        const int32_t handSize = trial % 3 ? 16 : 1 + int32_t(rng() % 16);
+        std::vector<int32_t> rest;
+        std::vector<int32_t> hand = Deal(rng, handSize, &rest);
+        if (trial % 4 == 1) hand = ClumpyHand(rng, handSize);
+        Reading last{0, 0, 0, 0};
+        if (trial % 5 != 0) last = RandomLastPlay(rng, rest);
+        const PlayRecord lastPlay =
+            cardtext::Play(last.type, last.beatMask, last.value, last.count);
+        const bool nextHasOne = rng() % 4 == 0;
+        CQsjpTable stock;
+        const uint32_t inPlace = answers(stock, hand, lastPlay, nextHasOne);
+        CQsjpTable replaced(-1, -1, 1, 3, 0, 0, 3, QSJP_DECK_SIZE, 1, QSJP_HAND_SIZE, 0, 16, 13, 0,
+                            nullptr, 30, 4, 2, 3, 0, 1, slots);
+        ASSERT_EQ(answers(replaced, hand, lastPlay, nextHasOne), inPlace) << "trial " << trial;
+        all = Fold(all, int32_t(inPlace));
+    }
+    InstallCardCallbacks(StockCardCallbacks());
+    EXPECT_EQ(all, 2161168657u);
+}
