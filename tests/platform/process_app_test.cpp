@@ -64,8 +64,11 @@ TEST(WinApp, AFailedInitSkipsTheLoopAndTheCurrentPointerGoesWithTheApp) {
 }
 
 TEST(CommandLine, IsTheProcessArgumentsUntilReplaced) {
-    // The test program is started with gtest's own arguments.
-    EXPECT_NE(GetCommandLine().find("--gtest"), std::string::npos) << GetCommandLine();
+    // The arguments after the program's name, joined by one blank.
+    const std::vector<std::string> argv = ::testing::internal::GetArgvs();
+    std::string joined;
+    for (size_t i = 1; i < argv.size(); ++i) joined += (i > 1 ? " " : "") + argv[i];
+    EXPECT_EQ(GetCommandLine(), joined);
     SetCommandLine("\"1|host|2\"");
     EXPECT_EQ(GetCommandLine(), "\"1|host|2\"");
 }
