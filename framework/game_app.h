@@ -22,6 +22,7 @@
 
 #include "framework/common_utils.h"
 #include "framework/hall_records.h"
+#include "framework/hall_sign_requests.h"
 #include "framework/player_records.h"
 #include "platform/win_app.h"
 
@@ -278,6 +279,44 @@ public:
     // 1 when the member flag changed.
     virtual int SetMemberFlag(const uint8_t* body, size_t length);
 
+    // ---- The hall channel (hall_protocol.cpp) ----
+    // Records go to the hall window of the command line with SendMessageTimeout (5000 ms) and
+    // only while it is a window; encrypted kinds travel padded to whole blocks.
+
+    // Joins the bus (not in offline mode). Windows made before stay private to the process, so
+    // start-up calls it before it makes any window the hall must reach (the wait dialog, the
+    // main window).
+    int JoinHallBus();
+    // Tells the communication thread the main window, then the hall that the game runs.
+    void NotifyHallStarted(plat::HWND mainWindow);
+    // The game's report as it ends: kind 5 after a drop during a game, else kind 2; nothing
+    // with the restart flag set or offline.
+    void ReportToHall(plat::HWND mainWindow);
+    // 1 when the hall took the request to open the page (the address cut at 255 characters).
+    int AskHallOpenUrl(const std::string& url, int flag);
+    // The hall's sign for the own user; empty when the hall is gone or gives none in 6000 ms.
+    std::string GetSignFromHall();
+    // The URL, and with sign "?" or "&" and "uid=%d&sign=%s".
+    virtual std::string AppendUserSign(const std::string& url, int withSign);
+    // 1 when the list holds the current hall item and the item: asks the hall to switch and
+    // closes the main window once the hall took the record.
+    int SwitchToMatchItem(int32_t itemId);
+    // Posts to the top-level "GameHallFrame" window; 0 when there is none.
+    int PostToHallFrame(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
+    void FreeSignRequests();
+    // The one check every record from the hall passes: its wParam is the hall window of the
+    // command line (the bus already refuses a wParam that its sender does not own).
+    bool IsFromHall(plat::WPARAM wParam) const;
+    // An encrypted record from the hall, checked and decrypted: 1 with the plain bytes.
+    int ReadHallRecord(plat::WPARAM wParam, const plat::COPYDATASTRUCT& cds,
+                       std::vector<uint8_t>& plain) const;
+    // The sign reply (kind 14) as the wait dialog receives it: 1 when it reached a waiting
+    // request; a reply from anyone but the hall, short, or late is dropped (0).
+    int TakeSignReply(plat::WPARAM wParam, const plat::COPYDATASTRUCT& cds);
+    // The wait dialog's window, which the hall answers sign requests to.
+    void SetWaitDialogWindow(plat::HWND window) { m_waitDialogWindow = window; }
+    plat::HWND GetWaitDialogWindow() const { return m_waitDialogWindow; }
+
     // ---- Screens ----
     // The side panel's refreshes and the score history.
     virtual void RefreshAdvertBar() {}
@@ -286,6 +325,14 @@ public:
     virtual int AddScoreRound(const int32_t* /*valuePerChair*/) { return 0; }
 
 protected:
+    bool IsHallAlive() const;
+    // Sends a record to the hall window while it is one; true when the hall took it in time.
+    bool SendToHall(uintptr_t kind, plat::WPARAM wParam, const std::vector<uint8_t>& data);
+
+    HallSignRequests m_signRequests;
+    plat::HWND m_waitDialogWindow = 0;
+    plat::DWORD m_commThreadId = 0;  // the communication thread, once it runs
+
     // What the frame scene does with the table's changes. userId 0 refreshes whatever detail
     // board is shown; another id only that user's.
     virtual void SceneRefreshPlayerDetail(int32_t /*userId*/) {}
