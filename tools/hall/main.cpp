@@ -17,6 +17,7 @@
 #include "platform/bus.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "tools/hall/hall_frame.h"
@@ -27,15 +28,6 @@ namespace {
 
 using namespace plat;
 
-// The folder of the hall's system-wide settings file.
-std::string SystemDirectory() {
-    if (const char* dir = std::getenv("QSJP_SYSTEM_DIR"); dir && *dir) return dir;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        return std::string(config) + "/qsjp";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/qsjp";
-}
-
 bool ReadKey(const std::string& path, uint8_t key[16]) {
     std::string text = GetPrivateProfileString("Hall", "Key", "", path);
     const bool ok = HexToBytes(text, key, 16) == 1;
@@ -44,7 +36,7 @@ bool ReadKey(const std::string& path, uint8_t key[16]) {
 }
 
 bool WriteSettings() {
-    const std::string systemDir = FromNativePath(SystemDirectory());
+    const std::string systemDir = GetSystemDirectory();
     CreateDirectoryTree(systemDir);
     const std::string exePath = ProgramDir() + ProgramFileName();
     const bool ok =
