@@ -141,4 +141,33 @@ TEST_F(PackBuilder, CommandLine) {
     EXPECT_NE(run("only-one-argument"), 0);
 }
 
+TEST_F(PackBuilder, StripListFromAFileAndTheQuietReport) {
+    const std::string tool = PNRPACK_PATH;
+    auto run = [&](const std::string& args) {
+        return std::system((tool + " " + args + " > '" + m_native + "/log.txt' 2>&1").c_str());
+    };
+    WriteNative("strips", "\ncard.png=2:70\r\n\n");
+    ASSERT_EQ(run("--pps --quiet --strips '" + m_native + "/strips' '" + m_native + "/src' '" +
+                  m_native + "/a.pnr'"),
+              0);
+    // Quiet: the summary line only.
+    EXPECT_EQ(ReadNative("log.txt").find("card.imge"), std::string::npos);
+    EXPECT_NE(ReadNative("log.txt").find("4 entries"), std::string::npos);
+    ResourceModule res;
+    ASSERT_EQ(res.LoadPack(m_dir + "a.pnr"), 4);
+    ResourceEntry* card = res.GetResource(MakeResourceKey("card.imge"));
+    ASSERT_NE(card, nullptr);
+    OwnedPicture pic;
+    ASSERT_EQ(DecodePicture(card->data.get(), card->length, card->extensionHash, &pic), 1);
+    EXPECT_EQ(pic.frameCount, 2);
+    EXPECT_EQ(pic.delays[1], 70);
+
+    WriteNative("bad", "card.png:2\n");
+    EXPECT_NE(
+        run("--strips '" + m_native + "/bad' '" + m_native + "/src' '" + m_native + "/b.pnr'"), 0);
+    EXPECT_NE(ReadNative("log.txt").find("bad strip line card.png:2"), std::string::npos);
+    EXPECT_NE(
+        run("--strips '" + m_native + "/none' '" + m_native + "/src' '" + m_native + "/b.pnr'"), 0);
+}
+
 }  // namespace

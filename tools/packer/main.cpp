@@ -13,7 +13,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: pnrpack [--pps] [--strip FILE=FRAMES[:DELAY]]... FOLDER OUT.pnr\n"
+                 "usage: pnrpack [--pps] [--quiet] [--strip FILE=FRAMES[:DELAY]]...\n"
+                 "               [--strips LIST] FOLDER OUT.pnr\n"
                  "       pnrpack --convert [--frames N] [--delay MS] IN.png|IN.gif OUT.pps\n");
     return 2;
 }
@@ -62,28 +63,61 @@ int Convert(int argc, char** argv) {
     return 0;
 }
 
+// "FILE=FRAMES[:DELAY]" into the options; false when it is not of that shape.
+bool AddStrip(const std::string& layout, PackOptions& options) {
+    const size_t eq = layout.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    StripSpec s;
+    std::string count = layout.substr(eq + 1), delay;
+    if (const size_t colon = count.find(':'); colon != std::string::npos) {
+        delay = count.substr(colon + 1);
+        count.resize(colon);
+        if (!ParseInt(delay.c_str(), s.delay)) return false;
+    }
+    if (!ParseInt(count.c_str(), s.frames)) return false;
+    options.strips[layout.substr(0, eq)] = s;
+    return true;
+}
+
+// A file of strip layouts, one "FILE=FRAMES[:DELAY]" a line (the art generator writes it).
+bool AddStripList(const std::string& path, PackOptions& options) {
+    std::string text;
+    if (!ReadWholeFile(plat::Utf8ToGbk(path), text)) {
+        std::fprintf(stderr, "pnrpack: cannot read %s\n", path.c_str());
+        return false;
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (!AddStrip(line, options)) {
+            std::fprintf(stderr, "pnrpack: %s: bad strip line %s\n", path.c_str(), line.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && !std::strcmp(argv[1], "--convert")) return Convert(argc - 2, argv + 2);
     PackOptions options;
+    bool quiet = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pps")) {
             options.toPps = true;
+        } else if (!std::strcmp(argv[i], "--quiet")) {
+            quiet = true;
         } else if (!std::strcmp(argv[i], "--strip") && i + 1 < argc) {
-            const std::string layout = argv[++i];
-            const size_t eq = layout.find('=');
-            if (eq == std::string::npos || eq == 0) return Usage();
-            StripSpec s;
-            std::string count = layout.substr(eq + 1), delay;
-            if (const size_t colon = count.find(':'); colon != std::string::npos) {
-                delay = count.substr(colon + 1);
-                count.resize(colon);
-                if (!ParseInt(delay.c_str(), s.delay)) return Usage();
-            }
-            if (!ParseInt(count.c_str(), s.frames)) return Usage();
-            options.strips[layout.substr(0, eq)] = s;
+            if (!AddStrip(argv[++i], options)) return Usage();
+        } else if (!std::strcmp(argv[i], "--strips") && i + 1 < argc) {
+            if (!AddStripList(argv[++i], options)) return 1;
         } else {
             args.push_back(argv[i]);
         }
@@ -107,8 +141,9 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> pack = WritePack(entries);
     if (!WriteOut(args[1], pack)) return 1;
     for (const PackSource& e : entries)
-        std::printf("%-32s %8zu bytes  %s%s\n", plat::GbkToUtf8(e.resourceName).c_str(),
-                    e.bytes.size(), e.origin.c_str(), e.converted ? " (as .pps)" : "");
+        if (!quiet)
+            std::printf("%-32s %8zu bytes  %s%s\n", plat::GbkToUtf8(e.resourceName).c_str(),
+                        e.bytes.size(), e.origin.c_str(), e.converted ? " (as .pps)" : "");
     std::printf("pnrpack: %zu entries, %zu bytes -> %s\n", entries.size(), pack.size(),
                 args[1].c_str());
     return 0;
