@@ -1,0 +1,169 @@
+// A contact sheet of common.pnr on a real screen: the pictures of the pack with their frames
+// side by side, drawn by the engine's blitter over the table's felt, in the order of the pack's
+// manifest. Page 1 holds the cards, buttons and digits (one whole deck at 71x96, fourteen cards
+// of each other size); page 2 everything else (animations up to twelve frames). Runs for the
+// seconds given (default 8).
+//
+//   common_pack_sheet [SECONDS] [PAGE] [SKINS_DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assets/generator/art_manifest.h"
+#include "engine/blit.h"
+#include "engine/gdi_paint_module.h"
+#include "engine/object_module.h"
+#include "engine/picture_decoder.h"
+#include "engine/quarzlite_wnd.h"
+#include "engine/resource_key.h"
+#include "engine/resource_module.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace plat;
+
+struct Shown {
+    PictureRecord picture;
+    std::vector<int> frames;
+};
+
+bool OnFirstPage(const std::string& kind) {
+    for (const char* k : {"face", "back", "logo", "button", "check", "digits", "glyph"})
+        if (kind == k) return true;
+    return false;
+}
+
+std::vector<Shown> LoadPictures(const std::string& skins, int page, PictureRecord& felt) {
+    ArtManifest manifest;
+    std::string error;
+    if (!ReadArtManifest(QSJP_ASSETS_DIR "/common.manifest", manifest, error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+    static ResourceModule res;
+    std::printf("common.pnr: %d entries\n", res.LoadPack(Utf8ToGbk(skins + "/common.pnr")));
+    std::vector<Shown> out;
+    for (const ManifestRow& row : manifest.rows) {
+        if (row.IsSound() || (row.kind != "pattern" && OnFirstPage(row.kind) != (page == 1)))
+            continue;
+        ResourceEntry* e = res.GetResource(MakeResourceKey(Utf8ToGbk(row.name) + ".imge"));
+        Shown s;
+        if (!e || !DecodePicture(e->data.get(), e->length, e->extensionHash, &s.picture)) {
+            std::printf("missing: %s\n", row.name.c_str());
+            continue;
+        }
+        const int n = s.picture.frameCount;
+        if (row.kind == "face" && row.width != 71) {
+            for (int k = 0; k < 14; ++k) s.frames.push_back(k * 4 % n);  // every suit, jokers
+        } else {
+            for (int f = 0; f < std::min(n, row.kind == "face" ? n : 12); ++f)
+                s.frames.push_back(f);
+        }
+        if (row.kind == "pattern")
+            felt = s.picture;
+        else
+            out.push_back(s);
+    }
+    return out;
+}
+
+class SheetPaint : public GdiPaintModule {
+public:
+    explicit SheetPaint(std::vector<Shown> pictures, PictureRecord felt)
+        : m_pictures(std::move(pictures)), m_felt(felt) {}
+    int Run() override {
+        DispatchMessages();
+        return 1;
+    }
+    int OnMessage(int32_t code, intptr_t param, intptr_t) override {
+        if (code == MSG_PAINT_RENDER) FreeRenderList(reinterpret_cast<RenderList*>(param));
+        if (code != MSG_PAINT_PRESENT || m_width <= 0) return 0;
+        if (!m_drawn) Draw();
+        PresentWindow(GetCore()->GetWindow(), m_pixels.data(), m_width, m_height, m_width * 4);
+        return RESULT_OK;
+    }
+    void Resize(int width, int height) override {
+        m_width = width;
+        m_height = height;
+        m_pixels.assign(size_t(width) * size_t(height), 0);
+        m_drawn = false;
+    }
+
+private:
+    void Put(const PictureRecord& p, int frame, int x, int y) {
+        DrawTarget t{m_pixels.data(), m_width, m_height};
+        DrawRecord r;
+        r.width = p.width;
+        r.height = p.height;
+        r.centreX = x + p.width / 2;
+        r.centreY = y + p.height / 2;
+        ::DrawPicture(t, r, p, 0, frame * p.height, p.width, p.height, 1.0, kNoMatte);
+    }
+    void Draw() {
+        Put(m_felt, 0, (m_width - m_felt.width) / 2, (m_height - m_felt.height) / 2);
+        int x = 8, y = 8, line = 0, shown = 0;
+        for (const Shown& s : m_pictures) {
+            for (size_t i = 0; i < s.frames.size(); ++i) {
+                const int w = s.picture.width, h = s.picture.height;
+                if (x + w > m_width - 8) x = 8, y += line + 6, line = 0;
+                if (y + h > m_height) break;
+                Put(s.picture, s.frames[i], x, y);
+                x += w + (i + 1 == s.frames.size() ? 12 : 2);
+                line = std::max(line, h);
+            }
+            ++shown;
+        }
+        std::printf("drawn: %d pictures, bottom at %d\n", shown, y + line);
+        m_drawn = true;
+    }
+
+    std::vector<Shown> m_pictures;
+    PictureRecord m_felt;
+    std::vector<uint32_t> m_pixels;
+    int m_width = 0, m_height = 0;
+    bool m_drawn = false;
+};
+
+class SheetWnd : public CQuarzliteWnd {
+public:
+    SheetWnd(std::vector<Shown> p, PictureRecord felt) : m_p(std::move(p)), m_felt(felt) {}
+
+protected:
+    EngineModule* CreateModule(int id) override {
+        if (id == MOD_PAINT) return new SheetPaint(m_p, m_felt);
+        return CQuarzliteWnd::CreateModule(id);
+    }
+
+private:
+    std::vector<Shown> m_p;
+    PictureRecord m_felt;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int page = argc > 2 ? std::atoi(argv[2]) : 1;
+    const std::string skins = argc > 3 ? argv[3] : QSJP_SKINS_DIR;
+    PictureRecord felt;
+    std::vector<Shown> pictures = LoadPictures(skins, page, felt);
+    Display& display = InitDisplay();
+    std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
+    SheetWnd wnd(pictures, felt);
+    if (!wnd.Create("common.pnr", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1600, 1000}, 0)) {
+        std::fprintf(stderr, "cannot create the window\n");
+        return 1;
+    }
+    wnd.StartEngine(nullptr, nullptr);
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < DWORD(seconds) * 1000) {
+        while (PeekMessage(&msg)) DispatchMessage(&msg);
+        Sleep(5);
+    }
+    wnd.DestroyWindow();
+    // The pictures live until the process ends; the sheet is a one-off look.
+    return 0;
+}
