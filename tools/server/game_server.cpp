@@ -19,6 +19,7 @@
 #include "net/message_codec.h"
 #include "net/ozt_transform.h"
 #include "net/wire_format.h"
+#include "platform/record_io.h"
 #include "tools/server/server_catalogue.h"
 
 namespace {
@@ -51,17 +52,16 @@ bool SendAll(int fd, const uint8_t* bytes, size_t n) {
     return true;
 }
 
+// The word at an offset of a request body; 0 past its end (the bodies' sizes are checked first).
 int32_t Word(const std::vector<uint8_t>& body, size_t offset) {
-    return offset + 4 <= body.size() ? ReadLe32(body.data() + offset) : 0;
+    int32_t v = 0;
+    plat::ByteCursor(body.data(), body.size()).ReadI32At(offset, v);
+    return v;
 }
 
 std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
-    std::vector<uint8_t> out(words.size() * 4);
-    size_t at = 0;
-    for (int32_t w : words) {
-        WriteLe32(out.data() + at, w);
-        at += 4;
-    }
+    std::vector<uint8_t> out;
+    for (int32_t w : words) plat::AppendLe32(out, uint32_t(w));
     return out;
 }
 
@@ -389,6 +389,7 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
                        std::to_string(request.body.size()) + (replyWanted == 1 ? " waits" : "") +
                        (request.cipherFlags ? " sealed" : " clear");
     if (answer) {
+        if (m_options.beforeReply) m_options.beforeReply(request.code);
         line +=
             " -> " + std::to_string(reply.result) + " length " + std::to_string(reply.body.size());
         if (!SendMessage(c, SEG_REPLY, serial, reply.result, reply.body, request.cipherFlags))
@@ -472,7 +473,7 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Re
             }
             c.userId = user;
             reply->result = SRV_ERR_ENTER_OK_1;
-            WriteLe32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
+            plat::SetLeI32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
             break;
         }
         case SRV_REQ_PLAYER_LEFT:

@@ -31,6 +31,8 @@ struct GameServerOptions {
     int keyBlock = 2;  // the block of the game channel's key table the channel seals with
     // One line per request and per closed connection; stdout when empty.
     std::function<void(const std::string&)> log;
+    // Called on the connection's thread before a reply goes out (tests move a fake clock here).
+    std::function<void(int32_t code)> beforeReply;
 };
 
 // One request as the server read it.
