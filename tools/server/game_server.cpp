@@ -381,6 +381,13 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
         c.cipherFlags = request.cipherFlags;
     }
 
+    // Recorded before it is answered, so that a client that has its reply finds it here.
+    {
+        std::lock_guard<std::mutex> hold(m_requestLock);
+        m_requests.push_back(request);
+    }
+    m_requestArrived.notify_all();
+
     Reply reply;
     std::string note;
     const bool answer = Respond(c, request, &reply, &note);
@@ -397,11 +404,6 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
     }
     if (!note.empty()) line += " (" + note + ")";
     Log(line);
-    {
-        std::lock_guard<std::mutex> hold(m_requestLock);
-        m_requests.push_back(std::move(request));
-    }
-    m_requestArrived.notify_all();
 }
 
 bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* reply,
