@@ -24,6 +24,7 @@
 #include "framework/hall_records.h"
 #include "framework/hall_sign_requests.h"
 #include "framework/player_records.h"
+#include "framework/server_replies.h"
 #include "platform/win_app.h"
 
 inline constexpr int kMaxSeats = 8;
@@ -86,6 +87,8 @@ enum CommColor {
     COLOR_TITLE_TEXT,
     COMM_COLOR_COUNT
 };
+
+class CGameServerClient;
 
 class CGameApp : public plat::WinApp {
 public:
@@ -324,6 +327,53 @@ public:
     virtual void ResetLookPermits() {}
     virtual int AddScoreRound(const int32_t* /*valuePerChair*/) { return 0; }
 
+    // ---- The server conversation (game_app_server.cpp) ----
+
+    // The game's request client; the game supplies it.
+    virtual CGameServerClient* GetGameClient() { return nullptr; }
+    // The game's extra object, whose value the enter body carries (none in this game).
+    virtual void* GetExtraObject() { return nullptr; }
+    // The room settings (244 bytes) and the table's game state (4084 bytes) that the server's
+    // replies fill; null in the base, which keeps neither.
+    virtual uint8_t* GetRoomSettings() { return nullptr; }
+    virtual uint8_t* GetGameState() { return nullptr; }
+    // Closes the connection to the game server.
+    virtual void Disconnect();
+    // The in-game check's reply replaces the room flags.
+    void SetRoomFlags(int flags) { m_roomFlags = flags; }
+    // The kind of the enter request's answer: 1 for a player answered with the game state and
+    // seats, else 0.
+    int GetEnterKind() const { return m_enterKind; }
+    void SetEnterKind(int kind) { m_enterKind = kind; }
+    // The hall-button activities the server switches on: the on flag, the ids in the order
+    // they came and each one's page.
+    int IsActivitiesOn() const { return m_activitiesOn; }
+    void SetActivitiesOn(int on) { m_activitiesOn = on ? 1 : 0; }
+    void AddActivity(const ActiveItem& item);
+    const std::vector<int32_t>& GetActiveItems() const { return m_activeItems; }
+    // The page of a hall button, null when the server did not send one.
+    const ActiveItem* FindActivity(int32_t id) const;
+    // 1 when the user is not a spectator, the room is a silver room and option bit 24 is set.
+    virtual int HasSafeBox();
+
+    // What the request client hands on to the screens; nothing until they are connected.
+    virtual void ShowChatLine(const std::string& /*text*/) {}
+    // The table view's idle timer (the view stops it once a start was accepted).
+    virtual void StopIdleTimer() {}
+    virtual void ShowTextAndQuit(const std::string& /*text*/) {}
+    virtual void OnSilverTooLittle(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnSilverTooMuch(const uint8_t* /*body*/, size_t /*length*/) {}
+    // The login answers of match mode, each to the frame scene's match display of its role.
+    virtual void OnNoSignUp(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnMatchWashout(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnMatchEnd(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnMatchLate(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnMatchStarted(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnSystemCancel(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnSelfCancel(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnWaitSignUpCheck(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnSystemRejected(const uint8_t* /*body*/, size_t /*length*/) {}
+
 protected:
     bool IsHallAlive() const;
     // Sends a record to the hall window while it is one; true when the hall took it in time.
@@ -385,6 +435,11 @@ protected:
     int32_t m_matchValue = 0;
     std::vector<uint8_t> m_matchWaitingData;
     std::vector<uint8_t> m_lastResult;
+
+    int m_enterKind = 0;
+    int m_activitiesOn = 0;
+    std::vector<int32_t> m_activeItems;
+    std::map<int32_t, ActiveItem> m_activities;
 };
 
 // The application object of this process as a CGameApp, or null.

@@ -1,0 +1,114 @@
+// The game server's request codes and result codes, as the request client and its callers
+// compare them. Notification codes live with the dispatcher.
+#pragma once
+#include <cstdint>
+
+// Requests the framework's request client builds.
+inline constexpr int32_t REQ_CHECK_VERSION = 201001;
+inline constexpr int32_t REQ_ACTIVE_CONFIG = 201308;
+inline constexpr int32_t REQ_ENTER_GAME = 200110;
+inline constexpr int32_t REQ_LOGIN = 201220;
+inline constexpr int32_t REQ_MATCH_READY = 201221;
+inline constexpr int32_t REQ_START_GAME = 201160;
+inline constexpr int32_t REQ_MATCH_START_GAME = 201165;
+inline constexpr int32_t REQ_AUTO_START_GAME = 201302;
+inline constexpr int32_t REQ_NEXT_ROUND = 201161;
+inline constexpr int32_t REQ_PLAYER_LEFT = 201120;
+inline constexpr int32_t REQ_LEAVE_TABLE = 201125;
+inline constexpr int32_t REQ_IN_GAME_CHECK = 201130;
+inline constexpr int32_t REQ_GAME_STATE_QUERY = 201140;
+inline constexpr int32_t REQ_CALL_PLAYER = 201200;
+inline constexpr int32_t REQ_201180 = 201180;
+inline constexpr int32_t REQ_CHAT_TEXT_ALT = 201210;
+inline constexpr int32_t REQ_CHAT_TEXT = 201211;
+inline constexpr int32_t REQ_EXIT_REQUEST = 201212;
+inline constexpr int32_t REQ_EXIT_ANSWER = 201213;
+inline constexpr int32_t REQ_NET_STATS = 201020;
+inline constexpr int32_t REQ_NOTIFY_FAILED = 201162;
+inline constexpr int32_t REQ_PLAYER_DETAIL = 201230;
+inline constexpr int32_t REQ_MATCH_SIGN_UP = 201231;
+inline constexpr int32_t REQ_MATCH_WITHDRAW = 201232;
+inline constexpr int32_t REQ_SET_LOOK_CARD = 229560;
+inline constexpr int32_t REQ_214102 = 214102;
+inline constexpr int32_t REQ_214104 = 214104;
+inline constexpr int32_t REQ_214110 = 214110;
+inline constexpr int32_t REQ_CHANGE_TABLE = 201300;
+inline constexpr int32_t REQ_SILVER_REWARD = 201303;
+inline constexpr int32_t REQ_SAFEBOX_QUERY = 200040;
+inline constexpr int32_t REQ_SAFEBOX_QUERY_2 = 200043;
+inline constexpr int32_t REQ_SAFEBOX_WITHDRAW = 200041;
+inline constexpr int32_t REQ_SAFEBOX_DEPOSIT = 200042;
+inline constexpr int32_t REQ_WELFARE_CONFIG = 214010;
+inline constexpr int32_t REQ_WELFARE_CLAIM = 214000;
+inline constexpr int32_t REQ_WELFARE_CLAIM_2 = 214001;
+
+// Result codes.
+inline constexpr int32_t ERR_SUCCESS = 10;
+inline constexpr int32_t ERR_NOT_FOUND = 1000;
+inline constexpr int32_t ERR_EXISTS = 1001;
+inline constexpr int32_t ERR_FAILED = 1010;
+inline constexpr int32_t ERR_BAD_PARAM = 1011;
+inline constexpr int32_t ERR_BAD_PASSWORD = 1020;
+inline constexpr int32_t ERR_TIMEOUT = 1030;
+inline constexpr int32_t ERR_DISCONNECTED = 1031;
+inline constexpr int32_t ERR_UNSUPPORTED = 10000;
+inline constexpr int32_t ERR_SEND_FAILED = 10100;
+inline constexpr int32_t ERR_SAFEBOX_SHORT = 60005;
+inline constexpr int32_t ERR_NOT_YET_SUPPORTED = 60017;
+inline constexpr int32_t ERR_MAINTENANCE = 60019;
+inline constexpr int32_t ERR_PASSWORD_TOO_SIMPLE = 60021;
+inline constexpr int32_t ERR_SESSION_LOST = 60023;
+inline constexpr int32_t ERR_REAUTH = 60027;
+inline constexpr int32_t ERR_PROTECT_LOCKED = 60029;
+inline constexpr int32_t ERR_SERVER_TEXT = 60031;
+inline constexpr int32_t ERR_NO_PERMISSION = 60035;
+inline constexpr int32_t ERR_PASSWORD_LENGTH = 60038;
+inline constexpr int32_t ERR_LOGIN_HALL_FIRST = 60039;
+inline constexpr int32_t ERR_ROOM_CLOSED = 60040;
+inline constexpr int32_t ERR_STORE_FORBIDDEN = 60042;
+inline constexpr int32_t ERR_USERNAME_LENGTH = 60043;
+inline constexpr int32_t ERR_ROOM_TEMP_CLOSED = 60050;
+inline constexpr int32_t ERR_BAD_ID_NUMBER = 60060;
+inline constexpr int32_t ERR_BAD_REAL_NAME = 60061;
+inline constexpr int32_t ERR_GIFT_MIN_ROUNDS = 60070;
+inline constexpr int32_t ERR_GIFT_MIN_MINUTES = 60071;
+inline constexpr int32_t ERR_ROOM_NOT_OPEN = 60078;
+inline constexpr int32_t ERR_DAILY_LIMIT = 60086;
+inline constexpr int32_t ERR_SERVER_BUSY = 60087;
+inline constexpr int32_t ERR_GIFT_KEEP = 60092;
+inline constexpr int32_t ERR_MONTHLY_LIMIT = 60095;
+inline constexpr int32_t ERR_ACCOUNT_DISABLED = 60101;
+inline constexpr int32_t ERR_AUTH_FAILED = 210008;
+inline constexpr int32_t ERR_NOT_READY_TO_WATCH = 210010;
+inline constexpr int32_t ERR_NO_WATCH_SEAT = 210020;
+inline constexpr int32_t ERR_IN_GAME = 210030;
+inline constexpr int32_t ERR_ENTER_FAILED = 210060;
+inline constexpr int32_t ERR_ENTER_FAILED_2 = 210070;
+inline constexpr int32_t ERR_ENTER_FAILED_3 = 210078;
+inline constexpr int32_t ERR_ENTER_FAILED_4 = 210535;
+inline constexpr int32_t ERR_LEAVE_WAIT = 210085;
+inline constexpr int32_t ERR_LEAVE_REFUSED = 210086;
+inline constexpr int32_t ERR_WAIT_RESULT = 210087;
+inline constexpr int32_t ERR_ENTER_OK_1 = 210200;
+inline constexpr int32_t ERR_ENTER_OK_2 = 210210;
+inline constexpr int32_t ERR_ENTER_OK_3 = 210220;
+inline constexpr int32_t ERR_READY_REPLY_1 = 210541;
+inline constexpr int32_t ERR_READY_REPLY_2 = 210542;
+inline constexpr int32_t ERR_CHANGE_TABLE_TOO_OFTEN = 210550;
+inline constexpr int32_t ERR_GAME_READY_NO_TRANSFER = 229600;
+inline constexpr int32_t ERR_GAME_PLAYING_NO_TRANSFER = 229601;
+inline constexpr int32_t ERR_UNDER_ROOM_MIN = 229603;
+inline constexpr int32_t ERR_OVER_ROOM_MAX = 229604;
+
+// Answers to the login (match mode).
+inline constexpr int32_t ERR_MATCH_WAITING = 210500;
+inline constexpr int32_t ERR_NO_SIGN_UP = 210521;
+inline constexpr int32_t ERR_SHOW_TEXT_AND_QUIT = 210530;
+inline constexpr int32_t ERR_MATCH_WASHOUT = 210531;
+inline constexpr int32_t ERR_MATCH_STARTED = 210533;
+inline constexpr int32_t ERR_MATCH_END = 210534;
+inline constexpr int32_t ERR_SYSTEM_CANCEL = 210536;
+inline constexpr int32_t ERR_SELF_CANCEL = 210537;
+inline constexpr int32_t ERR_WAIT_SIGN_UP_CHECK = 210538;
+inline constexpr int32_t ERR_SYSTEM_REJECTED = 210539;
+inline constexpr int32_t ERR_MATCH_LATE = 210540;
