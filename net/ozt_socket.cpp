@@ -570,29 +570,40 @@ int COztSocket::SendRequest(const ConnectionHead& head, const RequestRecord& req
                             compressFlags ? compressFlags : m_compressFlags);
     CByteBuffer chunks;
     if (!PackMessage(request, transform, m_maxChunk, chunks)) return 0;
-    SetReplyEvent(*record, false);
+    // Only a send that waits for its reply touches the reply event: a notification sent from
+    // another thread meanwhile must not clear the wake-up of a reply that has come.
+    const bool wantsReply = head.replyWanted == 1;
+    if (wantsReply) SetReplyEvent(*record, false);
     int32_t serial = 0;
     if (!SendChunks(*record, chunks, head.replyWanted, crc, &serial)) return 0;
-    if (head.replyWanted != 1) return 1;
+    if (!wantsReply) return 1;
 
+    // The stored reply is looked for before every wait and after every wake, so a reply that
+    // came while the event was being cleared is never missed.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        if (TakeReply(*record, serial, reply)) return 1;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0 || !WaitReplyOrStop(*record, uint32_t(left), generation)) break;
-        plat::CriticalSectionLock hold(record->replyLock);
-        if (record->replySerial == serial) {
-            if (reply) CopyRequestRecord(reply, record->reply);
-            FreeRequestData(&record->reply);
-            record->replySerial = 0;
-            return 1;
+        if (left <= 0) break;
+        if (!WaitReplyOrStop(*record, uint32_t(left), generation)) {
+            if (TakeReply(*record, serial, reply)) return 1;
+            break;
         }
-        // The reply of an earlier request: not ours; wait on.
-        SetReplyEvent(*record, false);
+        SetReplyEvent(*record, false);  // an earlier request's reply, or ours: look again
     }
     if (timedOut) *timedOut = 1;
     return 0;
+}
+
+bool COztSocket::TakeReply(ConnectionRecord& record, int32_t serial, RequestRecord* reply) {
+    plat::CriticalSectionLock hold(record.replyLock);
+    if (record.replySerial != serial) return false;
+    if (reply) CopyRequestRecord(reply, record.reply);
+    FreeRequestData(&record.reply);
+    record.replySerial = 0;
+    return true;
 }
 
 int COztSocket::SendChunks(ConnectionRecord& record, CByteBuffer& chunkList, int32_t replyWanted,

@@ -160,6 +160,8 @@ private:
     int SendAll(const uint8_t* bytes, int n);
     void PostConnectionEvent(int32_t requestId);
     void SetReplyEvent(ConnectionRecord& record, bool on);
+    // Hands the stored reply to the request of that serial (a copy into *reply when given).
+    bool TakeReply(ConnectionRecord& record, int32_t serial, RequestRecord* reply);
     // Waits until the reply event of record or the stop event is set, or the time passes:
     // 1 for the reply, 0 otherwise.
     bool WaitReplyOrStop(ConnectionRecord& record, uint32_t timeoutMs, uint64_t generation);

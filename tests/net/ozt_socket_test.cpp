@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -329,6 +330,64 @@ TEST_F(SocketTest, MessagesOfConcurrentSendersDoNotInterleave) {
     for (auto& t : senders) t.join();
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<int32_t>{100, 101, 102, 103}));
+}
+
+}  // namespace
+
+namespace {
+
+// A peer that answers every request wanting a reply at once and drops the rest, until the
+// connection ends.
+std::thread AnsweringPeer(FramePeer& peer, std::atomic<int>& answered) {
+    return std::thread([&peer, &answered] {
+        for (;;) {
+            std::vector<ReadPiece> pieces;
+            RequestRecord got;
+            if (!peer.ReadMessage(&pieces, &got)) return;
+            FreeRequestData(&got);
+            if (pieces[0].header.replyWanted != 1) continue;
+            if (!peer.SendAllFrames(
+                    peer.BuildFrames(SEG_REPLY, pieces[0].header.messageSerial, 0, "ok")))
+                return;
+            ++answered;
+        }
+    });
+}
+
+// Notifications sent from another thread while a request waits must not hide its reply.
+TEST_F(SocketTest, RequestsAreAnsweredWhileAnotherThreadSendsNotifications) {
+    CGameChannelSocket socket(nullptr, 0, 0, 0);
+    Open(socket);
+    std::atomic<int> answered{0};
+    std::thread answering = AnsweringPeer(peer, answered);
+    std::atomic<bool> done{false};
+    std::thread notifying([&] {
+        ConnectionHead head;
+        RequestRecord note;
+        note.head.requestId = 2001;
+        while (!done) socket.SendRequest(head, note, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+    });
+    constexpr int kRequests = 300;
+    int late = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        ConnectionHead head;
+        head.replyWanted = 1;
+        RequestRecord request;
+        request.head.requestId = 1001;
+        RequestRecord reply;
+        int timedOut = -1;
+        const int result =
+            socket.SendRequest(head, request, &reply, &timedOut, 2000, 0, 0, 0, nullptr, 0);
+        if (result != 1 || timedOut != 0) ++late;
+        FreeRequestData(&reply);
+        if (late > 3) break;  // a fault would make the rest of the run take minutes
+    }
+    done = true;
+    notifying.join();
+    socket.Close();
+    answering.join();
+    EXPECT_EQ(late, 0);
+    EXPECT_GE(answered.load(), kRequests - late);
 }
 
 }  // namespace
