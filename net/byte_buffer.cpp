@@ -1,6 +1,8 @@
-// Growth rounds up to whole KiB and moves the content into the new block.
+// The capacity rounds up to whole KiB as callers read it; the block behind it grows at least
+// by half each time, so that a long run of appends copies each byte only a few times.
 #include "net/byte_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -17,13 +19,18 @@ int CByteBuffer::Reserve(int n) {
     if (n <= m_capacity) return 0;
     const int64_t rounded = (int64_t(n) + 1023) / 1024 * 1024;
     if (rounded > INT32_MAX) return 0;
-    auto* block = new (std::nothrow) uint8_t[size_t(rounded)];
-    if (!block) return 0;
-    const int length = GetLength();
-    if (length > 0) std::memcpy(block, m_begin, size_t(length));
-    delete[] m_begin;
-    m_begin = block;
-    m_end = block + length;
+    if (rounded > m_allocated) {
+        const int64_t grown = std::min<int64_t>(int64_t(m_allocated) * 3 / 2, INT32_MAX);
+        const int64_t size = std::max(rounded, grown);
+        auto* block = new (std::nothrow) uint8_t[size_t(size)];
+        if (!block) return 0;
+        const int length = GetLength();
+        if (length > 0) std::memcpy(block, m_begin, size_t(length));
+        delete[] m_begin;
+        m_begin = block;
+        m_end = block + length;
+        m_allocated = int(size);
+    }
     m_capacity = int(rounded);
     return m_capacity;
 }

@@ -1,5 +1,5 @@
-// The growable byte block every layer of the socket works in. The block is a whole number of
-// KiB, grows when bytes must fit and never shrinks.
+// The growable byte block every layer of the socket works in. Its capacity is a whole number of
+// KiB, grows when bytes must fit and never shrinks; the memory behind it grows geometrically.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,5 +33,6 @@ public:
 private:
     uint8_t* m_begin = nullptr;
     uint8_t* m_end = nullptr;
-    int m_capacity = 0;
+    int m_capacity = 0;   // what callers are told: the bytes asked for, in whole KiB
+    int m_allocated = 0;  // the block's real size, at least the capacity
 };

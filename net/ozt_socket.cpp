@@ -12,6 +12,7 @@
 #include "net/chunk_list.h"
 #include "net/message_codec.h"
 #include "net/net_helpers.h"
+#include "net/ozt_log.h"
 #include "net/ozt_transform.h"
 
 namespace {
@@ -390,6 +391,17 @@ void COztSocket::AppendSegment(CByteBuffer& target, const FrameView& frame) {
     target.Append(frame.piece, frame.pieceLength);
 }
 
+// A message that never ends would otherwise grow without bound; one larger than the inflate
+// side accepts is dropped, and the connection reports an error as for a bad frame.
+bool COztSocket::RoomFor(const CByteBuffer& target, const FrameView& frame) {
+    const int64_t after = int64_t(frame.header.chunkIndex == 1 ? 0 : target.GetLength()) +
+                          int64_t(ConnectionHead::kSize) + 4 + frame.pieceLength;
+    if (after <= int64_t(kMaxReassembledMessage)) return true;
+    OztLog("message %d dropped: longer than %zu bytes", frame.header.messageSerial,
+           kMaxReassembledMessage);
+    return false;
+}
+
 int COztSocket::OnSegment(ConnectionRecord& record, const FrameView& frame) {
     const SegmentHeader& h = frame.header;
     if (h.type == SEG_DATA) {
@@ -405,6 +417,12 @@ int COztSocket::OnSegment(ConnectionRecord& record, const FrameView& frame) {
             // never the next one.
             if (h.chunkIndex != 1) return 1;
             record.currentSerial = h.messageSerial;
+        }
+        if (!RoomFor(record.reassembly, frame)) {
+            record.currentSerial = 0;
+            record.lastChunkIndex = 0;
+            record.reassembly.Reset();
+            return 0;
         }
         record.lastChunkIndex = h.chunkIndex;
         AppendSegment(record.reassembly, frame);
@@ -429,6 +447,11 @@ int COztSocket::OnSegment(ConnectionRecord& record, const FrameView& frame) {
         if (h.chunkIndex < record.lastReplyIndex + 1) return 1;
         if (h.chunkIndex > record.lastReplyIndex + 1) {
             record.expectedReplySerial = 0;
+            return 0;
+        }
+        if (!RoomFor(record.replyBuffer, frame)) {
+            record.expectedReplySerial = 0;
+            record.replyBuffer.Reset();
             return 0;
         }
         record.lastReplyIndex = h.chunkIndex;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "net/byte_buffer.h"
+#include "net/ozt_compressor.h"
 #include "net/wire_format.h"
 #include "platform/net.h"
 #include "platform/sync.h"
@@ -27,6 +28,9 @@ constexpr plat::UINT WM_OZT_SOCKET =
 constexpr plat::UINT WM_OZT_WAKE = 11026;  // to the worker: answer by setting the ready event
 
 constexpr const char* kSocketWindowClass = "Ozt Socket Window";
+
+// The largest message or reply one connection reassembles: as much as the inflate side takes.
+constexpr size_t kMaxReassembledMessage = kZlibMaxOutput;
 
 // Registers the workers' hidden window class (once per process) and removes it.
 bool RegisterSocketWindowClass();
@@ -156,6 +160,7 @@ private:
     // does not decode.
     int DecodeMessage(CByteBuffer& buffer, ConnectionHead* head, RequestRecord* record);
     bool PostToOwner(ConnectionHead* head, RequestRecord* record);
+    bool RoomFor(const CByteBuffer& target, const FrameView& frame);
     // Sends n bytes, waiting for room when the socket is full; answers the bytes sent.
     int SendAll(const uint8_t* bytes, int n);
     void PostConnectionEvent(int32_t requestId);

@@ -391,3 +391,41 @@ TEST_F(SocketTest, RequestsAreAnsweredWhileAnotherThreadSendsNotifications) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frames of one message that never ends: pieces of 4000 bytes, none of them the last.
+std::string EndlessMessageFrames(int32_t firstIndex, int count) {
+    const std::string piece(4000, 'e');
+    std::string bytes;
+    std::vector<uint8_t> frame(piece.size() + kFrameHeadSize);
+    for (int i = 0; i < count; ++i) {
+        SegmentHeader h;
+        h.type = SEG_DATA;
+        h.messageSerial = 1;
+        h.chunkSerial = firstIndex + i;
+        h.chunkIndex = firstIndex + i;
+        const size_t n = BuildFrame(h, reinterpret_cast<const uint8_t*>(piece.data()),
+                                    int32_t(piece.size()), false, frame.data());
+        bytes.append(reinterpret_cast<const char*>(frame.data()), n);
+    }
+    return bytes;
+}
+
+TEST_F(SocketTest, AMessageThatNeverEndsIsDroppedAtItsCapAndCloseReturns) {
+    CGameChannelSocket socket(nullptr, 0, 0, 0);
+    Open(socket);
+    constexpr int kBatch = 1024;  // 4 MiB of frames
+    const int batches = int(kMaxReassembledMessage / (4000 * kBatch)) + 2;
+    std::thread sending([this, batches] {
+        for (int b = 0; b < batches; ++b)
+            if (!peer.SendBytes(EndlessMessageFrames(1 + b * kBatch, kBatch))) return;
+    });
+    auto posted = TakePosted(1, 60000);
+    socket.Close();  // waits for the worker, which must not be stuck in the message
+    sending.join();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].record.head.requestId, NTF_SOCKET_ERROR);
+}
+
+}  // namespace
