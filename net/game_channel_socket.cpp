@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/net_helpers.h"
+#include "net/ozt_log.h"
 #include "platform/ini.h"
 
 namespace {
@@ -75,23 +76,24 @@ CGameChannelSocket::CGameChannelSocket(const uint8_t* key, int keyBits, int32_t 
 
 CGameChannelSocket::~CGameChannelSocket() {
     Close();
-    m_keyBlock.fill(0);
 }
 
 int CGameChannelSocket::SetKey(const uint8_t* key, int keyBits, int32_t cipherFlags,
                                int32_t compressFlags) {
     if (key) return COztSocket::SetKey(key, keyBits, cipherFlags, compressFlags);
-    if (!CopyBlock(0, m_keyBlock)) {
-        COztSocket::SetKey(nullptr, 0, cipherFlags, compressFlags);
-        return 0;
-    }
-    return COztSocket::SetKey(m_keyBlock.data(), 128, cipherFlags, compressFlags);
+    if (SelectKey(0, cipherFlags, compressFlags)) return 1;
+    COztSocket::SetKey(nullptr, 0, cipherFlags, compressFlags);
+    return 0;
 }
 
 int CGameChannelSocket::SelectKey(int index, int32_t cipherFlags, int32_t compressFlags) {
     std::array<uint8_t, kKeyBlockSize> block;
-    if (!CopyBlock(index, block)) return 0;
-    m_keyBlock = block;
+    if (!CopyBlock(index, block)) {
+        // Names the setting the caller must supply; never a key.
+        OztLog("game channel: no key block %d ([GameChannel] Block%d in keys.ini)", index, index);
+        return 0;
+    }
+    const int set = SetOwnKey(block.data(), block.size(), 128, cipherFlags, compressFlags);
     block.fill(0);
-    return COztSocket::SetKey(m_keyBlock.data(), 128, cipherFlags, compressFlags);
+    return set;
 }

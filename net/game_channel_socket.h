@@ -24,6 +24,7 @@ int GetGameChannelGreetingLength();
 
 class CGameChannelSocket : public COztSocket {
 public:
+    static_assert(kKeyBlockSize <= kOwnKeySize);
     CGameChannelSocket(const uint8_t* key, int keyBits, int32_t cipherFlags, int32_t compressFlags);
     ~CGameChannelSocket() override;
 
@@ -31,11 +32,8 @@ public:
     // (0, and no key, when the table has no block). The flag words become the defaults.
     int SetKey(const uint8_t* key, int keyBits, int32_t cipherFlags,
                int32_t compressFlags) override;
-    // The key becomes block index of the table (128 key bits) and the flag words the defaults;
-    // 0, changing nothing, for an index outside the table.
+    // The key becomes a copy of block index of the table (128 key bits), so that reloading the
+    // table never moves a key in use, and the flag words the defaults; 0, changing nothing and
+    // logging the missing setting, for an index outside the table.
     virtual int SelectKey(int index, int32_t cipherFlags, int32_t compressFlags);
-
-private:
-    // A copy of the chosen block, so that reloading the table never moves a key in use.
-    std::array<uint8_t, kKeyBlockSize> m_keyBlock{};
 };

@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -175,11 +176,68 @@ int COztSocket::IsConnected() {
 
 int COztSocket::SetKey(const uint8_t* key, int keyBits, int32_t cipherFlags,
                        int32_t compressFlags) {
+    std::lock_guard<std::mutex> hold(m_keyLock);
     m_key = key;
     m_keyBits = keyBits;
     m_cipherFlags = cipherFlags;
     m_compressFlags = compressFlags;
     return 1;
+}
+
+int COztSocket::SetOwnKey(const uint8_t* bytes, size_t n, int keyBits, int32_t cipherFlags,
+                          int32_t compressFlags) {
+    if (!bytes || n > kOwnKeySize) return 0;
+    std::lock_guard<std::mutex> hold(m_keyLock);
+    m_ownKey.fill(0);
+    std::memcpy(m_ownKey.data(), bytes, n);
+    m_key = m_ownKey.data();
+    m_keyBits = keyBits;
+    m_cipherFlags = cipherFlags;
+    m_compressFlags = compressFlags;
+    return 1;
+}
+
+const uint8_t* COztSocket::GetKey() const {
+    std::lock_guard<std::mutex> hold(m_keyLock);
+    return m_key;
+}
+int COztSocket::GetKeyBits() const {
+    std::lock_guard<std::mutex> hold(m_keyLock);
+    return m_keyBits;
+}
+int32_t COztSocket::GetCipherFlags() const {
+    std::lock_guard<std::mutex> hold(m_keyLock);
+    return m_cipherFlags;
+}
+int32_t COztSocket::GetCompressFlags() const {
+    std::lock_guard<std::mutex> hold(m_keyLock);
+    return m_compressFlags;
+}
+
+// A copy of the key bytes the cipher reads (keyBits / 8, at most 32) and the flag words, taken
+// in one step; wiped when it goes.
+struct COztSocket::KeyNow {
+    std::array<uint8_t, 32> bytes{};
+    bool hasKey = false;
+    int keyBits = 0;
+    int32_t cipherFlags = 0;
+    int32_t compressFlags = 0;
+    const uint8_t* Key() const { return hasKey ? bytes.data() : nullptr; }
+    ~KeyNow() { std::fill(bytes.begin(), bytes.end(), uint8_t(0)); }
+};
+
+COztSocket::KeyNow COztSocket::TakeKeyNow() const {
+    KeyNow now;
+    std::lock_guard<std::mutex> hold(m_keyLock);
+    now.keyBits = m_keyBits;
+    now.cipherFlags = m_cipherFlags;
+    now.compressFlags = m_compressFlags;
+    if (m_key) {
+        const size_t n = std::min<size_t>(size_t(std::max(m_keyBits, 0)) / 8, now.bytes.size());
+        std::memcpy(now.bytes.data(), m_key, n);
+        now.hasKey = true;
+    }
+    return now;
 }
 
 // ---- connection map ----
@@ -466,7 +524,8 @@ int COztSocket::DecodeMessage(CByteBuffer& buffer, ConnectionHead* head, Request
     if (!plat::ReadRecord(*head, buffer.GetData(), size_t(buffer.GetLength()))) return 0;
     buffer.Consume(int(ConnectionHead::kSize));
     // The layers are undone as their own headers say; only the key is the socket's.
-    COztTransform transform(m_key, m_keyBits, m_cipherFlags, m_compressFlags);
+    const KeyNow key = TakeKeyNow();
+    COztTransform transform(key.Key(), key.keyBits, key.cipherFlags, key.compressFlags);
     return UnpackMessage(buffer, transform, m_maxChunk, record);
 }
 
@@ -589,8 +648,9 @@ int COztSocket::SendRequest(const ConnectionHead& head, const RequestRecord& req
     if (!record) record = GetFirstConnection();
     if (!record || record->closing.load() > 0) return 0;
     if (timedOut) *timedOut = 0;
-    COztTransform transform(m_key, m_keyBits, cipherFlags ? cipherFlags : m_cipherFlags,
-                            compressFlags ? compressFlags : m_compressFlags);
+    const KeyNow key = TakeKeyNow();
+    COztTransform transform(key.Key(), key.keyBits, cipherFlags ? cipherFlags : key.cipherFlags,
+                            compressFlags ? compressFlags : key.compressFlags);
     CByteBuffer chunks;
     if (!PackMessage(request, transform, m_maxChunk, chunks)) return 0;
     // Only a send that waits for its reply touches the reply event: a notification sent from

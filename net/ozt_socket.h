@@ -4,6 +4,7 @@
 // as WM_OZT_REQUEST with a heap ConnectionHead and RequestRecord. Callers send requests on
 // their own threads and may wait for the matching reply.
 #pragma once
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -100,12 +101,18 @@ public:
     virtual int OnRawData(ConnectionRecord& record, const uint8_t* bytes, int n);
 
     int GetMaxChunk() const { return m_maxChunk; }
-    const uint8_t* GetKey() const { return m_key; }
-    int GetKeyBits() const { return m_keyBits; }
-    int32_t GetCipherFlags() const { return m_cipherFlags; }
-    int32_t GetCompressFlags() const { return m_compressFlags; }
+    const uint8_t* GetKey() const;
+    int GetKeyBits() const;
+    int32_t GetCipherFlags() const;
+    int32_t GetCompressFlags() const;
 
 protected:
+    // Makes n bytes (at most kOwnKeySize) the socket's own copy of the key, switched in one step
+    // with the flags, so that the worker and the senders never read a key half replaced.
+    static constexpr size_t kOwnKeySize = 128;
+    int SetOwnKey(const uint8_t* bytes, size_t n, int keyBits, int32_t cipherFlags,
+                  int32_t compressFlags);
+
     using RecordPtr = std::shared_ptr<ConnectionRecord>;
 
     // Connection map.
@@ -178,7 +185,13 @@ private:
 
     std::atomic<plat::SOCKET> m_socket{plat::INVALID_SOCKET};
     std::atomic<int32_t> m_connectionId{0};
-    const uint8_t* m_key = nullptr;  // not owned
+    // The key and the flag words: a key passed to SetKey stays the caller's; SetOwnKey's bytes
+    // are copied into m_ownKey. Read by the worker and the senders through KeyNow.
+    struct KeyNow;
+    KeyNow TakeKeyNow() const;
+    mutable std::mutex m_keyLock;
+    const uint8_t* m_key = nullptr;
+    std::array<uint8_t, kOwnKeySize> m_ownKey{};
     int m_keyBits = 0;
     int32_t m_cipherFlags = 0;
     int32_t m_compressFlags = 0;

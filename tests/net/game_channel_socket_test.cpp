@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "net/ozt_log.h"
 #include "net/ozt_transform.h"
 #include "tests/net/fake_peer.h"
 #include "tests/net/frame_peer.h"
+#include "tests/temp_dir.h"
 
 using testpeer::FramePeer;
 using testpeer::ReadPiece;
@@ -159,6 +164,71 @@ TEST_F(ChannelTest, SealedMessageWithoutAKeyIsDropped) {
     auto posted = TakePosted(2, 1000);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].record.head.requestId, 2201);
+}
+
+// Keys switched on another thread while sealed messages go out: each message is sealed whole
+// with one of the two keys, never with a key half replaced.
+TEST_F(ChannelTest, KeySwitchesNeverMeetAMessageHalfWay) {
+    CGameChannelSocket socket(nullptr, 0, 0, 0);
+    ASSERT_EQ(socket.SelectKey(1, XF_AES, 0), 1);
+    Open(socket);
+    std::atomic<bool> done{false};
+    std::thread switching([&] {
+        for (int i = 0; !done; ++i) socket.SelectKey(1 + i % 2, XF_AES, 0);
+    });
+    constexpr int kMessages = 200;
+    const std::string body(3000, 'k');  // one piece, several cipher blocks
+    std::thread sending([&] {
+        for (int i = 0; i < kMessages; ++i) EXPECT_EQ(Send(socket, 3000 + i, body), 1);
+    });
+    int readable = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        ReadPiece piece;
+        ASSERT_TRUE(peer.ReadPieceFrame(&piece));
+        for (int k : {1, 2}) {
+            CByteBuffer chunks;
+            uint8_t length[4];
+            WriteLe32(length, int32_t(piece.piece.size()));
+            chunks.Append(length, 4);
+            chunks.Append(piece.piece.data(), int(piece.piece.size()));
+            const auto key = TestBlock(k);
+            COztTransform transform(key.data(), 128, 0, 0);
+            RequestRecord got;
+            if (UnpackMessage(chunks, transform, kGameChannelMaxChunk, &got) == 1 &&
+                got.head.requestId == 3000 + i &&
+                std::string(reinterpret_cast<char*>(got.data), size_t(got.dataLength)) == body) {
+                ++readable;
+                FreeRequestData(&got);
+                break;
+            }
+            FreeRequestData(&got);
+        }
+    }
+    done = true;
+    sending.join();
+    switching.join();
+    EXPECT_EQ(readable, kMessages);
+}
+
+class ChannelKeyLogTest : public ProgramDirClockTest {
+protected:
+    void TearDown() override {
+        OztLogDone();
+        ProgramDirClockTest::TearDown();
+    }
+};
+
+TEST_F(ChannelKeyLogTest, AMissingKeyBlockIsReportedByItsSettingNeverByAKey) {
+    WriteNative("keys.ini", "[GameChannel]\nBlock0=" + Hex(TestBlock(0)) + "\n");
+    ASSERT_EQ(LoadGameChannelKeys(m_dir + "keys.ini"), 1);
+    OztLogInit("Keys", 0);
+    CGameChannelSocket socket(nullptr, 0, 0, 0);
+    EXPECT_EQ(socket.SelectKey(1, XF_AES, 0), 0);
+    EXPECT_EQ(socket.SetKey(nullptr, 128, XF_AES, 0), 1);
+    const std::string log = ReadNative("Keys20161226.log");
+    EXPECT_NE(log.find("Block1"), std::string::npos) << log;
+    EXPECT_EQ(log.find(Hex(TestBlock(0)).substr(0, 8)), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 }  // namespace
