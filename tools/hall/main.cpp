@@ -69,6 +69,10 @@ int ExitCodeOf(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(hall::HallUsage(), stdout);
+        return 0;
+    }
     hall::HallOptions options;
     std::string error;
     if (!hall::ParseHallOptions(argc, argv, options, error)) {
