@@ -146,6 +146,15 @@ void PanelItems(Frame& fr, const std::vector<std::string>& items) {
     const Colour ink = fr.C(3, 0x6b4423);
     for (const std::string& item : items) {
         if (item.empty()) continue;
+        if (item[0] == '#') {
+            // A recessed well where the client draws something of its own (an icon, a bar).
+            float x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(item.c_str() + 1, "%f,%f,%f,%f", &x, &y, &w, &h) != 4) continue;
+            const Sdf well = RoundRect(x, y, x + w, y + h, std::min(6.0f, h / 3));
+            Fill(fr.r, Grow(well, 1.0f), Rgb(0xffffff, 0.18f));
+            Fill(fr.r, well, Vertical(y, Rgb(0x000000, 0.45f), y + h, Rgb(0x000000, 0.2f)));
+            continue;
+        }
         if (item[0] == '-') {
             const float y = float(std::atof(item.c_str() + 1));
             Fill(fr.r, RoundRect(14, y - 0.5f, fr.w - 14.0f, y + 0.5f, 0.5f),

@@ -30,7 +30,10 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// Makes the folder and its parents as needed, then removes the files in it.
 bool EmptyFolder(const std::string& dir) {
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
+        mkdir(dir.substr(0, at).c_str(), 0755);
     mkdir(dir.c_str(), 0755);
     DIR* d = opendir(dir.c_str());
     if (!d) return false;

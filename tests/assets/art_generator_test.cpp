@@ -145,6 +145,9 @@ TEST_F(Generator, TwoRunsGiveTheSameBytes) {
                 "tune | midi | | | 100 | | C5:2 E5:2 G5:4\n");
     const std::string manifest = m_dir + "small.manifest";
     ASSERT_EQ(Run(manifest, m_dir + "a"), 0);
+    // A folder whose parents do not exist yet is made with them.
+    ASSERT_EQ(Run(manifest, m_dir + "deep/er/c"), 0);
+    EXPECT_TRUE(plat::FileExists(m_dir + "deep/er/c/tune.mid"));
     ASSERT_EQ(Run(manifest, m_dir + "b"), 0);
     for (const char* f : {"faces.png", "btn.png", "clock.png", "felt.png", "noise.wav", "voice.wav",
                           "voice2.wav", "tune.mid"}) {

@@ -1,8 +1,8 @@
 // A contact sheet of common.pnr on a real screen: the pictures of the pack with their frames
 // side by side, drawn by the engine's blitter over the table's felt, in the order of the pack's
 // manifest. Page 1 holds the cards, buttons and digits (one whole deck at 71x96, fourteen cards
-// of each other size); page 2 everything else (animations up to twelve frames). Runs for the
-// seconds given (default 8).
+// of each other size); page 3 the boxes and panels; page 2 everything else (animations up to
+// twelve frames). Runs for the seconds given (default 8).
 //
 //   common_pack_sheet [SECONDS] [PAGE] [SKINS_DIR]
 #include <cstdio>
@@ -31,10 +31,10 @@ struct Shown {
     std::vector<int> frames;
 };
 
-bool OnFirstPage(const std::string& kind) {
+int PageOf(const std::string& kind) {
     for (const char* k : {"face", "back", "logo", "button", "check", "digits", "glyph"})
-        if (kind == k) return true;
-    return false;
+        if (kind == k) return 1;
+    return kind == "panel" || kind == "leveltable" ? 3 : 2;
 }
 
 std::vector<Shown> LoadPictures(const std::string& skins, int page, PictureRecord& felt) {
@@ -46,8 +46,7 @@ std::vector<Shown> LoadPictures(const std::string& skins, int page, PictureRecor
     std::printf("common.pnr: %d entries\n", res.LoadPack(Utf8ToGbk(skins + "/common.pnr")));
     std::vector<Shown> out;
     for (const ManifestRow& row : manifest.rows) {
-        if (row.IsSound() || (row.kind != "pattern" && OnFirstPage(row.kind) != (page == 1)))
-            continue;
+        if (row.IsSound() || (row.kind != "pattern" && PageOf(row.kind) != page)) continue;
         ResourceEntry* e = res.GetResource(MakeResourceKey(Utf8ToGbk(row.name) + ".imge"));
         Shown s;
         if (!e || !DecodePicture(e->data.get(), e->length, e->extensionHash, &s.picture)) {
