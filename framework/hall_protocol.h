@@ -128,3 +128,9 @@ struct HallSignReply {
         v(r.userId), v(r.reserved4), v(r.sign), v(r.reserved264), v(r.requestId);
     }
 };
+
+static_assert(plat::RecordSize<HallReportRecord>() == HallReportRecord::kSize);
+static_assert(plat::RecordSize<HallOpenUrlRecord>() == HallOpenUrlRecord::kSize);
+static_assert(plat::RecordSize<HallMatchSwitchRecord>() == HallMatchSwitchRecord::kSize);
+static_assert(plat::RecordSize<HallPlayerQuitRecord>() == HallPlayerQuitRecord::kSize);
+static_assert(plat::RecordSize<HallSignReply>() == HallSignReply::kSize);

@@ -231,4 +231,16 @@ struct MatchSwitchRecord {
     }
 };
 
+static_assert(plat::RecordSize<RoomRecord>() == RoomRecord::kSize);
+static_assert(plat::RecordSize<TableRecord>() == TableRecord::kSize);
+static_assert(plat::RecordSize<PlayerRecord>() == PlayerRecord::kSize);
+static_assert(plat::RecordSize<MatchItemsHead>() == MatchItemsHead::kSize);
+static_assert(plat::RecordSize<MatchItem>() == MatchItem::kSize);
+static_assert(plat::RecordSize<MatchEnterRecord>() == MatchEnterRecord::kSize);
+static_assert(plat::RecordSize<PlayerQuitRecord>() == PlayerQuitRecord::kSize);
+static_assert(plat::RecordSize<SignReply>() == SignReply::kSize);
+static_assert(plat::RecordSize<ReportRecord>() == ReportRecord::kSize);
+static_assert(plat::RecordSize<OpenUrlRecord>() == OpenUrlRecord::kSize);
+static_assert(plat::RecordSize<MatchSwitchRecord>() == MatchSwitchRecord::kSize);
+
 }  // namespace hall
