@@ -26,12 +26,12 @@ constexpr uint32_t kMaxReportedMs = 60000;
 constexpr int32_t kWithdraw = 2;
 constexpr int32_t kDeposit = 1;
 
-const char kBusyText[] = "服务器繁忙，请稍候再试。";
-const char kFailedText[] = "请求处理失败。";
-const char kStoreForbiddenText[] = "系统禁止在【%s】里存放银子。";
-const char kOverRoomMaxText[] = "高于房间最高银子限制【%d两】。";
-const char kReadyNoTransferText[] = "已经准备的游戏不能划帐。";
-const char kPlayingNoTransferText[] = "正在玩的游戏不能划帐。";
+constexpr const char* kBusyText = "服务器繁忙，请稍候再试。";
+constexpr const char* kFailedText = "请求处理失败。";
+constexpr const char* kStoreForbiddenText = "系统禁止在【%s】里存放银子。";
+constexpr const char* kOverRoomMaxText = "高于房间最高银子限制【%d两】。";
+constexpr const char* kReadyNoTransferText = "已经准备的游戏不能划帐。";
+constexpr const char* kPlayingNoTransferText = "正在玩的游戏不能划帐。";
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
