@@ -110,9 +110,8 @@ CGameServerClient::~CGameServerClient() {
 }
 
 int CGameServerClient::InitCipherKey() {
+    // The channel logs a missing block by its setting.
     m_cipherReady = SelectKey(kGameChannelKeyBlock, XF_AES, 0) == 1 ? 1 : 0;
-    if (!m_cipherReady)
-        OztLog("game channel key missing: [GameChannel] Block%d of keys.ini", kGameChannelKeyBlock);
     return m_cipherReady;
 }
 
