@@ -8,6 +8,9 @@
 //   client: refused record KIND from W
 //   client: sign reply 1|0           (reply rule: taken; dropped or refused)
 //   client: <command> <result>
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -182,6 +185,7 @@ private:
 }  // namespace
 
 int main() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the hall that started it
     TestApp app;
     g_app = &app;
     if (!app.ParseCommandLine()) return 3;

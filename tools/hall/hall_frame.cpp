@@ -56,9 +56,10 @@ bool HallFrame::Create() {
 }
 
 void HallFrame::Quit() {
+    if (!m_hWnd) return;
     for (const PendingSign& p : m_pending) KillTimer(m_hWnd, p.timer);
     m_pending.clear();
-    if (m_hWnd) DestroyWindow();
+    DestroyWindow();
     Print("window gone");
 }
 
