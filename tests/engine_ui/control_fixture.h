@@ -35,9 +35,14 @@ protected:
     // services that read the view's size.
     void UsePaintModule() {
         ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
-        auto* paint = new GdiPaintModule;
-        ASSERT_EQ(m_core.LoadModule(paint, true, true), RESULT_OK);
-        paint->Resize(800, 600);
+        m_paint = new GdiPaintModule;
+        ASSERT_EQ(m_core.LoadModule(m_paint, true, true), RESULT_OK);
+        m_paint->Resize(800, 600);
+    }
+    // Registers a copy of the picture under the name, for the controls that look pictures up.
+    void AddPicture(const char* name, const PictureView& view) {
+        ASSERT_NE(m_paint, nullptr);
+        ASSERT_TRUE(m_paint->AddPicture(&view, name));
     }
     // The fake glyph source of the canvases' renderer.
     plat::FakeGlyphSource* Glyphs() {
@@ -107,6 +112,7 @@ protected:
     }
 
     InputModule* m_input = nullptr;
+    GdiPaintModule* m_paint = nullptr;
     RecordingService* m_receiver = nullptr;
     std::vector<std::unique_ptr<blit_test::OwnedPicture>> m_pictures;
 };
