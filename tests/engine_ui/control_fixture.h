@@ -19,6 +19,7 @@
 class ControlTest : public ObjectTest {
 protected:
     ControlTest() {
+        m_core.LoadDefaultSettings();  // as a started core has them
         plat::UseFakeGlyphs(true);
         m_objects->GetFontRenderer();
         plat::UseFakeGlyphs(false);
