@@ -1,10 +1,13 @@
 // Opens an engine window with the engine's controls for a look by hand: picture buttons in their
 // four frames with captions, text buttons in their four looks, check buttons, a pop-up menu with
 // a hovered and a disabled item, a tip above a button, and a message box with both buttons and a
-// countdown. Pictures are drawn here. Runs for the seconds given (default 8), then closes; what
-// the buttons and the box send is printed.
+// countdown. With "bars" as the second argument it shows the bars instead: a rolling picture
+// number, a vertical scroll bar with arrows and grip whose thumb is being dragged, a horizontal
+// one, and a seek bar with knob and text. Pictures are drawn here. Runs for the seconds given
+// (default 8), then closes; what the controls send is printed.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/canvas_entity.h"
@@ -17,7 +20,10 @@
 #include "engine_ui/menu_item.h"
 #include "engine_ui/msg_box.h"
 #include "engine_ui/picture_button.h"
+#include "engine_ui/picture_number.h"
 #include "engine_ui/popup_menu.h"
+#include "engine_ui/progress_bar.h"
+#include "engine_ui/scroll_bar.h"
 #include "engine_ui/text_button.h"
 #include "engine_ui/tip_box.h"
 #include "platform/clock.h"
@@ -59,9 +65,12 @@ PictureRecord MakeFrames(int w, int h, const std::vector<uint32_t>& colours, boo
 
 class CheckScene : public EngineObject {
 public:
+    explicit CheckScene(bool bars) : m_bars(bars) {}
+
     int OnCreate() override {
         InstallMessageBoxes(GetObjectModule());
         FillScreen(0x346B1E);  // table green
+        if (m_bars) return Bars();
         Register("btn", MakeFrames(96, 34, {0x3A7BD5, 0x62A0F0, 0x1C4F9A, 0x8C8C8C}, false));
         Register("chk", MakeFrames(22, 22, {0xF0F0F0, 0xF0F0F0}, true));
         Label(20, 40, "图片按钮: 常态 / 悬停 / 按下 / 禁用");
@@ -75,10 +84,31 @@ public:
     int OnEvent(EventRecord* event) override {
         if (event->code >= kPrinted && event->code < kPrinted + 100)
             std::printf("received %d\n", event->code - kPrinted);
+        if (event->code == EVT_SCROLL && m_position) {
+            const auto* info = reinterpret_cast<const ScrollInfo*>(event->param1);
+            char text[64];
+            std::snprintf(text, sizeof text, "位置 %.0f / %.0f", info->position,
+                          info->total - info->page);
+            m_position->Clear();
+            m_position->DrawTextAt(0, 0, text);
+            m_position->Invalidate();
+        }
         return EngineObject::OnEvent(event);
     }
-    // What the check shows after a moment: the hovered menu item, the tip and the box.
+    // What the check shows after a moment: the hovered menu item, the tip and the box; or the
+    // roll and a thumb held down and dragged.
     void Later(InputModule* input) {
+        if (m_bars) {
+            m_number->RollTo(50000, 250, 30, nullptr);
+            if (!input) return;
+            const int x = int(m_vertical->GetThumb()->GetX());
+            const int y = int(m_vertical->GetThumb()->GetY());
+            input->OnMouseMove(x, y, 0);
+            input->OnLButtonDown(x, y, 0);
+            input->OnMouseMove(x, y + 60, 0);
+            input->OnMouseMove(x + 3, y + 110, 0);
+            return;
+        }
         if (input) input->OnMouseMove(int(m_hovered->GetX()), int(m_hovered->GetY()), 0);
         m_tip->PlaceNear(m_first);
         m_tip->Popup(0.2, false);
@@ -89,6 +119,94 @@ public:
     }
 
 private:
+    // Ten frames of digits drawn with the canvas font, in gold.
+    PictureRecord MakeDigits(int w, int h) {
+        PictureRecord r = MakeFrames(w, h, std::vector<uint32_t>(10, 0), false);
+        CanvasEntity cell;
+        if (cell.Create(w, h, 0xff00ff, GetObjectModule()->GetFontRenderer()) != RESULT_OK)
+            return r;
+        cell.SetFont(h, 700, "黑体");
+        cell.SetPen(0x30C8FF, 1.0);
+        for (int d = 0; d < 10; ++d) {
+            const char text[2] = {char('0' + d), 0};
+            cell.Clear();
+            cell.DrawTextCentred(w / 2, h / 2, text);
+            std::memcpy(r.pixels + size_t(d) * w * h * 4, cell.GetBits(), size_t(w) * h * 4);
+        }
+        return r;
+    }
+    // Ends of 4 pixels that stay as they are when the picture is stretched along its height.
+    static PictureRecord WithCaps(PictureRecord r) {
+        r.extraB = int16_t(4 - (r.height + 1) / 2);
+        return r;
+    }
+    int Bars() {
+        Register("digits", MakeDigits(18, 30));
+        Register("track", WithCaps(MakeFrames(14, 40, {0x1E4A2A}, false)));
+        Register("thumb", WithCaps(MakeFrames(14, 30, {0xC8C8C8, 0xF0F0F0, 0x909090}, false)));
+        Register("arrow", MakeFrames(14, 14, {0xB0B0B0, 0xE0E0E0, 0x707070, 0x505050}, false));
+        Register("grip", MakeFrames(8, 6, {0x606060}, false));
+        Register("back", MakeFrames(320, 26, {0x303030}, false));
+        Register("fill", MakeFrames(300, 18, {0x40C040}, false));
+        Register("knob", MakeFrames(14, 22, {0x20A0F0, 0x40B8FF, 0x60D0FF, 0x40B8FF}, false));
+        Label(20, 40, "图片数字 (滚动中)");
+        Label(20, 150, "进度条 (拖动把手)");
+        Label(420, 40, "滚动条 (拖动中)");
+        auto view = [this](const char* name) {
+            PictureView v;
+            GetRes(&v, name, 0);
+            return v;
+        };
+
+        m_number = new PictureNumber;
+        AddObject(m_number);
+        m_number->LoadDigits("digits", PFF_LEFT);
+        m_number->SetValue(0);
+        m_number->MoveTo(40, 100);
+        m_number->Show();
+
+        auto* seek = new ProgressBar;
+        AddObject(seek);
+        seek->Create(view("back"), view("fill"), 0.4);
+        seek->MoveTo(200, 200);
+        seek->SetKnobPicture(view("knob"), GetId());
+        seek->EnableDrag(1);
+        seek->Show();
+        seek->SetText("01:12 / 03:00", 0xffffff, 0);
+        seek->Invalidate();
+
+        m_vertical = new ScrollBar;
+        AddObject(m_vertical);
+        m_vertical->Create(GetId(), 14, 300, 1, 0);
+        m_vertical->CreateUpButton(view("arrow"));
+        m_vertical->CreateDownButton(view("arrow"));
+        m_vertical->SetTrackInfo(view("track"));
+        m_vertical->SetThumbInfo(view("thumb"));
+        m_vertical->SetPattern(view("grip"));
+        m_vertical->MoveTo(440, 250);
+        m_vertical->SetScrollInfo(0, 200, 1000, 15.0);
+        m_vertical->Show();
+        m_vertical->Invalidate();
+
+        auto* horizontal = new ScrollBar;
+        AddObject(horizontal);
+        horizontal->Create(GetId(), 250, 14, 0, 0);
+        horizontal->CreateLeftButton(view("arrow"));
+        horizontal->CreateRightButton(view("arrow"));
+        horizontal->MoveTo(620, 420);
+        horizontal->SetScrollInfo(300, 250, 1000, 15.0);
+        horizontal->Show();
+        horizontal->Invalidate();
+
+        m_position = dynamic_cast<CanvasEntity*>(CreateCanvas(200, 20, 0xff00ff));
+        if (m_position) {
+            m_position->SetFont(16, 400, "宋体");
+            m_position->SetPen(0xffffff, 1.0);
+            m_position->MoveTo(580, 250);
+            m_position->Show();
+        }
+        return 1;
+    }
     void Register(const char* name, PictureRecord record) {
         PictureView view;
         view.record = &record;
@@ -175,9 +293,13 @@ private:
         m_hovered = menu->GetItem(1);
     }
 
+    bool m_bars;
     PictureButton* m_first = nullptr;
     TipBox* m_tip = nullptr;
     MenuItem* m_hovered = nullptr;
+    PictureNumber* m_number = nullptr;
+    ScrollBar* m_vertical = nullptr;
+    CanvasEntity* m_position = nullptr;
 };
 
 }  // namespace
@@ -192,7 +314,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create the window\n");
         return 1;
     }
-    auto* scene = new CheckScene;
+    auto* scene = new CheckScene(argc > 2 && std::strcmp(argv[2], "bars") == 0);
     wnd.StartEngine(scene, nullptr);
     const DWORD start = GetTickCount();
     bool shown = false;
