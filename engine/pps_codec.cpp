@@ -230,10 +230,21 @@ PackedFrame EncodeFrame(const uint8_t* frame, const FrameKind& k, uint8_t type) 
     return k.bytes ? PpsEncodeFrame8(frame, k, type) : PpsEncodeFrame32(frame, k, type);
 }
 
+// Alpha of 32-bit pixels stored without an alpha plane: 0 where the colour is the key (a
+// COLORREF, red in its low byte) of a keyed picture, else 255.
+void RestoreKeyAlpha(uint8_t* pixels, size_t n, bool keyed, uint32_t colorKey) {
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = pixels + 4 * i;
+        const uint32_t colour = uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+        p[3] = keyed && colour == colorKey ? 0 : 255;
+    }
+}
+
 // Unpacks one frame into k.size bytes at `out` (zeroed by the caller). False when a part does
 // not decode to exactly the size its frame needs.
 bool PpsDecodeFrame(const uint8_t* colour, const uint8_t* alpha, const uint8_t* previous,
-                    uint8_t* out, const FrameKind& k, const PpsFrameRecord& fr, uint8_t type) {
+                    uint8_t* out, const FrameKind& k, const PpsFrameRecord& fr, uint8_t type,
+                    bool keyed, uint32_t colorKey) {
     const bool hasPlane = (fr.flags & PPSF_ALPHA_PLANE) != 0;
     if (type == PPS_RAW) {
         if (fr.colorLength != k.size || fr.alphaLength != 0) return false;
@@ -270,6 +281,10 @@ bool PpsDecodeFrame(const uint8_t* colour, const uint8_t* alpha, const uint8_t* 
     if (previous && (fr.flags & PPSF_DELTA)) {
         for (size_t i = 0; i < k.size; ++i) out[i] ^= previous[i];
     }
+    // A 32-bit frame packed without its alpha plane has only the picture's key for
+    // transparency: its pixels of the key colour are transparent again, the rest opaque.
+    if (type >= PPS_RLE && type <= PPS_BEST && !k.bytes && !hasPlane)
+        RestoreKeyAlpha(out, k.n, keyed, colorKey);
     return true;
 }
 
@@ -429,7 +444,8 @@ uint32_t PpsDecode(const uint8_t* block, size_t length, PictureRecord* out) {
         in.Skip(fr.alphaLength);
         uint8_t* dst = pic.pixels + size_t(i) * k.size;
         const uint8_t* previous = i > 0 ? dst - k.size : nullptr;
-        if (!PpsDecodeFrame(colour, alpha, previous, dst, k, fr, h.type)) {
+        if (!PpsDecodeFrame(colour, alpha, previous, dst, k, fr, h.type,
+                            (h.flags & PICF_COLORKEY) != 0, h.colorKey)) {
             FreePictureRecord(&pic);
             return 0;
         }

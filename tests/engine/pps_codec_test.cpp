@@ -130,7 +130,7 @@ TEST(Pps, ExtraTrailerAndSingleFrameDelay) {
     EXPECT_EQ(d.delays[0], 0);
 }
 
-enum Kind { k32, k32Alpha, kPalette, kPaletteAlpha, kBlock32, kAnimation };
+enum Kind { k32, k32Alpha, kPalette, kPaletteAlpha, kBlock32, kAnimation, k32Keyed };
 
 // A 5x3 picture of the kind, with patterns that give runs and literals.
 void MakePicture(OwnedPicture& p, Kind kind) {
@@ -169,12 +169,31 @@ void MakePicture(OwnedPicture& p, Kind kind) {
         std::memcpy(p.pixels + frame, p.pixels, frame);  // frame 1 equals frame 0
         for (size_t i = 0; i < frame; ++i) p.pixels[2 * frame + i] = uint8_t(i);  // frame 2 differs
     }
+    if (kind == k32Keyed) {
+        // As the picture decoder leaves a keyed picture without alpha: pixels of the key colour
+        // (green) have alpha 0, the rest 255. Two frames, the second a near copy (a delta).
+        p.flags |= PICF_COLORKEY;
+        p.frameCount = 2;
+        p.byteSize = uint32_t(2 * frame);
+        delete[] p.pixels;
+        p.pixels = NewPictureBytes(p.byteSize);
+        for (size_t f = 0; f < 2; ++f) {
+            for (size_t i = 0; i < 15; ++i) {
+                uint8_t* px = p.pixels + f * frame + 4 * i;
+                const bool key = i % 3 == 0 && !(f == 1 && i == 6);
+                px[0] = key ? 0 : uint8_t(10 * i);
+                px[1] = key ? 0xff : 0x40;
+                px[2] = key ? 0 : uint8_t(f);
+                px[3] = key ? 0 : 255;
+            }
+        }
+    }
 }
 
 TEST(Pps, RoundTripsEveryTypeAndKind) {
     const uint8_t block32[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
-    for (Kind kind : {k32, k32Alpha, kPalette, kPaletteAlpha, kBlock32, kAnimation}) {
+    for (Kind kind : {k32, k32Alpha, kPalette, kPaletteAlpha, kBlock32, kAnimation, k32Keyed}) {
         for (uint8_t type : {PPS_RAW, PPS_RLE, PPS_RLE_ZALPHA, PPS_ZLIB, PPS_BEST}) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " type " << int(type));
             OwnedPicture p;

@@ -141,6 +141,33 @@ TEST_F(PackBuilder, CommandLine) {
     EXPECT_NE(run("only-one-argument"), 0);
 }
 
+// A picture keyed by colour keeps its transparent pixels through the conversion to .pps.
+TEST_F(PackBuilder, ConvertKeepsTheColourKeyOfAPictureWithoutAlpha) {
+    png_color_16 key = {};
+    key.red = 255;
+    key.blue = 255;
+    const Bytes png = WritePng(3, 2, PNG_COLOR_TYPE_RGB,
+                               {{255, 0, 255, 10, 20, 30, 255, 0, 255}, {1, 2, 3, 255, 0, 255, 4, 5, 6}},
+                               {}, {}, &key);
+    WriteNative("keyed.png", std::string(png.begin(), png.end()));
+    OwnedPicture source;
+    ASSERT_EQ(DecodePicture(png.data(), png.size(), ExtensionHash(".png"), &source), 1);
+    ASSERT_NE(source.flags & PICF_COLORKEY, 0u);
+    ASSERT_EQ(source.flags & PICF_ALPHA, 0u);
+    const std::string cmd = std::string(PNRPACK_PATH) + " --convert '" + m_native +
+                            "/keyed.png' '" + m_native + "/keyed.pps' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string pps = ReadNative("keyed.pps");
+    OwnedPicture back;
+    ASSERT_EQ(DecodePicture(reinterpret_cast<const uint8_t*>(pps.data()), pps.size(),
+                            ExtensionHash(".pps"), &back),
+              1);
+    ASSERT_EQ(back.byteSize, source.byteSize);
+    EXPECT_EQ(std::memcmp(back.pixels, source.pixels, source.byteSize), 0);
+    EXPECT_EQ(back.pixels[3], 0);       // the keyed corner stays transparent
+    EXPECT_EQ(back.pixels[4 + 3], 255);
+}
+
 TEST_F(PackBuilder, StripListFromAFileAndTheQuietReport) {
     const std::string tool = PNRPACK_PATH;
     auto run = [&](const std::string& args) {

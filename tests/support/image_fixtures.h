@@ -55,9 +55,11 @@ inline void PngWrite(png_structp png, png_bytep data, png_size_t n) {
 }
 inline void PngFlush(png_structp) {}
 
-// A PNG of the colour type with the given rows (already in the file's byte layout).
+// A PNG of the colour type with the given rows (already in the file's byte layout); trns gives
+// a palette's alpha, transColor the transparent colour of an RGB picture.
 inline Bytes WritePng(int w, int h, int colorType, const std::vector<Bytes>& rows,
-                      const std::vector<png_color>& palette = {}, const Bytes& trns = {}) {
+                      const std::vector<png_color>& palette = {}, const Bytes& trns = {},
+                      const png_color_16* transColor = nullptr) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -66,6 +68,7 @@ inline Bytes WritePng(int w, int h, int colorType, const std::vector<Bytes>& row
                  PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+    if (transColor) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16*>(transColor));
     png_write_info(png, info);
     for (const Bytes& r : rows) png_write_row(png, r.data());
     png_write_end(png, info);
