@@ -1,15 +1,21 @@
-// Opens an engine window on the screen for a look by hand: a paint double draws a table-green
-// surface with a card and a square that moves each frame, and marks where the input module
-// last saw the cursor. Runs for the seconds given (default 5), then closes; with "box" as the
-// second argument it asks a question in a message box after a second and prints the answer.
+// Opens an engine window on the screen for a look by hand, drawn by the stock paint module: a
+// felt pattern painted straight into the background, a card with colour-keyed corners as it is,
+// turned by 30 degrees and faded to 40 %, a caption written on a canvas, a square that moves each
+// frame and a mark where the input module last saw the cursor. Runs for the seconds given
+// (default 5), then closes; with "box" as the second argument it asks a question in a message
+// box after a second and prints the answer.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "engine/gdi_paint_module.h"
+#include "engine/canvas_entity.h"
+#include "engine/engine_object.h"
 #include "engine/input_module.h"
-#include "engine/object_module.h"
+#include "engine/input_state.h"
+#include "engine/paint_module.h"
+#include "engine/picture_record.h"
 #include "engine/quarzlite_wnd.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -18,61 +24,122 @@ namespace {
 
 using namespace plat;
 
-class CheckPaint : public GdiPaintModule {
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint32_t kKey = 0xFF00FF;  // COLORREF of the card's transparent corners
+
+// A picture of w x h 32-bit pixels (memory order blue, green, red, alpha) from a colour
+// function answering 0x00RRGGBB, or kKey for a transparent pixel.
+template <class F>
+PictureRecord MakePicture(int w, int h, F colourAt) {
+    PictureRecord r;
+    r.width = uint16_t(w);
+    r.height = uint16_t(h);
+    r.frameCount = 1;
+    r.flags = PICF_COLORKEY;
+    r.colorKey = kKey;
+    r.byteSize = uint32_t(w * h * 4);
+    r.pixels = NewPictureBytes(r.byteSize);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t rgb = colourAt(x, y);
+            uint8_t* p = r.pixels + 4 * (size_t(y) * w + x);
+            p[0] = uint8_t(rgb);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb >> 16);
+            p[3] = rgb == kKey ? 0 : 255;
+        }
+    return r;
+}
+
+// A 71 x 96 card: white with a black edge, round corners in the key colour, a red diamond.
+uint32_t CardColour(int x, int y) {
+    const int w = 71, h = 96, r = 6;
+    const int cx = x < r ? r - x : x >= w - r ? x - (w - r - 1) : 0;
+    const int cy = y < r ? r - y : y >= h - r ? y - (h - r - 1) : 0;
+    if (cx * cx + cy * cy > r * r) return 0xFF00FF;
+    if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || cx * cx + cy * cy > (r - 1) * (r - 1))
+        return 0x202020;
+    const int dx = std::abs(x - 35), dy = std::abs(y - 48);
+    return dx * 3 + dy * 2 <= 60 ? 0xD01010 : 0xFFFFFF;
+}
+
+class CheckScene : public EngineObject {
 public:
-    int Run() override {
-        DispatchMessages();
-        m_step = (m_step + 3) % 400;
-        InvalidateRect(GetCore()->GetWindow(), nullptr, 0);
+    int OnCreate() override {
+        FillScreen(0x346B1E);  // table green (a COLORREF)
+        Register("felt", MakePicture(32, 32, [](int x, int y) {
+                     return ((x / 4 + y / 4) % 2) ? 0x1E6B34 : 0x2A7F42;
+                 }));
+        Register("card", MakePicture(71, 96, CardColour));
+        Register("square", MakePicture(40, 40, [](int, int) { return 0xF0C020; }));
+        Register("mark", MakePicture(13, 13, [](int x, int y) {
+                     return x == 6 || y == 6 || x == 5 || y == 5 ? 0x2040FF : kKey;
+                 }));
+        PictureView felt;
+        GetRes(&felt, "felt", 0);
+        for (int y = 300; y < kHeight; y += 32)
+            for (int x = 0; x < kWidth; x += 32) PaintPicture(&felt, x, y, 32, 32, 0);
+
+        Card(110, 130, 0, 1.0);
+        Card(250, 130, 30, 1.0);
+        Card(390, 130, 0, 0.4);
+        m_square = Picture("square", 180, 250);
+        m_mark = Picture("mark", -20, -20);
+        m_mark->SetZ(10);
+        Caption(20, 24, "引擎窗口检查: 原样 / 旋转 30 度 / 淡化 40%");
         return 1;
     }
-    int OnMessage(int32_t code, intptr_t param, intptr_t) override {
-        // What the object module asks to draw is the paint module's to free.
-        if (code == MSG_PAINT_RENDER) FreeRenderList(reinterpret_cast<RenderList*>(param));
-        if (code != MSG_PAINT_PRESENT || m_width <= 0) return 0;
-        Draw();
-        PresentWindow(GetCore()->GetWindow(), m_pixels.data(), m_width, m_height, m_width * 4);
-        return RESULT_OK;
-    }
-    void Resize(int width, int height) override {
-        m_width = width;
-        m_height = height;
-        m_pixels.assign(size_t(width) * size_t(height), 0);
+    // Once per loop of main: the square moves on, the mark follows the input module's cursor.
+    void Step(InputModule* input) {
+        m_step = (m_step + 3) % 400;
+        m_square->MoveTo(180 + m_step, 250);
+        m_square->Invalidate();
+        if (!input) return;
+        InputState s;
+        input->GetInputState(&s);
+        m_mark->MoveTo(s.x, s.y);
+        m_mark->Invalidate();
     }
 
 private:
-    void Fill(int left, int top, int right, int bottom, uint32_t rgb) {
-        for (int y = std::max(0, top); y < std::min(bottom, m_height); ++y)
-            for (int x = std::max(0, left); x < std::min(right, m_width); ++x)
-                m_pixels[size_t(y) * m_width + x] = rgb;
+    void Register(const char* name, PictureRecord record) {
+        PictureView view;
+        view.record = &record;
+        view.width = record.width;
+        view.height = record.height;
+        if (PaintModule* paint = GetPaintModule()) paint->AddPicture(&view, name);
+        FreePictureRecord(&record);
     }
-    void Draw() {
-        Fill(0, 0, m_width, m_height, 0x1E6B34);   // the table
-        Fill(40, 40, 40 + 71, 40 + 96, 0xFFFFFF);  // a card, 71 x 96
-        for (int i = 0; i < 20; ++i)               // its red diamond
-            Fill(75 - i, 68 + i, 76 + i, 69 + i, 0xD01010),
-                Fill(75 - i, 108 - i, 76 + i, 109 - i, 0xD01010);
-        Fill(160 + m_step, 200, 200 + m_step, 240, 0xF0C020);  // moves with the frames
-        InputState s;
-        if (auto* input = dynamic_cast<InputModule*>(GetCore()->GetModule(MOD_INPUT))) {
-            input->GetInputState(&s);
-            Fill(s.x - 6, s.y - 1, s.x + 7, s.y + 2, 0x2040FF);  // where the cursor was seen
-            Fill(s.x - 1, s.y - 6, s.x + 2, s.y + 7, 0x2040FF);
-        }
+    EntityBase* Picture(const char* name, double x, double y) {
+        PictureView view;
+        GetRes(&view, name, 0);
+        EntityBase* e = CreatePicture(&view);
+        e->MoveTo(x, y);
+        e->Show();
+        e->Invalidate();
+        return e;
+    }
+    void Card(double x, double y, double angle, double alpha) {
+        EntityBase* card = Picture("card", x + 35, y + 48);
+        card->SetAngle(angle);
+        card->SetAlpha(alpha);
+        card->Invalidate();
+    }
+    void Caption(int left, int top, const char* text) {
+        auto* c = dynamic_cast<CanvasEntity*>(CreateCanvas(600, 24, 0xff00ff));
+        if (!c) return;
+        c->SetFont(18, 700, "宋体");
+        c->SetPen(0xffffff, 1.0);
+        c->DrawTextAt(0, 0, text);
+        c->MoveTo(left + 300, top + 12);
+        c->Show();
+        c->Invalidate();
     }
 
-    int m_width = 0;
-    int m_height = 0;
+    EntityBase* m_square = nullptr;
+    EntityBase* m_mark = nullptr;
     int m_step = 0;
-    std::vector<uint32_t> m_pixels;
-};
-
-class CheckWnd : public CQuarzliteWnd {
-protected:
-    EngineModule* CreateModule(int id) override {
-        if (id == MOD_PAINT) return new CheckPaint;
-        return CQuarzliteWnd::CreateModule(id);
-    }
 };
 
 }  // namespace
@@ -81,13 +148,14 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
-    CheckWnd wnd;
+    CQuarzliteWnd wnd;
     if (!wnd.Create("engine window check", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
-                    0, RECT{60, 40, 60 + 640, 40 + 480}, 0)) {
+                    0, RECT{60, 40, 60 + kWidth, 40 + kHeight}, 0)) {
         std::fprintf(stderr, "cannot create the window\n");
         return 1;
     }
-    wnd.StartEngine(nullptr, nullptr);
+    auto* scene = new CheckScene;
+    wnd.StartEngine(scene, nullptr);
     const DWORD start = GetTickCount();
     bool warped = false;
     bool asked = argc < 3 || std::strcmp(argv[2], "box") != 0;
@@ -103,8 +171,11 @@ int main(int argc, char** argv) {
                                           "engine window check", MB_YESNO | MB_ICONQUESTION);
             std::printf("answer: %d\n", answer);
         }
+        wnd.GetCore().Lock();
+        scene->Step(dynamic_cast<InputModule*>(wnd.GetCore().GetModule(MOD_INPUT)));
+        wnd.GetCore().Unlock();
         while (PeekMessage(&msg)) DispatchMessage(&msg);
-        Sleep(2);
+        Sleep(10);
     }
     wnd.DestroyWindow();
     return 0;
