@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "tests/framework/app_fixture.h"
+#include "tests/net/fake_peer.h"
 #include "tests/support/channel_keys.h"
 #include "tools/server/game_server.h"
 
@@ -737,6 +738,47 @@ TEST_F(ClientTest, ConnectNeedsTheChannelKeyAndReportsARefusedProxy) {
     EXPECT_EQ(proxyFailed, 1);
     EXPECT_EQ(m_server->GetConnectionCount(), 0);
     EXPECT_TRUE(m_server->GetRequests().empty());
+}
+
+// Relays bytes both ways between the proxy's client and the server until one side closes.
+void Relay(int client, uint16_t serverPort) {
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = testpeer::Loopback(serverPort);
+    if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    for (bool open = true; open;) {
+        pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (::poll(p, 2, 5000) <= 0) break;
+        for (int i = 0; i < 2 && open; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+            char block[8192];
+            const ssize_t n = ::recv(p[i].fd, block, sizeof block, 0);
+            open = n > 0 && ::send(p[1 - i].fd, block, size_t(n), MSG_NOSIGNAL) == n;
+        }
+    }
+    ::close(server);
+}
+
+TEST_F(ClientTest, ConnectsThroughTheHallsProxy) {
+    testpeer::FakePeer proxy;
+    const uint16_t serverPort = m_server->GetPort();
+    proxy.Start(
+        {testpeer::FakePeer::Read(4), testpeer::FakePeer::Send("\x05\x02"),
+         testpeer::FakePeer::Read(10), testpeer::FakePeer::Send(std::string("\x01\x00", 2)),
+         testpeer::FakePeer::Read(10),
+         testpeer::FakePeer::Send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50", 10)),
+         testpeer::FakePeer::Call([&](int s) { Relay(s, serverPort); })});
+    WriteNative("proxy.ini", "[PROXY]\nNeed=1\nPort=" + std::to_string(proxy.Port()) +
+                                 "\nSock=3\nHost=127.0.0.1\nUser=u\npwd=secret\n");
+    m_client.LoadProxySettings(m_dir + "proxy.ini");
+    int proxyFailed = 0;
+    ASSERT_EQ(m_client.Connect("", "127.0.0.1", serverPort, &proxyFailed), 1);
+    EXPECT_EQ(proxyFailed, 0);
+    int major = 0, minor = 0;
+    EXPECT_EQ(m_client.CheckVersion(m_text, major, minor), 1);
+    EXPECT_EQ(Last(1).cipherFlags, XF_AES);
+    m_client.Disconnect();
+    proxy.Join();
+    EXPECT_NE(proxy.Received().find("\x01u\x06secret"), std::string::npos);
 }
 
 }  // namespace
