@@ -71,8 +71,8 @@ public:
         InstallMessageBoxes(GetObjectModule());
         FillScreen(0x346B1E);  // table green
         if (m_bars) return Bars();
-        Register("btn", MakeFrames(96, 34, {0x3A7BD5, 0x62A0F0, 0x1C4F9A, 0x8C8C8C}, false));
-        Register("chk", MakeFrames(22, 22, {0xF0F0F0, 0xF0F0F0}, true));
+        AddDrawnPicture("btn", MakeFrames(96, 34, {0x3A7BD5, 0x62A0F0, 0x1C4F9A, 0x8C8C8C}, false));
+        AddDrawnPicture("chk", MakeFrames(22, 22, {0xF0F0F0, 0xF0F0F0}, true));
         Label(20, 40, "图片按钮: 常态 / 悬停 / 按下 / 禁用");
         Label(20, 130, "文字按钮: 常态 / 悬停 / 按下 / 禁用    复选框");
         Label(20, 230, "弹出菜单");
@@ -141,14 +141,14 @@ private:
         return r;
     }
     int Bars() {
-        Register("digits", MakeDigits(18, 30));
-        Register("track", WithCaps(MakeFrames(14, 40, {0x1E4A2A}, false)));
-        Register("thumb", WithCaps(MakeFrames(14, 30, {0xC8C8C8, 0xF0F0F0, 0x909090}, false)));
-        Register("arrow", MakeFrames(14, 14, {0xB0B0B0, 0xE0E0E0, 0x707070, 0x505050}, false));
-        Register("grip", MakeFrames(8, 6, {0x606060}, false));
-        Register("back", MakeFrames(320, 26, {0x303030}, false));
-        Register("fill", MakeFrames(300, 18, {0x40C040}, false));
-        Register("knob", MakeFrames(14, 22, {0x20A0F0, 0x40B8FF, 0x60D0FF, 0x40B8FF}, false));
+        AddDrawnPicture("digits", MakeDigits(18, 30));
+        AddDrawnPicture("track", WithCaps(MakeFrames(14, 40, {0x1E4A2A}, false)));
+        AddDrawnPicture("thumb", WithCaps(MakeFrames(14, 30, {0xC8C8C8, 0xF0F0F0, 0x909090}, false)));
+        AddDrawnPicture("arrow", MakeFrames(14, 14, {0xB0B0B0, 0xE0E0E0, 0x707070, 0x505050}, false));
+        AddDrawnPicture("grip", MakeFrames(8, 6, {0x606060}, false));
+        AddDrawnPicture("back", MakeFrames(320, 26, {0x303030}, false));
+        AddDrawnPicture("fill", MakeFrames(300, 18, {0x40C040}, false));
+        AddDrawnPicture("knob", MakeFrames(14, 22, {0x20A0F0, 0x40B8FF, 0x60D0FF, 0x40B8FF}, false));
         Label(20, 40, "图片数字 (滚动中)");
         Label(20, 150, "进度条 (拖动把手)");
         Label(420, 40, "滚动条 (拖动中)");
@@ -207,7 +207,7 @@ private:
         }
         return 1;
     }
-    void Register(const char* name, PictureRecord record) {
+    void AddDrawnPicture(const char* name, PictureRecord record) {
         PictureView view;
         view.record = &record;
         view.width = record.width;
