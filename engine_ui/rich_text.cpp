@@ -84,7 +84,10 @@ int RichText::Create(int width, int height, uint32_t flags, int number) {
 
 void RichText::SetViewFlags(uint32_t flags) {
     m_flags = flags;
+    // Focusable as the wrapper too: the focus given to the view by id lands on it, and a click
+    // on the text lands on the background; both raise their keys on the view.
     SetFocusable(true);
+    EntityBase::AddFlags(OBJF_FOCUSABLE);
     if (m_textCanvas) {
         m_textCanvas->BindEventTo(EVT_MOUSEMOVE, GetId(), EVT_MOUSEMOVE, 0, 0);
         // Links open in every view, selectable or not.
@@ -93,6 +96,21 @@ void RichText::SetViewFlags(uint32_t flags) {
     ListenEvent(EVT_KILLFOCUS);
     ListenEvent(EVT_WHEELUP);
     ListenEvent(EVT_WHEELDOWN);
+    if ((flags & RTV_SELECTABLE) && m_textCanvas) {
+        EnableSelection(true);
+        if (!m_selectionCanvas) {
+            auto* selection = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xFF00FF));
+            if (selection) {
+                m_selectionCanvas = selection;
+                selection->SetZ(m_textCanvas->GetZ() + 0.01);
+                selection->SetPen(0x7CA781, 1.0);
+                selection->Show();
+                selection->AddFlags(OBJF_INVERT);
+                m_textCanvas->AddChild(selection, LINK_FOLLOW | LINK_CLIP);
+            }
+        }
+        if (flags & RTV_CARET) CreateCaret();
+    }
     if (flags & RTV_SCROLLBAR) {
         AttachScrollBar();
         UpdateScrollBar();
@@ -278,6 +296,19 @@ void RichText::Scale(double sx, double sy) {
     Resize(int(m_viewWidth * GetWidth() / oldW), int(m_viewHeight * GetHeight() / oldH));
 }
 
+void RichText::SetDraggable(bool on) {
+    if (!m_backCanvas) {
+        AttachableObject::SetDraggable(on);
+        return;
+    }
+    if (!on) {
+        m_backCanvas->UnbindEvent(EVT_DRAG);
+        return;
+    }
+    m_backCanvas->BindEventTo(EVT_LBUTTONDOWN, GetId(), EVT_LBUTTONDOWN, 0, 0);
+    m_backCanvas->BindEventTo(EVT_DRAG, GetId(), EVT_DRAGMOVE, 0, 0);
+}
+
 void RichText::ResizeObjects() {
     for (TextRun* run = m_head; run; run = run->next) {
         if (!(run->flags & RUN_OBJECT)) continue;
@@ -296,8 +327,12 @@ void RichText::ResizeObjects() {
 int RichText::AppendText(const char* text) {
     if (!text || !*text) return 0;
     if (m_selStart) {
-        m_caretRun = nullptr;  // selections and their replacement come with the caret work
-        m_selStart = m_selEnd = nullptr;
+        if (m_flags & RTV_CARET) {
+            DeleteForward();  // the new text replaces the selection
+            ClearSelection();
+        } else {
+            m_caretRun = nullptr;
+        }
     } else if (!(m_flags & RTV_CARET)) {
         m_caretRun = nullptr;
     }
@@ -653,8 +688,7 @@ void RichText::RemoveObjectRun(TextRun* run) {
 
 int RichText::Clear() {
     HideDrawnObjects();
-    m_selStart = m_selEnd = nullptr;
-    m_dragging = 0;
+    ClearSelection();
     for (const auto& [run, id] : m_objectMap)
         if (EntityBase* object = GetObjectById(id)) RemoveObject(object, true);
     for (const TextRun* r = m_head; r; r = r->next)
@@ -675,6 +709,7 @@ int RichText::Clear() {
     }
     m_pool.Reset();
     UpdateScrollBar();
+    if (CaretShown()) UpdateCaret(nullptr);
     return 1;
 }
 

@@ -170,14 +170,30 @@ public:
     virtual void OnPointCommand(int, int) {}
     virtual void RemoveObjectRun(TextRun* run);
 
-    // ---- pointer, links and cursor ----
+    // ---- run editing ----
+    virtual void DeleteBackward();
+    virtual void DeleteForward();
+    virtual void DeleteRunAt(int index);
+    virtual void DeleteRuns(TextRun* from, TextRun* to);
+    virtual void DeleteRun(TextRun* run);
+    // The run of the inline object; without `deleteObject` the object stays alive.
+    virtual void RemoveObject(int objectId, bool deleteObject);
+    using EngineObject::RemoveObject;
+    virtual void HideRunAt(int index);
+    virtual void ShowRunAt(int index);
+    virtual void ShowAllRuns();
+
+    // ---- pointer, selection, caret and cursor ----
     virtual void OnMouseMove(int x, int y);
     virtual void OnMouseDown(int x, int y);
-    virtual void OnMouseDrag(int, int) {}
-    virtual void OnMouseUp(int, int) {}
-    virtual void OnDoubleClick(int, int) {}
-    virtual void OnKeyDown(int, int) {}
+    virtual void OnMouseDrag(int x, int y);
+    virtual void OnMouseUp(int x, int y);
+    virtual void OnDoubleClick(int x, int y);
+    virtual void OnKeyDown(int key, int data);
     virtual void OnKillFocus();
+    virtual void CreateCaret();
+    virtual int UpdateCaret(TextRun* run);
+    virtual void HideCaret();
     virtual void ShowHandCursor();
     virtual void ShowArrowCursor();
 
@@ -191,10 +207,15 @@ public:
     void MoveTo(double x, double y) override;
     void MoveBy(double dx, double dy) override;
     void Scale(double sx, double sy) override;
+    // A drag on the background moves the whole view, not the background alone.
+    void SetDraggable(bool on) override;
     int OnEvent(EventRecord* event) override;
 
     // ---- style ----
-    void SetTextColor(uint32_t color) { m_style.color = color; }
+    void SetTextColor(uint32_t color) {
+        m_style.color = color;
+        SetCaretColor(color);
+    }
     // Below 1 becomes 1: a size of 0 would give runs no width, and a negative one 65535.
     void SetFontSize(int size);
     int GetFontSize() const { return m_style.font.height; }
@@ -235,11 +256,39 @@ public:
     plat::RECT GetViewRect() const;
     int GetScrollStep() const;
 
+    // ---- selection and clipboard ----
+    void EnableSelection(bool on);
+    void UpdateSelection();
+    TextRun* DrawSelection(TextRun* from, TextRun* to);
+    int ClearSelection();
+    void SelectAll();
+    TextRun* SelectWordAt(int x, int y);
+    void CopySelection();
+    void PasteClipboard();
+    // The selected text as a copy gives it (objects by their plain text).
+    std::string SelectedText() const;
+    void CaretLeft();
+    void CaretRight();
+    void CaretUp();
+    void CaretDown();
+    void SetCaretColor(uint32_t color);
+    bool HasSelection() const { return m_selStart != nullptr; }
+    TextRun* SelectionStart() const { return m_selStart; }
+    TextRun* SelectionEnd() const { return m_selEnd; }
+    TextRun* CaretRun() const { return m_caretRun; }
+    CanvasEntity* GetSelectionCanvas() const { return m_selectionCanvas; }
+    CanvasEntity* GetCaretCanvas() const { return m_caretCanvas; }
+    bool CaretShown() const;
+    bool IsDragging() const { return m_dragging != 0; }
+
     // ---- hit tests and links ----
     TextRun* FindRunAtPoint(int x, int y) const;
     TextRun* FindRunAt(int y) const;
     // The run the caret stands before for a point (none: after the last run).
     TextRun* FindCaretRunAt(int x, int y) const;
+    TextRun* FindSelectionEnd(int x, int y) const;
+    TextRun* LastRunOfLine(TextRun* run) const;
+    TextRun* FindPrevRun(const TextRun* run) const;
     LinkObject* FindLinkObject(const TextRun* run) const;
     void OpenLinkRun(const TextRun* run);
 
@@ -283,6 +332,13 @@ protected:
     // Places the runs from `first` up to `stop` on one line.
     void PlaceLine(TextRun* first, TextRun* stop, int resume, int lineTop, int height);
     bool DropOldestLine();
+    // The gap below a run's line that its hit box takes in.
+    double LineExtra(const TextRun* run) const;
+    bool InHitBox(const TextRun* run, int y) const;
+    // The position of a run in the list, -1 when it is none of its runs.
+    int IndexOf(const TextRun* run) const;
+    TextRun* RunAtIndex(int index) const;
+    void SetSelection(TextRun* from, TextRun* to);
     void RemoveBar(ScrollBar*& bar);
 
     CanvasEntity* m_backCanvas = nullptr;

@@ -62,6 +62,7 @@ void RichText::SetScrollOffset(int offset) {
         m_scrollY = std::clamp(offset, m_contentTop, m_contentTop + m_contentHeight - m_viewHeight);
     }
     RequestRedraw();
+    if (m_selStart) DrawSelection(m_selStart, m_selEnd);
 }
 
 void RichText::ScrollUp() {
@@ -246,6 +247,7 @@ void RichText::Redraw(bool useCache) {
     if (!m_textCanvas) return;
     if (m_flags & RTV_CARET) useCache = false;
     m_lastRedraw = GetTime();
+    if (CaretShown()) UpdateCaret(m_caretRun);
     const int w = m_viewWidth, h = m_viewHeight;
     const bool cacheable = useCache && std::abs(m_scrollY - m_cachedTop) < h &&
                            m_cache.size() >= size_t(w) * size_t(h);
@@ -260,6 +262,7 @@ void RichText::Redraw(bool useCache) {
     }
     Invalidate();
     m_cachedTop = m_scrollY;
+    if (m_selStart) DrawSelection(m_selStart, m_selEnd);
     UpdateScrollBar();
 }
 
@@ -319,31 +322,6 @@ void RichText::ClientToContent(plat::POINT* point) const {
 TextRun* RichText::FindRunAt(int y) const {
     for (TextRun* r = m_head; r; r = r->next)
         if (!(r->flags & RUN_HIDDEN) && r->Bottom() > y) return r;
-    return nullptr;
-}
-
-TextRun* RichText::FindRunAtPoint(int x, int y) const {
-    for (TextRun* r = m_head; r; r = r->next) {
-        if (r->flags & RUN_HIDDEN) continue;
-        const double extra =
-            m_lineSpacing >= 0 ? m_lineSpacing * (r->Bottom() - r->lineTop) : -m_lineSpacing;
-        if (x >= r->x && x < r->Right() && y >= r->lineTop && y < r->Bottom() + extra) return r;
-    }
-    return nullptr;
-}
-
-TextRun* RichText::FindCaretRunAt(int x, int y) const {
-    for (TextRun* r = m_head; r; r = r->next) {
-        if (r->flags & RUN_HIDDEN) continue;
-        const double extra =
-            m_lineSpacing >= 0 ? m_lineSpacing * (r->Bottom() - r->lineTop) : -m_lineSpacing;
-        const bool inLine = y >= r->lineTop && y < r->Bottom() + extra;
-        if (inLine && x >= r->x && x < r->x + r->width / 2) return r;
-        if (inLine && x >= r->x + r->width / 2 && x < r->Right()) return r->next;
-        // Right of a line that ends in a line feed: the line feed.
-        if (!SingleLine() && (r->flags & RUN_NEWLINE) && r->Bottom() > y && y >= r->lineTop)
-            return r;
-    }
     return nullptr;
 }
 
@@ -416,19 +394,23 @@ void RichText::OnMouseDown(int x, int y) {
     SetFocus(GetId());
     plat::POINT p{x, y};
     ClientToContent(&p);
-    const TextRun* run = FindCaretRunAt(p.x, p.y);
-    if (!run) return;
-    if (run->flags & RUN_URL_TEXT) {
+    TextRun* run = FindCaretRunAt(p.x, p.y);
+    if (run && (run->flags & RUN_URL_TEXT)) {
         OpenLinkRun(run);
-    } else if (run->flags & RUN_LINK) {
+    } else if (run && (run->flags & RUN_LINK)) {
         if (LinkObject* link = FindLinkObject(run)) link->OnClick(x, y);
     }
+    if (!(m_flags & RTV_SELECTABLE)) return;
+    if (m_selStart) ClearSelection();
+    UpdateCaret(run);
+    m_anchor = m_current = p;
+    m_dragging = 1;
 }
 
 void RichText::OnKillFocus() {
     m_caretRun = nullptr;
-    m_selStart = m_selEnd = nullptr;
-    m_dragging = 0;
+    HideCaret();
+    ClearSelection();
     if (m_flags & RTV_HIDE_ON_BLUR) {
         Hide();
         Invalidate();
@@ -483,6 +465,7 @@ int RichText::OnEvent(EventRecord* event) {
             Redraw(event->param1 != 0);
             return 1;
         case CMD_RICHTEXT_COPY:
+            CopySelection();
             return 1;
         case CMD_RICHTEXT_POINT:
             OnPointCommand(int(event->param1), int(event->param2));
