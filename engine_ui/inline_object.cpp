@@ -2,6 +2,7 @@
 #include "engine_ui/inline_object.h"
 
 #include "engine/picture_entity.h"
+#include "engine_ui/control_cursor.h"
 #include "engine_ui/link_object.h"
 #include "engine_ui/rich_text.h"
 
@@ -79,11 +80,11 @@ int InlineObject::OnEvent(EventRecord* event) {
             OnViewResize(int(event->param1), int(event->param2));
             return 0;
         case EVT_MOUSEENTER:
-            ShowLinkCursor(this, true);
+            ShowHandCursor(this);
             SetBodyFrame(1);
             return 0;
         case EVT_MOUSELEAVE:
-            ShowLinkCursor(this, false);
+            ShowArrowCursor(this);
             SetBodyFrame(0);
             return 0;
         case EVT_LBUTTONDOWN:

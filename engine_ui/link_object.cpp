@@ -7,6 +7,7 @@
 #include "engine/game_core.h"
 #include "engine/object_module.h"
 #include "engine/picture_entity.h"
+#include "engine_ui/control_cursor.h"
 #include "engine_ui/rich_text.h"
 
 namespace {
@@ -30,16 +31,6 @@ bool PostOpenCommand(EngineObject* sender, int ownerId, const std::string& text)
     core->PostMessage(MOD_OBJECT, MSG_SEND_EVENT_FREE, reinterpret_cast<intptr_t>(record),
                       reinterpret_cast<intptr_t>(&ReleaseOpenCommand));
     return true;
-}
-
-void ShowLinkCursor(EngineObject* self, bool hand) {
-    if (EntityBase* cursor = self->FindObject("object_cursor")) {
-        EventRecord e;
-        MakeEventRecord(&e, cursor->GetId(), hand ? EVT_CURSOR_HAND : EVT_CURSOR_ARROW, 0, 0);
-        self->SendEvent(&e);
-        return;
-    }
-    self->SetCursor(plat::LoadCursor(0, hand ? plat::IDC_HAND : plat::IDC_ARROW));
 }
 
 LinkObject::~LinkObject() {
@@ -81,5 +72,5 @@ void LinkObject::OnMouseLeave(int, int) {
 }
 
 void LinkObject::OnMouseOver(int, int) {
-    ShowLinkCursor(this, true);
+    ShowHandCursor(this);
 }

@@ -13,10 +13,6 @@ class PictureEntity;
 // when the owner is gone, so the sender may go first. False when nothing could be posted.
 bool PostOpenCommand(EngineObject* sender, int ownerId, const std::string& text);
 
-// The hand cursor (arrow: false) through the object named "object_cursor" when there is one,
-// else through the engine's cursor.
-void ShowLinkCursor(EngineObject* self, bool hand);
-
 class LinkObject : public AttachableObject {
 public:
     LinkObject() = default;

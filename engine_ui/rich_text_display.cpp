@@ -7,6 +7,7 @@
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
 #include "engine/input_state.h"
+#include "engine_ui/control_cursor.h"
 #include "engine_ui/inline_object.h"
 #include "engine_ui/link_object.h"
 #include "engine_ui/rich_text.h"
@@ -358,11 +359,11 @@ void RichText::OpenLinkRun(const TextRun* run) {
 // ---- pointer ----
 
 void RichText::ShowHandCursor() {
-    ShowLinkCursor(this, true);
+    ::ShowHandCursor(this);
 }
 
 void RichText::ShowArrowCursor() {
-    ShowLinkCursor(this, false);
+    ::ShowArrowCursor(this);
 }
 
 void RichText::OnMouseMove(int x, int y) {
