@@ -23,8 +23,12 @@ constexpr int kRunBlock = (sizeof(TextRun) + 7) / 8 * 8;
 RichText::RichText() : m_pool(kRunBlock, 1024) {}
 
 RichText::~RichText() {
-    // The runs live in the pool, which goes with the view; objects on the text canvas are
-    // owned by it.
+    // The runs live in the pool, which goes with the view. Objects on the text canvas are owned
+    // by it; those the last redraw did not place, and the links, are removed here.
+    for (const TextRun* r = m_head; r; r = r->next) {
+        const int id = (r->flags & RUN_OBJECT) ? int(r->code) : ObjectOf(r);
+        if (EntityBase* object = id ? GetObjectById(id) : nullptr) RemoveObject(object, true);
+    }
     m_pool.Destroy();
 }
 
@@ -106,7 +110,8 @@ void RichText::SetViewFlags(uint32_t flags) {
                 selection->SetPen(0x7CA781, 1.0);
                 selection->Show();
                 selection->AddFlags(OBJF_INVERT);
-                m_textCanvas->AddChild(selection, LINK_FOLLOW | LINK_CLIP);
+                // Owned, so that it and the caret on it go with the view.
+                m_textCanvas->AddChild(selection, LINK_FOLLOW | LINK_CLIP | LINK_OWNED);
             }
         }
         if (flags & RTV_CARET) CreateCaret();

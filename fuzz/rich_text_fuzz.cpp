@@ -1,6 +1,7 @@
 // Appends arbitrary bytes as markup to small rich text views (links on and off, wrapping and
-// single-line, a line limit), in one piece and in several, then scrolls, resizes, redraws and
-// hovers over the text: no read past the text, no crash, and the runs stay inside their counts.
+// single-line, a line limit, editing with a caret, a scroll bar), in one piece and in several,
+// then edits, scrolls, resizes, redraws and hovers over the text: no read past the text, no
+// crash, and the runs stay inside their counts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 4) flags |= RTV_AUTOSCROLL;
     if (mode & 8) flags |= RTV_MASKED;
     if (mode & 16) flags |= RTV_URLLOAD;
+    const bool editing = mode & 128;
+    if (editing) flags |= RTV_SELECTABLE | RTV_CARET;
+    if (editing && (mode & 32)) flags |= RTV_SCROLLBAR;
     auto* view = new RichText;
     engine->objects->AddObject(view, nullptr);
     view->Create(width, height, flags, 0);
@@ -96,10 +100,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             view->SendEvent(&e);
         }
     }
+    if (editing) {
+        // The caret into the text, an insertion there, a selection replaced, deletions.
+        view->UpdateCaret(view->Head());
+        view->CaretRight();
+        view->CaretDown();
+        view->AppendText(text.substr(0, text.size() / 2).c_str());
+        view->SelectAll();
+        view->AppendText("x");
+        view->CaretLeft();
+        view->DeleteBackward();
+        view->DeleteForward();
+        view->HideRunAt(1);
+        view->CaretUp();
+        Check(*view);
+    }
     view->Resize(width / 2 + 1, height + 3);
     Check(*view);
     engine->Frames(2);
     engine->objects->RemoveObject(view->GetId());
-    engine->Frames(2);
+    engine->Frames(6);  // the deferred removals of the view's objects run
     return 0;
 }

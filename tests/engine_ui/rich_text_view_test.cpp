@@ -298,3 +298,22 @@ TEST_F(LinkTest, AButtonsFramesAndItsOneCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, ARemovedViewTakesAllItsObjectsWithIt) {
+    AddPicture("pic", 8, 8);
+    // Inline pictures drawn and not drawn, links, the selection canvas and the caret.
+    for (uint32_t flags :
+         {0u, uint32_t(RTV_LINKS), uint32_t(RTV_SELECTABLE | RTV_CARET | RTV_LINKS)}) {
+        SCOPED_TRACE(flags);
+        const int before = m_objects->GetEntityCount();
+        RichText* view = Make(60, 30, flags);
+        for (int i = 0; i < 8; ++i) view->AppendText("ab<z=pic><url_text=https://a.b,link>\n");
+        m_objects->RemoveObject(view->GetId());
+        for (int i = 0; i < 4; ++i) Frame();
+        EXPECT_EQ(m_objects->GetEntityCount(), before);
+    }
+}
+
+}  // namespace
