@@ -1,10 +1,14 @@
 // One full-HD frame of a card table through the software paint module: a felt background, three
 // player boards, 48 cards, buttons and text canvases, rendered whole and after one card moves
-// (only its two dirty rectangles), against memcpy of one full frame as the ceiling. Prints the
-// frame times, frames per second, bytes written per frame and the ratios to memcpy.
+// (only its two dirty rectangles), against memcpy of one full frame as the ceiling. Each is run
+// as the module draws now (in areas: bands, disjoint rectangles, items cut to them) and as it
+// drew before (every item whole), and the card move also cold: right after a full redraw, as a
+// player's first move after the table was drawn. Prints the median frame times, frames per
+// second, bytes written per frame and the ratios to memcpy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -96,6 +100,8 @@ public:
         m_moved = 3 + 8;  // a card of the hand
     }
     ~Table() { m_core.UnloadAllModules(); }
+
+    void UseWholeDraws(bool on) { m_paint->UseWholeDraws(on); }
 
     // Everything: one rectangle the size of the view and every object.
     int64_t RenderAll() {
@@ -201,8 +207,10 @@ void SetCounters(benchmark::State& state, int64_t bytes) {
     state.counters["MB/frame"] = double(bytes) / 1e6;
 }
 
+// The argument: 0 draws in areas, 1 draws every item whole (the peer: the module before areas).
 void FullRedraw(benchmark::State& state) {
     Table& table = TheTable();
+    table.UseWholeDraws(state.range(0) != 0);
     int64_t bytes = 0;
     for (auto _ : state) bytes = table.RenderAll();
     SetCounters(state, bytes);
@@ -210,9 +218,26 @@ void FullRedraw(benchmark::State& state) {
 
 void CardMove(benchmark::State& state) {
     Table& table = TheTable();
+    table.UseWholeDraws(state.range(0) != 0);
     table.RenderAll();
     int64_t bytes = 0;
     for (auto _ : state) bytes = table.MoveCard();
+    SetCounters(state, bytes);
+}
+
+// Only the move is timed, each right after a full redraw has passed every byte of the frame
+// through the caches.
+void CardMoveCold(benchmark::State& state) {
+    Table& table = TheTable();
+    table.UseWholeDraws(state.range(0) != 0);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        table.RenderAll();
+        const auto start = std::chrono::steady_clock::now();
+        bytes = table.MoveCard();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     SetCounters(state, bytes);
 }
 
@@ -226,12 +251,38 @@ void MemcpyFrame(benchmark::State& state) {
     SetCounters(state, int64_t(kFrameBytes));
 }
 
+// One memcpy of a frame and one full redraw in turn, each timed: the machine is shared, and a
+// ratio taken within one iteration sees both under the same load. Reports the median ratio.
+void RedrawOverMemcpy(benchmark::State& state) {
+    Table& table = TheTable();
+    table.UseWholeDraws(state.range(0) != 0);
+    std::vector<uint32_t> from(kFrameBytes / 4, 0x12345678), to(kFrameBytes / 4);
+    std::vector<double> ratios;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        table.RenderAll();
+        const auto t2 = Clock::now();
+        const double copy = std::chrono::duration<double>(t1 - t0).count();
+        const double redraw = std::chrono::duration<double>(t2 - t1).count();
+        if (copy > 0) ratios.push_back(redraw / copy);
+        state.SetIterationTime(redraw);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["x_memcpy"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
 // Keeps each run's time per frame and bytes so that the comparison can be printed at the end.
 class FrameReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
         double ms = 0;
         double mb = 0;
+        double overMemcpy = 0;  // the paired ratio, where measured
     };
     std::map<std::string, Figures> figures;
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -240,13 +291,17 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!median && run.run_type != Run::RT_Iteration) continue;
             auto mb = run.counters.find("MB/frame");
+            auto paired = run.counters.find("x_memcpy");
             Figures f{
                 run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit),
-                mb == run.counters.end() ? 0.0 : mb->second.value};
+                mb == run.counters.end() ? 0.0 : mb->second.value,
+                paired == run.counters.end() ? 0.0 : paired->second.value};
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             if (median)
-                figures[run.run_name.function_name] = f;
+                figures[name] = f;
             else
-                figures.emplace(run.run_name.function_name, f);
+                figures.emplace(name, f);
         }
     }
 };
@@ -259,25 +314,49 @@ void Repeat(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Repeat(benchmark::RegisterBenchmark("paint/full_redraw", FullRedraw));
-    Repeat(benchmark::RegisterBenchmark("paint/card_move", CardMove));
+    for (int whole : {0, 1}) {
+        Repeat(benchmark::RegisterBenchmark("paint/full_redraw", FullRedraw)->Arg(whole));
+        Repeat(benchmark::RegisterBenchmark("paint/card_move", CardMove)->Arg(whole));
+        Repeat(benchmark::RegisterBenchmark("paint/card_move_cold", CardMoveCold)
+                   ->Arg(whole)
+                   ->UseManualTime());
+        Repeat(benchmark::RegisterBenchmark("paint/redraw_over_memcpy", RedrawOverMemcpy)
+                   ->Arg(whole)
+                   ->UseManualTime());
+    }
     Repeat(benchmark::RegisterBenchmark("memcpy/frame", MemcpyFrame));
     benchmark::Initialize(&argc, argv);
+    TheTable();  // the table is built before any timing starts
     FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const FrameReporter::Figures ceiling = reporter.figures["memcpy/frame"];
-    std::printf("\n%-18s %10s %10s %10s %12s %12s\n", "frame", "ms", "fps", "MB", "ms/memcpy",
+    std::printf("\nmedians; /0 draws in areas (now), /1 every item whole (before)\n");
+    std::printf("%-24s %10s %10s %10s %12s %12s\n", "frame", "ms", "fps", "MB", "ms/memcpy",
                 "GB/s");
-    for (const char* name : {"paint/full_redraw", "paint/card_move", "memcpy/frame"}) {
+    for (const char* name :
+         {"paint/full_redraw/0", "paint/full_redraw/1", "paint/card_move/0", "paint/card_move/1",
+          "paint/card_move_cold/0", "paint/card_move_cold/1", "memcpy/frame"}) {
         const FrameReporter::Figures f = reporter.figures[name];
         if (f.ms <= 0) continue;
-        std::printf("%-18s %10.3f %10.0f %10.2f %12.3f %12.2f\n", name, f.ms, 1e3 / f.ms, f.mb,
+        std::printf("%-24s %10.3f %10.0f %10.2f %12.3f %12.2f\n", name, f.ms, 1e3 / f.ms, f.mb,
                     ceiling.ms > 0 ? f.ms / ceiling.ms : 0.0, f.mb / f.ms);
     }
-    std::printf(
-        "1920 x 1080, 48 cards, 3 boards, 8 buttons, 6 text canvases; targets: a whole "
-        "redraw within 2 ms, a moved card redrawing only its two dirty rectangles\n");
+    const double full = reporter.figures["paint/full_redraw/0"].ms;
+    const double cold = reporter.figures["paint/card_move_cold/0"].ms;
+    if (full > 0 && ceiling.ms > 0)
+        std::printf("whole redraw %.2f x one frame's memcpy, separate medians\n",
+                    full / ceiling.ms);
+    for (const char* name : {"paint/redraw_over_memcpy/0", "paint/redraw_over_memcpy/1"}) {
+        const double paired = reporter.figures[name].overMemcpy;
+        if (paired > 0)
+            std::printf("%s: whole redraw %.2f x the memcpy beside it (target 2.00: %s)\n", name,
+                        paired, paired <= 2.0 ? "met" : "missed");
+    }
+    if (cold > 0)
+        std::printf("cold card move %.3f ms (target 0.100: %s)\n", cold,
+                    cold <= 0.1 ? "met" : "missed");
+    std::printf("1920 x 1080, 48 cards, 3 boards, 8 buttons, 6 text canvases\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -277,11 +277,8 @@ void CopyRows32(const BlitArgs& args) {
     Span s;
     if (!UnrotatedSpan(args, &s)) return;
     const size_t bytes = size_t(s.x1 - s.x0) * 4;
-    // Whole rows of both sides follow each other without gaps: one copy does them all.
-    if (s.x1 - s.x0 == args.destWidth && args.srcRowLength == args.destWidth) {
-        std::memcpy(DestRow(args, s, s.y0), SourceRow32(args, s, s.y0), bytes * (s.y1 - s.y0));
-        return;
-    }
+    // Row by row even where rows follow each other: a copy of a whole frame at once would take
+    // the path for large copies that writes past the caches, and the frame is drawn over next.
     for (int64_t y = s.y0; y < s.y1; ++y)
         std::memcpy(DestRow(args, s, y), SourceRow32(args, s, y), bytes);
 }
@@ -344,6 +341,7 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
             clip, {ClampToInt32(record.clip.left + dx), ClampToInt32(record.clip.top + dy),
                    ClampToInt32(record.clip.right + dx), ClampToInt32(record.clip.bottom + dy)});
     }
+    clip = Intersect(clip, record.surfaceClip);
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     // A box that starts beyond the reach of 32-bit coordinates cannot meet the destination.
     if (left != ClampToInt32(left) || top != ClampToInt32(top)) return;

@@ -39,6 +39,9 @@ struct DrawRecord {
     int32_t radius = 0;  // half the drawn diagonal; filled in by DrawPicture when 0 or less
     uint32_t flags = 0;  // the entity's OBJF_ word
     BlitRect clip;       // world coordinates, in force with OBJF_CLIP
+    // Destination coordinates, always in force: the paint module draws a frame one dirty
+    // rectangle (or band of rows) at a time, and pixels outside it are left as they are.
+    BlitRect surfaceClip{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 };
 
 // The matte value that means "no matte".

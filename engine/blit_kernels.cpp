@@ -86,6 +86,7 @@ struct Sse2 {
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Shr8(V a) { return _mm_srli_epi16(a, 8); }
+    static V SubSatU8(V a, V b) { return _mm_subs_epu8(a, b); }
     static V MaxU8(V a, V b) { return _mm_max_epu8(a, b); }
     static V AlphaLanes(V a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xff), 0xff); }
     static V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }

@@ -27,6 +27,7 @@ struct Avx2 {
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Shr8(V a) { return _mm256_srli_epi16(a, 8); }
+    static V SubSatU8(V a, V b) { return _mm256_subs_epu8(a, b); }
     static V MaxU8(V a, V b) { return _mm256_max_epu8(a, b); }
     static V AlphaLanes(V a) {
         return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xff), 0xff);

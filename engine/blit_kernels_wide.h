@@ -38,19 +38,28 @@ QSJP_INLINE typename W::V MixPixels(typename W::V sp, typename W::V dp, bool per
 template <class W>
 QSJP_INLINE int ComposeWide(uint32_t* d, const uint32_t* s, int n, bool scaled, uint32_t v) {
     const typename W::V zero = W::Zero(), amask = W::Set32(kAlpha), v16 = W::Set16(v);
+    const typename W::V one = W::Set32(0x00010101u);
     int i = 0;
     for (; i + W::kPixels <= n; i += W::kPixels) {
         const typename W::V sp = W::Load(s + i);
-        const typename W::V skip = W::Eq32(W::And(sp, amask), zero);
+        const typename W::V sa = W::And(sp, amask);
+        const typename W::V skip = W::Eq32(sa, zero);
         if (W::All(skip)) continue;
         const typename W::V dp = W::Load(d + i);
+        const typename W::V dz = W::Eq32(W::And(dp, amask), zero);
+        if (!scaled && W::All(W::Eq32(sa, amask))) {
+            // A run of opaque pixels: (s * 255 + d * 0) >> 8 is s - 1 for every colour byte
+            // above 0, the alpha stays 255, and onto alpha 0 the source is taken as it is.
+            W::Store(d + i, W::Select(dz, sp, W::SubSatU8(sp, one)));
+            continue;
+        }
         typename W::V g8;
         const typename W::V mix = MixPixels<W>(sp, dp, true, scaled, v16, &g8);
         g8 = W::And(g8, amask);
         const typename W::V da = W::And(dp, amask);
         const typename W::V blended = W::Or(W::AndNot(amask, mix), W::MaxU8(g8, da));
         const typename W::V taken = W::Or(W::AndNot(amask, sp), g8);
-        const typename W::V out = W::Select(W::Eq32(da, zero), taken, blended);
+        const typename W::V out = W::Select(dz, taken, blended);
         W::Store(d + i, W::Select(skip, dp, out));
     }
     return i;

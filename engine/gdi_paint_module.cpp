@@ -23,6 +23,33 @@ void DropDecodedBytes(ResourceEntry* entry) {
     if (IsFileBacked(*entry)) entry->data.reset();
 }
 
+bool Overlaps(const plat::RECT& a, const plat::RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The parts of `piece` outside `cut`, appended: up to four rectangles, none overlapping.
+void AppendOutside(const plat::RECT& piece, const plat::RECT& cut, std::vector<plat::RECT>* out) {
+    if (!Overlaps(piece, cut)) {
+        out->push_back(piece);
+        return;
+    }
+    plat::RECT r = piece;
+    if (r.top < cut.top) out->push_back({r.left, r.top, r.right, cut.top}), r.top = cut.top;
+    if (r.bottom > cut.bottom)
+        out->push_back({r.left, cut.bottom, r.right, r.bottom}), r.bottom = cut.bottom;
+    if (r.left < cut.left) out->push_back({r.left, r.top, cut.left, r.bottom});
+    if (r.right > cut.right) out->push_back({cut.right, r.top, r.right, r.bottom});
+}
+
+// Where an item can write: a square around its centre as wide as its diagonal, which holds the
+// drawn box and the rotation square alike, with a pixel to spare on each side.
+plat::RECT ReachOf(const DrawRecord& r) {
+    const int64_t reach = int64_t(BoxRadius(r.width, r.height)) + 2;
+    auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {clamp(r.centreX - reach), clamp(r.centreY - reach), clamp(r.centreX + reach),
+            clamp(r.centreY + reach)};
+}
+
 uint16_t To565(uint32_t p) {
     return uint16_t(((p >> 19) << 11) | (((p >> 10) << 5) & 0x7FF) | ((p >> 3) & 0x1F));
 }
@@ -91,11 +118,8 @@ void GdiPaintModule::CopyRect(const plat::RECT& rect, const uint32_t* from, uint
     const plat::RECT r = ClampRect(rect);
     const size_t count = size_t(r.right - r.left) * sizeof(uint32_t);
     if (!count || r.top == r.bottom) return;
-    if (r.right - r.left == m_width) {  // whole rows lie next to each other
-        const size_t at = size_t(r.top) * size_t(m_width);
-        std::memcpy(to + at, from + at, count * size_t(r.bottom - r.top));
-        return;
-    }
+    // Row by row even where whole rows lie next to each other: one copy of a whole frame would
+    // take the path for large copies that writes past the caches, and the area is drawn next.
     for (int32_t y = r.top; y < r.bottom; ++y) {
         const size_t at = size_t(y) * size_t(m_width) + size_t(r.left);
         std::memcpy(to + at, from + at, count);
@@ -110,23 +134,81 @@ bool GdiPaintModule::CoversSurface(const RenderList* list) const {
     return false;
 }
 
+std::vector<plat::RECT> GdiPaintModule::FrameAreas(const RenderList* list,
+                                                   bool wholeSurface) const {
+    std::vector<plat::RECT> areas;
+    if (wholeSurface) {
+        for (int32_t top = 0; top < m_height; top += kBandRows)
+            areas.push_back({0, top, m_width, std::min(top + kBandRows, m_height)});
+        return areas;
+    }
+    std::vector<plat::RECT> pieces;
+    for (int32_t i = 0; i < list->rectCount; ++i) {
+        const plat::RECT r = ClampRect(list->rects[i]);
+        if (r.left == r.right || r.top == r.bottom) continue;
+        // What earlier rectangles cover is taken away, so the pieces never overlap.
+        pieces.assign(1, r);
+        for (const plat::RECT& done : areas) {
+            std::vector<plat::RECT> left;
+            for (const plat::RECT& p : pieces) AppendOutside(p, done, &left);
+            pieces.swap(left);
+        }
+        areas.insert(areas.end(), pieces.begin(), pieces.end());
+    }
+    return areas;
+}
+
+void GdiPaintModule::RenderWhole(const RenderList* list) {
+    for (int32_t i = 0; i < list->rectCount; ++i)
+        CopyRect(list->rects[i], m_background.data(), m_compose.data());
+    for (const struct DrawItem* item = list->firstItem; item; item = item->next)
+        DrawItem(*item, item->picture);
+    if (CoversSurface(list)) {
+        m_compose.swap(m_front);
+        return;
+    }
+    for (int32_t i = 0; i < list->rectCount; ++i)
+        CopyRect(list->rects[i], m_compose.data(), m_front.data());
+}
+
 void GdiPaintModule::RenderFrame(RenderList* list) {
     if (!list) return;
     m_viewX = list->viewX;
     m_viewY = list->viewY;
-    if (!m_front.empty()) {
-        for (int32_t i = 0; i < list->rectCount; ++i)
-            CopyRect(list->rects[i], m_background.data(), m_compose.data());
-        for (const struct DrawItem* item = list->firstItem; item; item = item->next)
-            DrawItem(*item, item->picture);
-        if (CoversSurface(list)) {
+    if (!m_front.empty() && m_wholeDraws) {
+        RenderWhole(list);
+    } else if (!m_front.empty()) {
+        // Each handle is checked (and refreshed) once per frame, as a whole draw would.
+        struct Ready {
+            const struct DrawItem* item;
+            plat::RECT reach;
+        };
+        std::vector<Ready> ready;
+        for (const struct DrawItem* item = list->firstItem; item; item = item->next) {
+            PictureHandle* handle = item->picture;
+            if (!handle) continue;
+            if (!handle->IsValid() && RefreshHandle(handle) != 1) continue;
+            if (handle->GetKind() != 0) continue;
+            ready.push_back({item, ReachOf(MakeDrawRecord(*item))});
+        }
+        const bool whole = CoversSurface(list);
+        const std::vector<plat::RECT> areas = FrameAreas(list, whole);
+        for (const plat::RECT& area : areas) {
+            CopyRect(area, m_background.data(), m_compose.data());
+            m_area = BlitRect{area.left, area.top, area.right, area.bottom};
+            for (const Ready& r : ready)
+                if (Overlaps(r.reach, area)) DrawPicture(*r.item, r.item->picture);
+        }
+        m_area = BlitRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+        if (whole) {
             // The compose buffer is read only inside the rectangles of its own frame, so when
             // one covers everything, the two buffers trade places instead of copying a frame.
             m_compose.swap(m_front);
         } else {
-            for (int32_t i = 0; i < list->rectCount; ++i)
-                CopyRect(list->rects[i], m_compose.data(), m_front.data());
+            for (const plat::RECT& area : areas) CopyRect(area, m_compose.data(), m_front.data());
         }
+    }
+    if (!m_front.empty()) {
         FlushBackBuffer();
         const plat::HWND window = GetCore() ? GetCore()->GetWindow() : 0;
         if (window) {
@@ -159,6 +241,7 @@ DrawRecord GdiPaintModule::MakeDrawRecord(const struct DrawItem& item) const {
     r.radius = BoxRadius(r.width, r.height);
     r.flags = s.flags;
     r.clip = BlitRect{s.clip.left, s.clip.top, s.clip.right, s.clip.bottom};
+    r.surfaceClip = m_area;
     return r;
 }
 

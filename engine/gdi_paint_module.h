@@ -1,6 +1,9 @@
 // The software paint module: three 32-bit surfaces (background, compose, front), each frame's
 // dirty rectangles restored, drawn over with the blitters and copied to the front, the front
 // converted once to the screen's depth, and the result presented in the engine window.
+// A frame is drawn one area at a time, each item cut to the area: a whole frame in bands of rows
+// that stay in the processor's cache, a partial one in its dirty rectangles made disjoint, so
+// that no pixel is restored or composed twice.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -36,8 +39,16 @@ public:
     // The front buffer into the screen bitmap at the screen's depth.
     virtual void FlushBackBuffer();
 
-    // The draw record of an item: its view-relative centre turned into surface pixels.
+    // The draw record of an item: its view-relative centre turned into surface pixels, cut to
+    // the area of the frame being drawn.
     DrawRecord MakeDrawRecord(const struct DrawItem& item) const;
+
+    // Draws every frame as it was drawn before areas: the rectangles restored, then each item
+    // whole. The pixels are the same; tests and benchmarks compare the two.
+    void UseWholeDraws(bool on) { m_wholeDraws = on; }
+
+    // Rows per band of a whole frame.
+    static constexpr int32_t kBandRows = 32;
 
     const uint32_t* Background() const { return m_background.data(); }
     const uint32_t* Compose() const { return m_compose.data(); }
@@ -53,6 +64,11 @@ private:
     // Whether one of the list's rectangles, clamped, is the whole surface.
     bool CoversSurface(const RenderList* list) const;
     void FreeBuffers();
+    // The frame as it was drawn before areas.
+    void RenderWhole(const RenderList* list);
+    // The areas a frame is drawn in: bands of the surface, or the dirty rectangles clamped and
+    // cut into pieces that do not overlap.
+    std::vector<plat::RECT> FrameAreas(const RenderList* list, bool wholeSurface) const;
 
     std::vector<uint32_t> m_background;
     std::vector<uint32_t> m_compose;
@@ -62,4 +78,6 @@ private:
     std::vector<uint8_t> m_convert;
     std::vector<uint8_t> m_bitmap;
     std::vector<uint32_t> m_presentPixels;  // a 24- or 16-bit bitmap widened for the display
+    bool m_wholeDraws = false;
+    BlitRect m_area{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};  // draws are cut to it
 };

@@ -412,6 +412,11 @@ TEST(BlitKernels, WidePathsMatchThePlainPath) {
             for (auto& p : src) p = randomPixel();
             for (auto& p : dst) p = randomPixel();
             if (round == 0) std::fill(src.begin(), src.end(), 0u);
+            // Runs of opaque source pixels, broken now and then, over clear and opaque pixels.
+            if (round >= 10)
+                for (auto& p : src) p = rng() % 17 ? (rng() & 0xffffff) | 0xff000000u : p;
+            if (round >= 15)
+                for (auto& p : dst) p = rng() % 2 ? p | 0xff000000u : p & 0xffffff;
             const uint32_t v = rng() & 0xff;
             auto run = [&](int level, int kernel) {
                 blit_kernels::ForceKernelLevel(level);
