@@ -83,6 +83,7 @@ void GdiPaintModule::FreeBuffers() {
         std::vector<uint32_t>().swap(*buffer);
     std::vector<uint8_t>().swap(m_convert);
     std::vector<uint8_t>().swap(m_bitmap);
+    m_unshown.clear();
 }
 
 void GdiPaintModule::Resize(int width, int height) {
@@ -215,7 +216,10 @@ void GdiPaintModule::RenderFrame(RenderList* list) {
             for (int32_t i = 0; i < list->rectCount; ++i) {
                 const plat::RECT r = ClampRect(list->rects[i]);
                 plat::InvalidateRect(window, &r, 0);
+                if (r.left < r.right && r.top < r.bottom) m_unshown.push_back(r);
             }
+            // Frames that wait long for a present are shown whole.
+            if (m_unshown.size() > 64) m_unshown.assign(1, plat::RECT{0, 0, m_width, m_height});
         }
     }
     FreeRenderList(list);
@@ -373,5 +377,12 @@ void GdiPaintModule::Present(plat::HWND hwnd) {
     } else if (m_depth != 32) {
         return;  // nothing was flushed
     }
-    plat::PresentWindow(hwnd, shown, m_width, m_height, m_width * 4);
+    // What the frames since the last present changed, or everything when nothing did (the
+    // window asks to be painted for its own reasons then, such as being uncovered).
+    if (m_unshown.empty())
+        plat::PresentWindow(hwnd, shown, m_width, m_height, m_width * 4);
+    else
+        plat::PresentWindowRects(hwnd, shown, m_width, m_height, m_width * 4, m_unshown.data(),
+                                 int(m_unshown.size()));
+    m_unshown.clear();
 }

@@ -79,5 +79,6 @@ private:
     std::vector<uint8_t> m_bitmap;
     std::vector<uint32_t> m_presentPixels;  // a 24- or 16-bit bitmap widened for the display
     bool m_wholeDraws = false;
+    std::vector<plat::RECT> m_unshown;                            // rendered since the last present
     BlitRect m_area{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};  // draws are cut to it
 };

@@ -405,25 +405,51 @@ BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
 
 BOOL PresentWindow(HWND hwnd, const void* pixels, int width, int height, int pitch) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width * 4 || !IsWindow(hwnd)) return 0;
-    InitDisplay().Present(hwnd, pixels, width, height, pitch);
+    InitDisplay().Present(hwnd, pixels, width, height, pitch, nullptr, 0);
+    return 1;
+}
+
+BOOL PresentWindowRects(HWND hwnd, const void* pixels, int width, int height, int pitch,
+                        const RECT* rects, int count) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width * 4 || !IsWindow(hwnd)) return 0;
+    if (count > 0 && !rects) return 0;
+    std::vector<RECT> inside;
+    for (int i = 0; i < count; ++i) {
+        const RECT r{std::max<int32_t>(rects[i].left, 0), std::max<int32_t>(rects[i].top, 0),
+                     std::min<int32_t>(rects[i].right, width),
+                     std::min<int32_t>(rects[i].bottom, height)};
+        if (r.left < r.right && r.top < r.bottom) inside.push_back(r);
+    }
+    if (!inside.empty())
+        InitDisplay().Present(hwnd, pixels, width, height, pitch, inside.data(),
+                              int(inside.size()));
     return 1;
 }
 
 // ---- headless ----
 
-void HeadlessDisplay::Present(HWND hwnd, const void* pixels, int width, int height, int pitch) {
+void HeadlessDisplay::Present(HWND hwnd, const void* pixels, int width, int height, int pitch,
+                              const RECT* rects, int count) {
     std::lock_guard<std::mutex> hold(m_lock);
     Shown& shown = m_windows[hwnd];
-    shown.frame.width = width;
-    shown.frame.height = height;
-    shown.frame.pixels.resize(size_t(width) * size_t(height));
+    const RECT whole{0, 0, width, height};
+    if (shown.frame.width != width || shown.frame.height != height || !rects) {
+        shown.frame.width = width;
+        shown.frame.height = height;
+        shown.frame.pixels.assign(size_t(width) * size_t(height), 0);
+        rects = &whole;
+        count = 1;
+    }
     const auto* src = static_cast<const uint8_t*>(pixels);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = src + size_t(y) * size_t(pitch);
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = row + size_t(x) * 4;
-            shown.frame.pixels[size_t(y) * size_t(width) + x] =
-                uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint8_t* row = src + size_t(y) * size_t(pitch);
+            for (int x = r.left; x < r.right; ++x) {
+                const uint8_t* p = row + size_t(x) * 4;
+                shown.frame.pixels[size_t(y) * size_t(width) + x] =
+                    uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+            }
         }
     }
     ++shown.presents;

@@ -134,6 +134,11 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
 // Shows a 32-bit back buffer (bytes blue, green, red, unused; rows top to bottom, pitch in
 // bytes) as the window's client area. The pixels are copied before this returns.
 BOOL PresentWindow(HWND hwnd, const void* pixels, int width, int height, int pitch);
+// The same for only the rectangles of the back buffer that changed: the rest of the window keeps
+// what it showed. A back buffer of another size than the one shown before is shown whole; no
+// rectangle inside the buffer, nothing is shown.
+BOOL PresentWindowRects(HWND hwnd, const void* pixels, int width, int height, int pitch,
+                        const RECT* rects, int count);
 
 // The whole screen as a device bitmap copied out of the desktop shows it: the screen's depth
 // and size, the length of one row in bytes (padded to 4) and the rows bottom row first.
@@ -200,7 +205,9 @@ class Display : public WindowHost {
 public:
     ~Display() override = default;
     virtual bool IsHeadless() const = 0;
-    virtual void Present(HWND hwnd, const void* pixels, int width, int height, int pitch) = 0;
+    // rects (count of them, inside the buffer) are what changed; null: all of it.
+    virtual void Present(HWND hwnd, const void* pixels, int width, int height, int pitch,
+                         const RECT* rects, int count) = 0;
     virtual void ApplyCursor(HCURSOR cursor, bool shown) = 0;
     virtual void WarpCursor(POINT screen) = 0;
     virtual void ApplyClip(const RECT* rect) = 0;
@@ -236,7 +243,8 @@ public:
     };
 
     bool IsHeadless() const override { return true; }
-    void Present(HWND hwnd, const void* pixels, int width, int height, int pitch) override;
+    void Present(HWND hwnd, const void* pixels, int width, int height, int pitch, const RECT* rects,
+                 int count) override;
     void ApplyCursor(HCURSOR cursor, bool shown) override;
     void WarpCursor(POINT screen) override;
     void ApplyClip(const RECT*) override {}

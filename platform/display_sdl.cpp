@@ -215,18 +215,39 @@ public:
         Post([this, hwnd] { DestroyNative(hwnd); });
     }
 
-    void Present(HWND hwnd, const void* pixels, int width, int height, int pitch) override {
-        Frame frame;
-        frame.width = width;
-        frame.height = height;
-        frame.bytes.resize(size_t(width) * size_t(height) * 4);
+    // Keeps the window's latest back buffer and what of it has changed; the display thread shows
+    // the changed rectangles at its next turn.
+    void Present(HWND hwnd, const void* pixels, int width, int height, int pitch, const RECT* rects,
+                 int count) override {
+        const RECT whole{0, 0, width, height};
         const auto* src = static_cast<const uint8_t*>(pixels);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(frame.bytes.data() + size_t(y) * size_t(width) * 4,
-                        src + size_t(y) * size_t(pitch), size_t(width) * 4);
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            m_frames[hwnd] = std::move(frame);
+            Frame& frame = m_frames[hwnd];
+            if (frame.width != width || frame.height != height || !rects) {
+                frame.width = width;
+                frame.height = height;
+                frame.bytes.assign(size_t(width) * size_t(height) * 4, 0);
+                frame.whole = true;
+                frame.changed.clear();
+                rects = &whole;
+                count = 1;
+            }
+            for (int i = 0; i < count; ++i) {
+                const RECT& r = rects[i];
+                const size_t rowBytes = size_t(r.right - r.left) * 4;
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::memcpy(frame.bytes.data() + (size_t(y) * size_t(width) + r.left) * 4,
+                                src + size_t(y) * size_t(pitch) + size_t(r.left) * 4, rowBytes);
+                if (!frame.whole)
+                    frame.changed.push_back(
+                        SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+            }
+            // Many changes waiting (or a window that never shows): all of it goes at once.
+            if (frame.changed.size() > 64) {
+                frame.whole = true;
+                frame.changed.clear();
+            }
         }
         Post([] {});
     }
@@ -342,7 +363,7 @@ public:
         std::map<HWND, Frame> shown;  // copied: composing asks the windows where they are
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            shown = m_shown;
+            shown = m_frames;
             width = m_screen.right - m_screen.left;
             height = m_screen.bottom - m_screen.top;
         }
@@ -355,17 +376,18 @@ public:
     }
 
 private:
+    // A window's latest back buffer (B, G, R, x bytes) and what of it the window does not show yet.
     struct Frame {
         int width = 0;
         int height = 0;
         std::vector<uint8_t> bytes;
+        bool whole = false;
+        std::vector<SDL_Rect> changed;
     };
+    // The engine renders in software: a window shows its frames through its own surface, and
+    // only the rectangles that changed go to the screen.
     struct Native {
         SDL_Window* window = nullptr;
-        SDL_Renderer* renderer = nullptr;
-        SDL_Texture* texture = nullptr;
-        int textureWidth = 0;
-        int textureHeight = 0;
     };
 
     void Sync(HWND hwnd) {
@@ -457,6 +479,9 @@ private:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Window surfaces in memory, never through a GL texture: deciding otherwise would load a
+        // GL stack only to ask its vendor.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             started.set_value(false);
             return;
@@ -527,8 +552,6 @@ private:
                 std::fprintf(stderr, "display: cannot open a window: %s\n", SDL_GetError());
                 return;
             }
-            n.renderer = SDL_CreateRenderer(n.window, -1, 0);
-            if (!n.renderer) n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
             it = m_natives.emplace(hwnd, n).first;
             m_byId[SDL_GetWindowID(n.window)] = hwnd;
         }
@@ -558,50 +581,54 @@ private:
         auto it = m_natives.find(hwnd);
         if (it == m_natives.end()) return;
         m_byId.erase(SDL_GetWindowID(it->second.window));
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
         SDL_DestroyWindow(it->second.window);
         m_natives.erase(it);
         std::lock_guard<std::mutex> hold(m_lock);
         m_frames.erase(hwnd);
-        m_shown.erase(hwnd);
     }
 
+    // Shows what changed of each window's frame; a window with nothing changed is left alone.
     void PresentFrames() {
-        std::map<HWND, Frame> frames;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            frames.swap(m_frames);
-        }
-        for (auto& [hwnd, frame] : frames) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto& [hwnd, frame] : m_frames) {
+            if (!frame.whole && frame.changed.empty()) continue;
             auto it = m_natives.find(hwnd);
-            if (it == m_natives.end() || !it->second.renderer) continue;
-            Native& n = it->second;
-            if (!n.texture || n.textureWidth != frame.width || n.textureHeight != frame.height) {
-                if (n.texture) SDL_DestroyTexture(n.texture);
-                n.texture =
-                    SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
-                n.textureWidth = frame.width;
-                n.textureHeight = frame.height;
-            }
-            if (!n.texture) continue;
-            SDL_UpdateTexture(n.texture, nullptr, frame.bytes.data(), frame.width * 4);
-            Show(n);
-            // Kept for a desktop capture that cannot read the screen itself.
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_shown[hwnd] = std::move(frame);
+            if (it == m_natives.end()) continue;  // shown once the window exists
+            Show(it->second, frame, !frame.whole);
+            frame.whole = false;
+            frame.changed.clear();
         }
     }
 
-    void Show(Native& n) {
-        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(n.renderer);
-        if (n.texture) {
-            SDL_Rect to{0, 0, n.textureWidth, n.textureHeight};
-            SDL_RenderCopy(n.renderer, n.texture, nullptr, &to);
+    // Copies the frame (or its changed rectangles) into the window's surface and shows that.
+    // Called with m_lock held.
+    static void Show(const Native& n, const Frame& frame, bool changedOnly) {
+        SDL_Surface* surface = SDL_GetWindowSurface(n.window);
+        if (!surface || frame.bytes.empty()) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        const int w = std::min(surface->w, frame.width), h = std::min(surface->h, frame.height);
+        auto copy = [&](SDL_Rect r) {
+            const int right = std::min(r.x + r.w, w), bottom = std::min(r.y + r.h, h);
+            if (r.x >= right || r.y >= bottom) return;
+            SDL_ConvertPixels(right - r.x, bottom - r.y, SDL_PIXELFORMAT_RGB888,
+                              frame.bytes.data() + (size_t(r.y) * size_t(frame.width) + r.x) * 4,
+                              frame.width * 4, surface->format->format,
+                              static_cast<uint8_t*>(surface->pixels) +
+                                  size_t(r.y) * surface->pitch +
+                                  size_t(r.x) * surface->format->BytesPerPixel,
+                              surface->pitch);
+        };
+        if (changedOnly) {
+            for (const SDL_Rect& r : frame.changed) copy(r);
+        } else {
+            if (surface->w > w || surface->h > h) SDL_FillRect(surface, nullptr, 0);
+            copy(SDL_Rect{0, 0, w, h});
         }
-        SDL_RenderPresent(n.renderer);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (changedOnly)
+            SDL_UpdateWindowSurfaceRects(n.window, frame.changed.data(), int(frame.changed.size()));
+        else
+            SDL_UpdateWindowSurface(n.window);
     }
 
     void Handle(const SDL_Event& e) {
@@ -679,7 +706,11 @@ private:
                 break;
             case SDL_WINDOWEVENT_EXPOSED: {
                 auto it = m_natives.find(h);
-                if (it != m_natives.end() && it->second.renderer) Show(it->second);
+                if (it != m_natives.end()) {
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    auto frame = m_frames.find(h);
+                    if (frame != m_frames.end()) Show(it->second, frame->second, false);
+                }
                 InvalidateRect(h, nullptr, 0);
                 break;
             }
@@ -707,8 +738,7 @@ private:
     uint32_t m_wakeEvent = 0;
     std::mutex m_lock;  // commands, frames, screen rectangles
     std::deque<std::function<void()>> m_commands;
-    std::map<HWND, Frame> m_frames;
-    std::map<HWND, Frame> m_shown;  // the frame each window shows now
+    std::map<HWND, Frame> m_frames;  // each window's latest frame, which it shows or will
     RECT m_screen{0, 0, 1024, 768};
     RECT m_work{0, 0, 1024, 768};
     // The display thread's alone.

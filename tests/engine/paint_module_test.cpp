@@ -463,6 +463,41 @@ TEST_F(PaintModuleTest, PresentShowsTheScreenDepthPictureInTheWindow) {
     window.DestroyWindow();
 }
 
+// The frames rendered since the last present are what it shows: their rectangles only.
+TEST_F(PaintModuleTest, PresentShowsOnlyTheRectanglesRenderedSinceTheLast) {
+    plat::HeadlessDisplay* display = plat::GetHeadlessDisplay();
+    ASSERT_NE(display, nullptr);
+    plat::Window window;
+    ASSERT_TRUE(window.CreateEx(0, plat::RegisterWndClass(0).c_str(), "t",
+                                plat::WS_POPUP | plat::WS_VISIBLE, plat::RECT{0, 0, 4, 3}, 0, 0));
+    const plat::HWND hwnd = window.GetSafeHwnd();
+    Load();
+    m_core.Start(hwnd);
+    m_paint->Resize(4, 3);
+    ShowWhole(std::vector<uint32_t>(12, 0xFF111111u));
+    m_paint->OnMessage(MSG_PAINT_PRESENT, 0, 0);
+    std::fill(Background(), Background() + 12, 0xFF222222u);
+    m_paint->RenderFrame(List({{1, 1, 3, 2}, {-9, 2, 1, 9}}, {}));
+    // Meanwhile the screen showed something else there: only the rectangles are shown again.
+    std::vector<uint32_t> other(12, 0x00777777u);
+    ASSERT_EQ(plat::PresentWindow(hwnd, other.data(), 4, 3, 16), 1);
+    m_paint->OnMessage(MSG_PAINT_PRESENT, 0, 0);
+    plat::HeadlessDisplay::Frame f;
+    ASSERT_TRUE(display->LastFrame(hwnd, &f));
+    const char* expected[] = {"7777", "7227", "2777"};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(f.Pixel(x, y), expected[y][x] == '2' ? 0x222222u : 0x777777u)
+                << x << "," << y;
+    // Asked again with nothing rendered (the window was uncovered): everything is shown.
+    m_paint->OnMessage(MSG_PAINT_PRESENT, 0, 0);
+    ASSERT_TRUE(display->LastFrame(hwnd, &f));
+    EXPECT_EQ(f.Pixel(0, 0), 0x111111u);
+    EXPECT_EQ(display->PresentCount(hwnd), 4);
+    m_core.UnloadAllModules();
+    window.DestroyWindow();
+}
+
 TEST_F(PaintModuleTest, PaintPictureDrawsOpaqueIntoTheBackground) {
     Load();
     AddMemory("card.png", SmallRgbaPng());

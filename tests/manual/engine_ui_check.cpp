@@ -28,6 +28,7 @@
 #include "engine_ui/tip_box.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "tests/manual/manual_pictures.h"
 
 namespace {
 
@@ -208,12 +209,7 @@ private:
         return 1;
     }
     void AddDrawnPicture(const char* name, PictureRecord record) {
-        PictureView view;
-        view.record = &record;
-        view.width = record.width;
-        view.height = record.height;
-        if (PaintModule* paint = GetPaintModule()) paint->AddPicture(&view, name);
-        FreePictureRecord(&record);
+        AddOwnedPicture(GetPaintModule(), name, record);
     }
     void Label(int left, int top, const char* text) {
         auto* c = dynamic_cast<CanvasEntity*>(CreateCanvas(600, 20, 0xff00ff));

@@ -227,6 +227,36 @@ TEST_F(DisplayTest, PresentsAreRecordedRowByRow) {
     EXPECT_EQ(m_display->PresentCount(h), 0);
 }
 
+// Only the changed rectangles reach the window; the rest keeps what it showed. Nothing changed,
+// nothing is presented; a buffer of another size is shown whole.
+TEST_F(DisplayTest, PresentedRectanglesChangeOnlyThemselves) {
+    HWND h = Open(false);
+    std::vector<uint32_t> first(4 * 3, 0x111111u), second(4 * 3, 0x222222u);
+    ASSERT_EQ(PresentWindow(h, first.data(), 4, 3, 16), 1);
+    const RECT rects[] = {{1, 0, 3, 1}, {-5, 2, 1, 9}, {3, 1, 3, 3}};  // the last is empty
+    ASSERT_EQ(PresentWindowRects(h, second.data(), 4, 3, 16, rects, 3), 1);
+    EXPECT_EQ(m_display->PresentCount(h), 2);
+    HeadlessDisplay::Frame f;
+    ASSERT_TRUE(m_display->LastFrame(h, &f));
+    const char* expected[] = {"1221", "1111", "2111"};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(f.Pixel(x, y), expected[y][x] == '2' ? 0x222222u : 0x111111u)
+                << x << "," << y;
+
+    EXPECT_EQ(PresentWindowRects(h, second.data(), 4, 3, 16, rects + 2, 1), 1);
+    EXPECT_EQ(PresentWindowRects(h, second.data(), 4, 3, 16, nullptr, 0), 1);
+    EXPECT_EQ(PresentWindowRects(h, second.data(), 4, 3, 16, nullptr, 2), 0);
+    EXPECT_EQ(m_display->PresentCount(h), 2);
+
+    std::vector<uint32_t> wider(5 * 3, 0x333333u);
+    ASSERT_EQ(PresentWindowRects(h, wider.data(), 5, 3, 20, rects, 1), 1);
+    ASSERT_TRUE(m_display->LastFrame(h, &f));
+    EXPECT_EQ(f.width, 5);
+    EXPECT_EQ(f.Pixel(4, 2), 0x333333u);
+    EXPECT_EQ(f.Pixel(0, 0), 0x333333u);
+}
+
 TEST_F(DisplayTest, MessageBoxesAreRecordedAndAnsweredAtOnce) {
     EXPECT_EQ(MessageBox(0, "text", "caption", MB_YESNO), IDYES);
     m_display->SetMessageBoxAnswer(IDCANCEL);
