@@ -26,13 +26,19 @@ constexpr uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
 }
 
 // A picture from a pixel function, stored in the paint module's cache under the name.
+// `cap`: the rows kept at each end when the picture is stretched along its height.
 template <class F>
-void AddPicture(PaintModule* paint, const char* name, int w, int h, int frames, F pixel) {
+void AddPicture(PaintModule* paint, const char* name, int w, int h, int frames, F pixel,
+                int cap = 0) {
     PictureRecord r;
+    if (cap > 0) {
+        r.flags |= PICF_EXTRA;
+        r.extraB = int16_t(cap - (h + 1) / 2);
+    }
     r.width = uint16_t(w);
     r.height = uint16_t(h);
     r.frameCount = uint16_t(frames);
-    r.flags = PICF_ALPHA;
+    r.flags |= PICF_ALPHA;
     r.colorKey = kNoColorKey;
     r.byteSize = uint32_t(w * h * frames * 4);
     r.pixels = NewPictureBytes(r.byteSize);
@@ -54,10 +60,10 @@ public:
         PaintModule* paint = GetPaintModule();
         AddPicture(paint, "ScrollBar_VertBack", 14, 40, 1, [](int x, int, int) {
             return x == 0 || x == 13 ? Bgra(120, 120, 120) : Bgra(225, 228, 235);
-        });
+        }, 4);
         AddPicture(paint, "ScrollBar_VertBtn", 14, 30, 3, [](int x, int y, int) {
             return x == 0 || x == 13 || y == 0 || y == 29 ? Bgra(40, 60, 110) : Bgra(110, 140, 200);
-        });
+        }, 4);
         AddPicture(paint, "star", 18, 18, 1, [](int x, int y, int) {
             const int dx = x - 9, dy = y - 9;
             return dx * dx + dy * dy <= 64 ? Bgra(250, 190, 20) : 0u;
@@ -82,7 +88,7 @@ public:
         view->MoveTo(width / 2, height / 2);
         view->Show();
         view->SetFontSize(14);
-        for (int i = 1; i <= 6; ++i) {
+        for (int i = 1; i <= 14; ++i) {
             char line[96];
             std::snprintf(line, sizeof line, "第%d行: 普通文字 plain text #Rred#K back\n", i);
             view->AppendText(line);
