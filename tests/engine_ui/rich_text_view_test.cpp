@@ -317,3 +317,19 @@ TEST_F(ViewTest, ARemovedViewTakesAllItsObjectsWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, AnAutoHeightViewFitsItsContentAndKeepsItsTop) {
+    RichText* view = Make(200, 100, RTV_AUTOHEIGHT);
+    const double top = view->GetTop();
+    view->AppendText("a\nb");
+    EXPECT_EQ(view->GetViewHeight(), 26);  // 14 + 12
+    EXPECT_EQ(view->GetHeight(), 26);
+    EXPECT_EQ(view->GetTop(), top);
+    view->AppendText("\nc\nd");
+    EXPECT_EQ(view->GetViewHeight(), 54);
+    EXPECT_EQ(view->GetTop(), top);
+}
+
+}  // namespace
