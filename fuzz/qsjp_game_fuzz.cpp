@@ -5,14 +5,15 @@
 // follow them after every request; every chair's copy of the state, filled every eighth request
 // and at the end, never shows a chair a card held by another chair. The settings the table
 // reads live in an empty program folder of the fuzzer's own, so no request waits on the disk.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
-#include "platform/fs.h"
-
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "rules/qsjp_table.h"
 
 namespace {
@@ -91,11 +92,14 @@ bool PlayOn(CQsjpTable& table, int32_t* out) {
     return false;
 }
 
+char g_programDir[] = "/tmp/qsjp_game_fuzz_XXXXXX";
+
+// The folder stays empty (the table only reads settings), so it goes again at exit.
 void MakeProgramDir() {
-    char dir[] = "/tmp/qsjp_game_fuzz_XXXXXX";
-    if (!mkdtemp(dir)) return;
-    setenv("QSJP_PROGRAM_DIR", dir, 1);
+    if (!mkdtemp(g_programDir)) return;
+    setenv("QSJP_PROGRAM_DIR", g_programDir, 1);
     plat::ResetProgramDir();
+    std::atexit([] { rmdir(g_programDir); });
 }
 
 }  // namespace
