@@ -192,22 +192,23 @@ void GdiPaintModule::RenderFrame(RenderList* list) {
             if (handle->GetKind() != 0) continue;
             ready.push_back({item, ReachOf(MakeDrawRecord(*item))});
         }
+        // A frame that covers everything is drawn straight into the front: the compose buffer
+        // is read only inside the rectangles of its own frame, and leaving it alone keeps the
+        // frame's pixels to two surfaces, the background and the front.
         const bool whole = CoversSurface(list);
+        uint32_t* into = whole ? m_front.data() : m_compose.data();
+        m_drawInto = into;
         const std::vector<plat::RECT> areas = FrameAreas(list, whole);
         for (const plat::RECT& area : areas) {
-            CopyRect(area, m_background.data(), m_compose.data());
+            CopyRect(area, m_background.data(), into);
             m_area = BlitRect{area.left, area.top, area.right, area.bottom};
             for (const Ready& r : ready)
                 if (Overlaps(r.reach, area)) DrawPicture(*r.item, r.item->picture);
         }
         m_area = BlitRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-        if (whole) {
-            // The compose buffer is read only inside the rectangles of its own frame, so when
-            // one covers everything, the two buffers trade places instead of copying a frame.
-            m_compose.swap(m_front);
-        } else {
+        m_drawInto = nullptr;
+        if (!whole)
             for (const plat::RECT& area : areas) CopyRect(area, m_compose.data(), m_front.data());
-        }
     }
     if (!m_front.empty()) {
         FlushBackBuffer();
@@ -253,7 +254,8 @@ void GdiPaintModule::DrawPicture(const struct DrawItem& item, PictureHandle* han
     PictureView view;
     handle->GetView(&view);
     if (!view.record || m_compose.empty()) return;
-    const DrawTarget target{m_compose.data(), m_width, m_height, m_depth / 8, kNoColorKey};
+    uint32_t* into = m_drawInto ? m_drawInto : m_compose.data();
+    const DrawTarget target{into, m_width, m_height, m_depth / 8, kNoColorKey};
     DrawRecord record = MakeDrawRecord(item);
     ::DrawPicture(target, record, *view.record, view.srcX,
                   view.srcY + int32_t(view.record->height) * view.frame, view.width, view.height,

@@ -32,7 +32,7 @@ public:
     void CopyPicture(PictureRecord* out, const PictureRecord* source) override;
     void FreePicture(PictureRecord* record) override;
 
-    // Draws one item's picture into the compose buffer.
+    // Draws one item's picture into the compose buffer (the front, while a whole frame renders).
     virtual void DrawPicture(const struct DrawItem& item, PictureHandle* handle);
     // Copies the flushed surface to a window (0: the core's window).
     virtual void Present(plat::HWND hwnd);
@@ -81,4 +81,5 @@ private:
     bool m_wholeDraws = false;
     std::vector<plat::RECT> m_unshown;                            // rendered since the last present
     BlitRect m_area{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};  // draws are cut to it
+    uint32_t* m_drawInto = nullptr;  // the surface a frame draws into (null: the compose buffer)
 };
