@@ -3,11 +3,14 @@
 // a hovered and a disabled item, a tip above a button, and a message box with both buttons and a
 // countdown. With "bars" as the second argument it shows the bars instead: a rolling picture
 // number, a vertical scroll bar with arrows and grip whose thumb is being dragged, a horizontal
-// one, and a seek bar with knob and text. Pictures are drawn here. Runs for the seconds given
-// (default 8), then closes; what the controls send is printed.
+// one, and a seek bar with knob and text. With "list" it shows a panel of badge buttons, one
+// highlighted with a badge and one being dragged over the others with the drop marker. Pictures are
+// drawn here. Runs for the seconds given (default 8), then closes; what the controls send is
+// printed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/canvas_entity.h"
@@ -16,9 +19,11 @@
 #include "engine/paint_module.h"
 #include "engine/picture_record.h"
 #include "engine/quarzlite_wnd.h"
+#include "engine_ui/badge_button.h"
 #include "engine_ui/check_button.h"
 #include "engine_ui/menu_item.h"
 #include "engine_ui/msg_box.h"
+#include "engine_ui/object_list_view.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "engine_ui/popup_menu.h"
@@ -66,12 +71,14 @@ PictureRecord MakeFrames(int w, int h, const std::vector<uint32_t>& colours, boo
 
 class CheckScene : public EngineObject {
 public:
-    explicit CheckScene(bool bars) : m_bars(bars) {}
+    enum Mode { Controls, Bars, List };
+    explicit CheckScene(Mode mode) : m_mode(mode) {}
 
     int OnCreate() override {
         InstallMessageBoxes(GetObjectModule());
         FillScreen(0x346B1E);  // table green
-        if (m_bars) return Bars();
+        if (m_mode == Bars) return MakeBars();
+        if (m_mode == List) return MakeList();
         AddDrawnPicture("btn", MakeFrames(96, 34, {0x3A7BD5, 0x62A0F0, 0x1C4F9A, 0x8C8C8C}, false));
         AddDrawnPicture("chk", MakeFrames(22, 22, {0xF0F0F0, 0xF0F0F0}, true));
         Label(20, 40, "图片按钮: 常态 / 悬停 / 按下 / 禁用");
@@ -99,7 +106,18 @@ public:
     // What the check shows after a moment: the hovered menu item, the tip and the box; or the
     // roll and a thumb held down and dragged.
     void Later(InputModule* input) {
-        if (m_bars) {
+        if (m_mode == List) {
+            if (!input) return;
+            // One item highlighted with its badge; the first dragged onto the third.
+            m_badged->SetState(BGF_HIGHLIGHT);
+            const int x = int(m_dragged->GetX()), y = int(m_dragged->GetY());
+            input->OnMouseMove(x, y, 0);
+            input->OnLButtonDown(x, y, 0);
+            input->OnMouseMove(x + 100, y + 5, 0);
+            input->OnMouseMove(int(m_target->GetX()) + 6, y + 8, 0);
+            return;
+        }
+        if (m_mode == Bars) {
             m_number->RollTo(50000, 250, 30, nullptr);
             if (!input) return;
             const int x = int(m_vertical->GetThumb()->GetX());
@@ -141,15 +159,46 @@ private:
         r.extraB = int16_t(4 - (r.height + 1) / 2);
         return r;
     }
-    int Bars() {
+    int MakeList() {
+        const uint32_t colours[] = {0x3A7BD5, 0xD5703A, 0x3AD570, 0xC040C0, 0xD0D040, 0x40C0D0};
+        const char* captions[] = {"签到", "低保", "充值", "兑换", "任务", "抽奖"};
+        Label(20, 40, "徽章按钮面板: 悬停高亮带数字, 拖动中显示落点");
+        auto* list = new ObjectListView;
+        AddObject(list);
+        list->Create(520, 200, 0);
+        list->MoveTo(300, 200);
+        list->SetBackColor(0x204020);
+        list->Show();
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "icon" + std::to_string(i);
+            AddDrawnPicture(name.c_str(), MakeFrames(36, 36, {colours[i]}, false));
+            PictureView icon;
+            GetRes(&icon, name.c_str(), 0);
+            auto* item = new BadgeButton;
+            AddObject(item);
+            item->Create(&icon, captions[i], 0, 1);
+            if (i == 4) item->SetBadgeNumber(3);
+            list->AddItem(item, 0);
+            if (i == 0) m_dragged = item;
+            if (i == 2) m_target = item;
+            if (i == 4) m_badged = item;
+        }
+        list->Relayout();
+        list->Invalidate();
+        return 1;
+    }
+    int MakeBars() {
         AddDrawnPicture("digits", MakeDigits(18, 30));
         AddDrawnPicture("track", WithCaps(MakeFrames(14, 40, {0x1E4A2A}, false)));
-        AddDrawnPicture("thumb", WithCaps(MakeFrames(14, 30, {0xC8C8C8, 0xF0F0F0, 0x909090}, false)));
-        AddDrawnPicture("arrow", MakeFrames(14, 14, {0xB0B0B0, 0xE0E0E0, 0x707070, 0x505050}, false));
+        AddDrawnPicture("thumb",
+                        WithCaps(MakeFrames(14, 30, {0xC8C8C8, 0xF0F0F0, 0x909090}, false)));
+        AddDrawnPicture("arrow",
+                        MakeFrames(14, 14, {0xB0B0B0, 0xE0E0E0, 0x707070, 0x505050}, false));
         AddDrawnPicture("grip", MakeFrames(8, 6, {0x606060}, false));
         AddDrawnPicture("back", MakeFrames(320, 26, {0x303030}, false));
         AddDrawnPicture("fill", MakeFrames(300, 18, {0x40C040}, false));
-        AddDrawnPicture("knob", MakeFrames(14, 22, {0x20A0F0, 0x40B8FF, 0x60D0FF, 0x40B8FF}, false));
+        AddDrawnPicture("knob",
+                        MakeFrames(14, 22, {0x20A0F0, 0x40B8FF, 0x60D0FF, 0x40B8FF}, false));
         Label(20, 40, "图片数字 (滚动中)");
         Label(20, 150, "进度条 (拖动把手)");
         Label(420, 40, "滚动条 (拖动中)");
@@ -289,7 +338,10 @@ private:
         m_hovered = menu->GetItem(1);
     }
 
-    bool m_bars;
+    Mode m_mode;
+    BadgeButton* m_dragged = nullptr;
+    BadgeButton* m_target = nullptr;
+    BadgeButton* m_badged = nullptr;
     PictureButton* m_first = nullptr;
     TipBox* m_tip = nullptr;
     MenuItem* m_hovered = nullptr;
@@ -310,7 +362,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create the window\n");
         return 1;
     }
-    auto* scene = new CheckScene(argc > 2 && std::strcmp(argv[2], "bars") == 0);
+    CheckScene::Mode mode = CheckScene::Controls;
+    if (argc > 2 && std::strcmp(argv[2], "bars") == 0) mode = CheckScene::Bars;
+    if (argc > 2 && std::strcmp(argv[2], "list") == 0) mode = CheckScene::List;
+    auto* scene = new CheckScene(mode);
     wnd.StartEngine(scene, nullptr);
     const DWORD start = GetTickCount();
     bool shown = false;
