@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/bus_wire.h"
+#include "platform/record_io.h"
 #include "platform/remote_windows.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -311,14 +312,10 @@ HWND Bus::NewHandle() {
         }
         unsigned char b[4] = {};
         uint64_t next = kFirstBusHandle;
-        if (pread(fd, b, 4, 0) == 4) {
-            const unsigned char* p = b;
-            next = TakeLE(p, 4);
-        }
+        if (pread(fd, b, 4, 0) == 4) next = GetLe32(b);
         if (next < kFirstBusHandle || next > 0xFFFFFFFFull - kHandleBlock) next = kFirstBusHandle;
-        std::string out;
-        PutLE(out, next + kHandleBlock, 4);
-        const bool ok = pwrite(fd, out.data(), 4, 0) == 4;
+        SetLe32(b, uint32_t(next + kHandleBlock));
+        const bool ok = pwrite(fd, b, 4, 0) == 4;
         flock(fd, LOCK_UN);
         close(fd);
         if (!ok) return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/record_io.h"
 #include "platform/window.h"
 
 namespace plat::bus_wire {
@@ -36,66 +37,55 @@ bool Unhex(const std::string& hex, std::string* out) {
     return true;
 }
 
+template <class R>
+std::string Bytes(const R& record) {
+    const std::vector<uint8_t> bytes = RecordBytes(record);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
-void PutLE(std::string& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-// Reads a little-endian field and moves past it.
-uint64_t TakeLE(const unsigned char*& p, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    p += bytes;
-    return v;
-}
-
 std::string EncodeRequest(const Request& r) {
-    std::string out;
-    PutLE(out, kRequestMagic, 4);
-    PutLE(out, kVersion, 2);
-    PutLE(out, r.kind, 2);
-    PutLE(out, r.target, 4);
-    PutLE(out, r.message, 4);
-    PutLE(out, r.wParam, 8);
-    PutLE(out, r.lParam, 8);
-    PutLE(out, r.dwData, 8);
-    PutLE(out, r.data.size(), 4);
-    PutLE(out, 0, 4);
-    out += r.data;
-    return out;
+    WireRequestHead head;
+    head.kind = r.kind;
+    head.target = r.target;
+    head.message = r.message;
+    head.wParam = r.wParam;
+    head.lParam = r.lParam;
+    head.dwData = r.dwData;
+    head.dataLength = uint32_t(r.data.size());
+    return Bytes(head) + r.data;
 }
 
-bool DecodeRequestHead(const unsigned char* head, Request* r, uint32_t* dataLen) {
-    const unsigned char* p = head;
-    if (TakeLE(p, 4) != kRequestMagic || TakeLE(p, 2) != kVersion) return false;
-    r->kind = uint16_t(TakeLE(p, 2));
-    r->target = uint32_t(TakeLE(p, 4));
-    r->message = uint32_t(TakeLE(p, 4));
-    r->wParam = TakeLE(p, 8);
-    r->lParam = TakeLE(p, 8);
-    r->dwData = TakeLE(p, 8);
-    *dataLen = uint32_t(TakeLE(p, 4));
-    const uint32_t reserved = uint32_t(TakeLE(p, 4));
-    if (reserved != 0 || (r->kind != kKindPost && r->kind != kKindSend)) return false;
+bool DecodeRequestHead(const unsigned char* bytes, Request* r, uint32_t* dataLen) {
+    WireRequestHead head;
+    if (!ReadRecord(head, bytes, kRequestSize)) return false;
+    if (head.magic != kRequestMagic || head.version != kVersion) return false;
+    r->kind = head.kind;
+    r->target = head.target;
+    r->message = head.message;
+    r->wParam = head.wParam;
+    r->lParam = head.lParam;
+    r->dwData = head.dwData;
+    *dataLen = head.dataLength;
+    if (head.reserved != 0 || (r->kind != kKindPost && r->kind != kKindSend)) return false;
     if (*dataLen > kMaxData) return false;
     if (*dataLen && !(r->kind == kKindSend && r->message == WM_COPYDATA)) return false;
     return true;
 }
 
 std::string EncodeReply(uint32_t status, uint64_t answer) {
-    std::string out;
-    PutLE(out, kReplyMagic, 4);
-    PutLE(out, status, 4);
-    PutLE(out, answer, 8);
-    return out;
+    WireReply reply;
+    reply.status = status;
+    reply.answer = answer;
+    return Bytes(reply);
 }
 
-bool DecodeReply(const unsigned char* reply, uint32_t* status, uint64_t* answer) {
-    const unsigned char* p = reply;
-    if (TakeLE(p, 4) != kReplyMagic) return false;
-    *status = uint32_t(TakeLE(p, 4));
-    *answer = TakeLE(p, 8);
+bool DecodeReply(const unsigned char* bytes, uint32_t* status, uint64_t* answer) {
+    WireReply reply;
+    if (!ReadRecord(reply, bytes, kReplySize) || reply.magic != kReplyMagic) return false;
+    *status = reply.status;
+    *answer = reply.answer;
     return true;
 }
 

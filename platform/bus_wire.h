@@ -30,9 +30,38 @@ constexpr uint32_t kStatusGone = 1;
 constexpr uint32_t kStatusRefused = 2;
 constexpr uint32_t kStatusBad = 3;
 
-// Little-endian fields: appended to out, and read from p, which moves past them.
-void PutLE(std::string& out, uint64_t v, int bytes);
-uint64_t TakeLE(const unsigned char*& p, int bytes);
+// The fixed parts as they are on the socket, read and written by the record toolkit.
+struct WireRequestHead {
+    static constexpr size_t kSize = kRequestSize;
+    uint32_t magic = kRequestMagic;
+    uint16_t version = kVersion;
+    uint16_t kind = 0;
+    uint32_t target = 0;
+    uint32_t message = 0;
+    uint64_t wParam = 0;
+    uint64_t lParam = 0;
+    uint64_t dwData = 0;
+    uint32_t dataLength = 0;
+    uint32_t reserved = 0;
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.magic), v(r.version), v(r.kind), v(r.target), v(r.message), v(r.wParam);
+        v(r.lParam), v(r.dwData), v(r.dataLength), v(r.reserved);
+    }
+};
+
+struct WireReply {
+    static constexpr size_t kSize = kReplySize;
+    uint32_t magic = kReplyMagic;
+    uint32_t status = 0;
+    uint64_t answer = 0;
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.magic), v(r.status), v(r.answer);
+    }
+};
 
 struct Request {
     uint16_t kind = 0;
