@@ -25,12 +25,18 @@ if(QSJP_FUZZ)
   target_link_options(qsjp_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# qsjp_layer(<name> [DEPS targets...] [LIBS libraries...])
-# Builds every .cpp of the current folder (subfolders included) into the static library
-# qsjp_<name>. A layer without sources yet is an interface library, so its users link already.
+# qsjp_layer(<name> [DIRS folders...] [DEPS targets...] [LIBS libraries...])
+# Builds every .cpp of the current folder (subfolders included), or of the DIRS folders of the
+# project, into the static library qsjp_<name>. A layer without sources yet is an interface
+# library, so its users link already.
 function(qsjp_layer name)
-  cmake_parse_arguments(L "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(L "" "" "DIRS;DEPS;LIBS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(L_DIRS)
+    list(TRANSFORM L_DIRS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE globs)
+    list(TRANSFORM globs APPEND /*.cpp)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${globs})
   set(target qsjp_${name})
   if(srcs)
     add_library(${target} STATIC ${srcs})
