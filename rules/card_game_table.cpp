@@ -198,6 +198,17 @@ int32_t CCardGameTable::CountRanks(const int32_t* cards, int32_t n, int32_t* cou
     const uint32_t ranks = uint32_t(std::max(countsLen, 0));
     const bool wildOn = (m_tableOptions & TABLE_OPT_WILD_CARDS) != 0;
     int32_t valid = 0, wildCards = 0;
+    if (!wildOn && card_slots::g_stockRank) {  // the game's case: no test or call per card
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t id = cards[i];
+            if (uint32_t(id) >= deckSize) continue;
+            ++valid;
+            const int32_t rank = StockRankOf(id);
+            if (uint32_t(rank) < ranks) ++counts[rank];
+        }
+        wild = 0;
+        return valid;
+    }
     for (int32_t i = 0; i < n; ++i) {
         const int32_t id = cards[i];
         if (uint32_t(id) >= deckSize) continue;

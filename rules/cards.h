@@ -107,10 +107,14 @@ struct StockRankTable {
 inline constexpr StockRankTable kStockRanks;
 }  // namespace card_slots
 
+// StockCardRank in place.
+inline int32_t StockRankOf(int32_t id) {
+    return uint32_t(id) < 256 ? card_slots::kStockRanks.rank[id] : StockCardRank(id, 0);
+}
+
 // The rules read cards only through these.
 inline int32_t CardRank(int32_t id, int32_t options = 0) {
-    if (card_slots::g_stockRank)
-        return uint32_t(id) < 256 ? card_slots::kStockRanks.rank[id] : StockCardRank(id, options);
+    if (card_slots::g_stockRank) return StockRankOf(id);
     return card_slots::g_installed.rank(id, options);
 }
 int32_t CardSuit(int32_t id, int32_t options = 0);
