@@ -7,83 +7,11 @@
 #include <map>
 #include <set>
 
+#include "rules/qsjp_hint.h"
 #include "rules/qsjp_table.h"
 #include "tests/rules/qsjp_fixture.h"
 
 namespace {
-
-// The card table's hint searches: single, pair, three with two, straights, pair straights,
-// airplanes with wings, each only against its own type or an empty table, and bombs against any
-// of the game's types (its second search adds the bomb with one). Against a play the order is
-// the card table's; a leader starts at the kind `first` and goes round, so that the games lead
-// every kind of play. Type 0 when nothing beats the last play.
-PlayRecord Hint(CQsjpTable& t, int32_t chair, int32_t first) {
-    int32_t hand[16];
-    const int32_t n = t.GetChairCards(chair, hand);
-    int32_t counts[RANK_COUNTERS] = {};
-    int32_t wild = 0;
-    t.CountRanks(hand, n, counts, RANK_COUNTERS, wild);
-    const PlayStateRecord& state = t.GetPlayState();
-    PlayRecord last;
-    last.Clear();
-    if (state.lastPlayChair != -1) last = state.lastPlay;
-    const int32_t type = last.type;
-    auto open = [&](int32_t own) { return type == 0 || type == own; };
-    PlayRecord p = last;
-    auto found = [&](bool ok) {
-        if (ok) return true;
-        p = last;
-        return false;
-    };
-    auto kind = [&](int32_t k) -> bool {
-        switch (k) {
-            case 0:
-                return open(CT_SINGLE) &&
-                       found(t.IsNextOnLastCard(chair)
-                                 ? t.FindHighestSingle(hand, n, p)
-                                 : t.FindSingle(hand, n, counts, RANK_COUNTERS, wild, p));
-            case 1:
-                return open(CT_PAIR) && found(t.FindPair(hand, n, counts, RANK_COUNTERS, wild, p));
-            case 2: {
-                int32_t s1 = 0, s2 = 0;
-                return open(CT_THREE_WITH_TWO) &&
-                       found(t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, p, s1, s2));
-            }
-            case 3:
-                for (int32_t len = 5; len <= 12 && open(CT_STRAIGHT); ++len)
-                    if (found(t.FindStraight(hand, n, counts, RANK_COUNTERS, wild, p, len)))
-                        return true;
-                return false;
-            case 4:
-                for (int32_t pairs = 2; pairs <= 12 && open(CT_PAIR_STRAIGHT); ++pairs)
-                    if (found(t.FindPairStraight(hand, n, counts, RANK_COUNTERS, wild, p, pairs)))
-                        return true;
-                return false;
-            case 5:
-                for (int32_t k3 = 2; k3 <= 3 && open(CT_AIRPLANE_WITH_WINGS); ++k3)
-                    if (found(
-                            t.SearchAirplaneWithWings(hand, n, counts, RANK_COUNTERS, wild, p, k3)))
-                        return true;
-                return false;
-            case 6:
-                if ((type & CT_MASK_GAME_ALL) != type) return false;
-                for (int32_t size = 4; size <= 8; ++size)
-                    if (found(t.FindBomb(hand, n, counts, RANK_COUNTERS, wild, p, size)))
-                        return true;
-                return false;
-            default:
-                return type == 0 &&
-                       found(t.FindBombWithOne(hand, n, counts, RANK_COUNTERS, wild, p, 5));
-        }
-    };
-    constexpr int32_t kKinds = 8;
-    const int32_t from = type == 0 ? first % kKinds : 0;
-    for (int32_t i = 0; i < kKinds; ++i)
-        if (kind((from + i) % kKinds)) return p;
-    PlayRecord none;
-    none.Clear();
-    return none;
-}
 
 class WholeGames : public QsjpFixture {
 protected:
@@ -140,7 +68,7 @@ TEST_F(WholeGames, HintPlayersPlaySeededGamesToTheirEnd) {
         for (int32_t turn = 0; turn < 500 && winner < 0; ++turn) {
             const int32_t chair = m_table.GetCurrentChair();
             ASSERT_TRUE(chair >= 0 && chair < 3);
-            const PlayRecord hint = Hint(m_table, chair, game + turn);
+            const PlayRecord hint = QsjpHintForChair(m_table, chair, game + turn);
             if (hint.type == 0) {
                 int32_t out[8] = {};
                 ASSERT_TRUE(Pass(chair, out)) << "game " << game << " turn " << turn;

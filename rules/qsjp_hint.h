@@ -1,0 +1,25 @@
+// The hint search over a hand, stage by stage as the card table runs it: a single (the highest
+// when the next player holds one card), a pair, three with two, straights of 5 to 12, pair
+// straights of 2 to 12 pairs, airplanes with wings of 2 and 3 triples, each only against its own
+// type or a free lead, then bombs of 4 to 8 cards against any of the game's types, and on a free
+// lead the bomb with one. Against a play the stages run in that order; on a free lead they start
+// at the stage firstKind names and go round, so that players driven by it lead every kind.
+#pragma once
+#include <cstdint>
+
+#include "rules/qsjp_table.h"
+
+// The number of stages a free lead rotates through.
+constexpr int32_t QSJP_HINT_KINDS = 8;
+
+// Searches the hand for a play above last (type 0: a free lead); true with the play in out, false
+// with out a copy of last. The three-with-two stage enumerates through state1 and state2: the
+// caller keeps them between calls for the next answer and clears them for a new play to beat;
+// null pointers start from zero each time.
+bool QsjpHintSearch(CQsjpTable& rules, const int32_t* hand, int32_t n, const PlayRecord& last,
+                    bool nextHasOneCard, int32_t firstKind, PlayRecord& out,
+                    int32_t* state1 = nullptr, int32_t* state2 = nullptr);
+
+// The hint for the chair that has the turn on the table: above the table's last play, or a lead
+// starting at firstKind. Type 0 when nothing beats the last play.
+PlayRecord QsjpHintForChair(CQsjpTable& table, int32_t chair, int32_t firstKind);
