@@ -142,6 +142,11 @@ public:
     // What the server takes from a connection: the sender must be the player seated in the
     // request's chair (and the record must carry the sender's id).
     int32_t OnPlayCardsFrom(uint32_t senderId, const PlayCardsRecord& record);
+    // The analysed play OnPlayCards accepted last, until ApplyPlay puts it on the table; null
+    // when none waits.
+    const PlayRecord* GetAcceptedPlay() const {
+        return m_acceptedChair >= 0 ? &m_acceptedPlay : nullptr;
+    }
     int32_t CanPassFrom(uint32_t senderId, const PassRequest& request);
 
     // Adds the seconds since the table state last changed to the chair's used time and gives

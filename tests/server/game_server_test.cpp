@@ -5,97 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <mutex>
-
-#include "net/game_channel_socket.h"
-#include "net/ozt_cipher.h"
-#include "tests/support/channel_keys.h"
-#include "tests/support/raw_channel_client.h"
+#include "tests/server/server_fixture.h"
 #include "tools/server/server_script.h"
-
-using testchannel::Message;
-using testchannel::RawClient;
 
 namespace {
 
-std::string Words(std::initializer_list<int32_t> words) {
-    std::string out(words.size() * 4, '\0');
-    size_t at = 0;
-    for (int32_t w : words) {
-        WriteLe32(reinterpret_cast<uint8_t*>(out.data() + at), w);
-        at += 4;
-    }
-    return out;
-}
-
-int32_t WordAt(const std::string& s, size_t offset) {
-    return ReadLe32(reinterpret_cast<const uint8_t*>(s.data() + offset));
-}
-
-// An enter body of 108 bytes: user, table and chair where the client puts them.
-std::string EnterBody(int32_t user, int32_t table, int32_t chair, int32_t lookOn = 0) {
-    std::string body(108, '\0');
-    auto put = [&](size_t at, int32_t v) {
-        WriteLe32(reinterpret_cast<uint8_t*>(body.data() + at), v);
-    };
-    put(0, user);
-    put(16, table);
-    put(20, chair);
-    put(56, lookOn);
-    return body;
-}
-
-// A leave body of 96 bytes: the user who leaves and his table.
-std::string LeaveBody(int32_t user, int32_t table, int32_t chair) {
-    std::string body(96, '\0');
-    WriteLe32(reinterpret_cast<uint8_t*>(body.data()), user);
-    WriteLe32(reinterpret_cast<uint8_t*>(body.data() + 8), table);
-    WriteLe32(reinterpret_cast<uint8_t*>(body.data() + 12), chair);
-    return body;
-}
-
-class GameServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameServerOptions options;
-        options.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> hold(m_logLock);
-            m_log.push_back(line);
-        };
-        m_server = std::make_unique<CGameServer>(options);
-        ASSERT_TRUE(m_server->Start());
-        ASSERT_TRUE(m_server->HasKey());
-    }
-    void TearDown() override { m_server->Stop(); }
-
-    // A client that has sent its greeting.
-    std::unique_ptr<RawClient> Open() {
-        auto client = std::make_unique<RawClient>();
-        EXPECT_TRUE(client->Connect(m_server->GetPort()));
-        EXPECT_TRUE(client->SendGreeting());
-        return client;
-    }
-    // Sends a sealed request that waits and reads its reply.
-    Message Ask(RawClient& client, int32_t code, const std::string& body) {
-        EXPECT_TRUE(client.SendBytes(client.BuildRequest(code, body, 1, Key(), XF_AES)));
-        Message reply;
-        EXPECT_TRUE(client.ReadMessage(&reply, Key())) << code;
-        return reply;
-    }
-    const uint8_t* Key() const { return m_block.data(); }
-    bool LogHas(const std::string& part) {
-        std::lock_guard<std::mutex> hold(m_logLock);
-        return std::any_of(m_log.begin(), m_log.end(),
-                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
-
-    testkeys::KeyTable m_keys{3};
-    std::array<uint8_t, kKeyBlockSize> m_block = testkeys::Block(2);
-    std::unique_ptr<CGameServer> m_server;
-    std::mutex m_logLock;
-    std::vector<std::string> m_log;
-};
+using namespace serverfixture;
 
 TEST_F(GameServerTest, RepliesCarryTheSerialAndResultInTheRequestsCipher) {
     for (const bool sealed : {true, false}) {
@@ -250,7 +165,7 @@ TEST_F(GameServerTest, NotificationsGoToTheUsersConnectionAsData) {
     const std::vector<uint8_t> data(5000, 7);        // two pieces
     ASSERT_TRUE(m_server->Notify(21, 229500, data));
     Message note;
-    ASSERT_TRUE(client->ReadMessage(&note, Key()));
+    ASSERT_TRUE(Next(*client, 229500, &note));
     EXPECT_EQ(note.header.type, SEG_DATA);
     EXPECT_EQ(note.header.chunkIndex, 2);
     EXPECT_EQ(note.cipherFlags, XF_AES);

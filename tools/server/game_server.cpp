@@ -92,6 +92,7 @@ struct CGameServer::Connection {
     int32_t table = -1;   // his seat, -1 when none
     int32_t chair = -1;
     int32_t cipherFlags = 0;  // the cipher of the last request, used for notifications
+    int32_t watchTable = -1;  // the table he watches as a spectator, -1 when none
 };
 
 CGameServer::CGameServer(GameServerOptions options) : m_options(std::move(options)) {
@@ -132,12 +133,14 @@ bool CGameServer::Start() {
     m_port = ntohs(address.sin_port);
     m_stop = false;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
+    m_tickThread = std::thread([this] { TickLoop(); });
     return true;
 }
 
 void CGameServer::Stop() {
     m_stop = true;
     if (m_acceptThread.joinable()) m_acceptThread.join();
+    if (m_tickThread.joinable()) m_tickThread.join();
     std::vector<std::shared_ptr<Connection>> connections;
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
@@ -354,7 +357,7 @@ void CGameServer::Serve(const std::shared_ptr<Connection>& connection) {
             buffer.erase(buffer.begin(), buffer.begin() + long(at));
         }
     }
-    Unseat(c);
+    OnConnectionGone(c);
     ::shutdown(c.fd, SHUT_RDWR);
     ::close(c.fd);
     Log("connection " + std::to_string(c.id) + ": " + reason);
@@ -388,6 +391,8 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
     }
     m_requestArrived.notify_all();
 
+    // The reply and the notifications the request made leave together, in order.
+    std::lock_guard<std::mutex> game(m_gameLock);
     Reply reply;
     std::string note;
     const bool answer = Respond(c, request, &reply, &note);
@@ -404,6 +409,7 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
     }
     if (!note.empty()) line += " (" + note + ")";
     Log(line);
+    FlushQueue();
 }
 
 bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* reply,
@@ -450,38 +456,18 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Re
         case SRV_REQ_CHECK_VERSION:
             reply->body = Words({kSrvVersionMajor, kSrvVersionMinor});
             break;
-        case SRV_REQ_ENTER_GAME: {
-            const int32_t user = Word(body, 0), table = Word(body, 16), chair = Word(body, 20);
-            const bool lookOn = Word(body, 56) != 0;
-            std::lock_guard<std::mutex> hold(m_stateLock);
-            if (!lookOn) {
-                std::vector<int32_t>& chairs = m_seats[table];
-                chairs.resize(size_t(m_options.chairs), 0);
-                if (chair < 0 || chair >= m_options.chairs ||
-                    (chairs[size_t(chair)] != 0 && chairs[size_t(chair)] != user)) {
-                    reply->result = SRV_ERR_ENTER_FAILED;
-                    reply->body.clear();
-                    break;
-                }
-                // One seat per connection: a new seat gives up the old one.
-                if (c.table >= 0 && (c.table != table || c.chair != chair)) {
-                    std::vector<int32_t>& old = m_seats[c.table];
-                    if (size_t(c.chair) < old.size() && old[size_t(c.chair)] == c.userId)
-                        old[size_t(c.chair)] = 0;
-                }
-                chairs[size_t(chair)] = user;
-                c.table = table;
-                c.chair = chair;
-            }
-            c.userId = user;
-            reply->result = SRV_ERR_ENTER_OK_1;
-            plat::SetLeI32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
+        case SRV_REQ_ENTER_GAME:
+            OnEnter(c, body, reply);
             break;
-        }
         case SRV_REQ_PLAYER_LEFT:
         case SRV_REQ_LEAVE_TABLE:
             // Only the user himself frees his seat; a report naming someone else changes nothing.
-            if (Word(body, 0) == c.userId) Unseat(c);
+            if (Word(body, 0) == c.userId && c.userId != 0) {
+                if (c.table >= 0) Table(c.table).Leave(c.userId);
+                if (c.watchTable >= 0) Table(c.watchTable).RemoveWatcher(c.userId);
+                c.watchTable = -1;
+                Unseat(c);
+            }
             break;
         case SRV_REQ_IN_GAME_CHECK: {
             std::lock_guard<std::mutex> hold(m_stateLock);
@@ -489,6 +475,7 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Re
             break;
         }
         default:
+            TableRequest(c, request, reply);
             break;
     }
     return true;
@@ -531,4 +518,262 @@ bool CGameServer::SendMessage(Connection& c, int32_t type, int32_t serial, int32
         at += 4 + length;
     }
     return true;
+}
+
+// ---- Tables ----
+
+CServerTable& CGameServer::Table(int32_t table) {
+    std::unique_ptr<CServerTable>& slot = m_tables[table];
+    if (!slot) {
+        slot = std::make_unique<CServerTable>(
+            table, m_options.table,
+            [this](int32_t user, int32_t code, const std::vector<uint8_t>& body) {
+                Queue(user, code, body);
+            });
+    }
+    return *slot;
+}
+
+void CGameServer::Queue(int32_t userId, int32_t code, std::vector<uint8_t> body) {
+    m_queue.push_back({userId, code, std::move(body)});
+}
+
+void CGameServer::FlushQueue() {
+    std::vector<Outgoing> out;
+    out.swap(m_queue);
+    for (const Outgoing& o : out) Notify(o.userId, o.code, o.body);
+}
+
+void CGameServer::TickLoop() {
+    while (!m_stop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.tickMs));
+        std::lock_guard<std::mutex> game(m_gameLock);
+        for (auto& [number, table] : m_tables) table->Tick();
+        FlushQueue();
+    }
+}
+
+void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply* reply) {
+    const int32_t user = Word(body, 0), table = Word(body, 16), chair = Word(body, 20);
+    const bool lookOn = Word(body, 56) != 0;
+    // The enter body carries the user's own brief at byte 108 when it is long enough.
+    constexpr size_t kBriefOffset = 108;
+    ServerPlayerBrief brief{};
+    if (body.size() > kBriefOffset)
+        plat::ReadRecord(brief, body.data() + kBriefOffset, body.size() - kBriefOffset);
+    brief.userId = user;
+    CServerTable& t = Table(table);
+    std::vector<uint8_t> state;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        if (!lookOn) {
+            std::vector<int32_t>& chairs = m_seats[table];
+            chairs.resize(size_t(m_options.chairs), 0);
+            const bool valid = chair >= 0 && chair < m_options.chairs;
+            // A chair held by someone the table no longer seats (he left a finished game) is free.
+            if (valid && chairs[size_t(chair)] != 0 && chairs[size_t(chair)] != user &&
+                !t.HasPerson(chairs[size_t(chair)]))
+                chairs[size_t(chair)] = 0;
+            if (!valid || (chairs[size_t(chair)] != 0 && chairs[size_t(chair)] != user)) {
+                reply->result = SRV_ERR_ENTER_FAILED;
+                reply->body.clear();
+                return;
+            }
+            const bool back = t.Rejoin(user, &state);
+            if (!back && chair >= 3) {
+                reply->result = SRV_ERR_ENTER_FAILED;
+                reply->body.clear();
+                return;
+            }
+            // One seat per connection: a new seat gives up the old one.
+            if (c.table >= 0 && (c.table != table || c.chair != chair)) {
+                std::vector<int32_t>& old = m_seats[c.table];
+                if (size_t(c.chair) < old.size() && old[size_t(c.chair)] == c.userId)
+                    old[size_t(c.chair)] = 0;
+                Table(c.table).Leave(c.userId);
+            }
+            if (!back && !t.Sit(brief, chair)) {
+                reply->result = SRV_ERR_ENTER_FAILED;
+                reply->body.clear();
+                return;
+            }
+            chairs[size_t(chair)] = user;
+            c.table = table;
+            c.chair = chair;
+        } else {
+            c.watchTable = table;
+        }
+        c.userId = user;
+    }
+    if (lookOn) t.AddWatcher(user, chair);
+    if (!state.empty()) {
+        reply->result = SRV_ERR_ENTER_OK_2;
+        reply->body = std::move(state);
+        t.SendReturned(user);
+    } else {
+        reply->result = SRV_ERR_ENTER_OK_1;
+        plat::SetLeI32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
+    }
+    // What a client is told on entering: the notice versions, last week's rank, the notice.
+    Queue(user, 400009, Words({kSrvNoticeVersion, kSrvNoticeVersion}));
+    std::vector<uint8_t> rank(kSrvLastWeekRankSize, 0);
+    plat::SetLeI32(rank.data(), user);
+    Queue(user, 401000, std::move(rank));
+    const std::string notice = "Welcome to the practice server.";
+    std::vector<uint8_t> text(notice.begin(), notice.end());
+    text.push_back(0);
+    Queue(user, 225805, std::move(text));
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    for (const ScriptedPush& push : m_script.Pushes())
+        if (push.userId == user) Queue(user, push.code, push.body);
+}
+
+void CGameServer::OnConnectionGone(Connection& c) {
+    std::lock_guard<std::mutex> game(m_gameLock);
+    int32_t table, user, watched;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        table = c.table;
+        user = c.userId;
+        watched = c.watchTable;
+    }
+    if (watched >= 0) Table(watched).RemoveWatcher(user);
+    if (table >= 0) {
+        CServerTable& t = Table(table);
+        if (t.IsPlaying() && t.HasPerson(user)) {
+            // The seat is kept for his return; the game goes on with his chair played for.
+            t.Drop(user);
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            c.table = -1;
+            c.chair = -1;
+        } else {
+            t.Leave(user);
+            Unseat(c);
+        }
+    }
+    FlushQueue();
+}
+
+bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Reply* reply) {
+    const std::vector<uint8_t>& body = request.body;
+    const int32_t user = c.userId;
+    CServerTable* seat = c.table >= 0 ? &Table(c.table) : nullptr;
+    CServerTable* watched = c.watchTable >= 0 ? &Table(c.watchTable) : nullptr;
+    CServerTable* at = seat ? seat : watched;
+    // A relayed body names its sender in word 0: the connection's own user, whatever came.
+    auto fromSender = [&]() {
+        std::vector<uint8_t> copy = body;
+        if (copy.size() >= 4) plat::SetLeI32(copy.data(), user);
+        return copy;
+    };
+    switch (request.code) {
+        case SRV_REQ_START_GAME:
+            if (seat) seat->OnReady(user);
+            return true;
+        case SRV_REQ_GAME_DATA: {
+            GameMessageHead head{};
+            plat::ReadRecord(head, body.data(), body.size());
+            const size_t n = std::min(body.size() - GameMessageHead::kSize,
+                                      size_t(std::max(head.length, 0)));
+            const std::vector<uint8_t> payload(body.begin() + GameMessageHead::kSize,
+                                               body.begin() + long(GameMessageHead::kSize + n));
+            if (seat) seat->OnGameData(user, head.code, payload);
+            return true;
+        }
+        case SRV_REQ_THROW_CARDS:
+            reply->result = seat ? seat->OnPlay(user, body) : SRV_ERR_BAD_PARAM;
+            return true;
+        case SRV_REQ_PASS:
+            reply->result = seat ? seat->OnPass(user, body) : SRV_ERR_BAD_PARAM;
+            return true;
+        case SRV_REQ_ASK_LOOK_CARD:
+            if (watched) watched->OnAskLookCard(user, body);
+            return true;
+        case SRV_REQ_SET_LOOK_CARD:
+            if (seat) seat->OnSetLookCard(user, body);
+            return true;
+        case 201211:  // chat text: the table gets it in its other form
+            if (at) at->Relay(user, 201210, fromSender());
+            return true;
+        case 201200:  // call a player
+        case 201212:  // exit request
+        case 201213:  // exit answer
+            if (at) at->Relay(user, request.code, fromSender());
+            return true;
+        case 201230: {  // a player's details
+            std::vector<uint8_t> detail(kSrvPlayerDetailSize, 0);
+            std::copy(body.begin(), body.begin() + long(std::min<size_t>(body.size(), 16)),
+                      detail.begin());
+            Queue(user, 211241, std::move(detail));
+            return true;
+        }
+        case 201231:  // match sign-up and withdrawal, done at once
+        case 201232:
+            Queue(user, request.code == 201231 ? 211203 : 211204, fromSender());
+            return true;
+        case 401001: {  // rank list: the own chair's line
+            std::vector<uint8_t> line(kSrvRankLineSize, 0);
+            plat::SetLeI32(line.data(), user);
+            plat::SetLeI32(line.data() + 12, c.chair);
+            plat::SetLeI32(line.data() + 20, 1);
+            plat::SetLeI32(line.data() + 24, 1);
+            Queue(user, 401001, std::move(line));
+            return true;
+        }
+        case 401003:  // sign in: 100 silver, 10 experience
+            Queue(user, 401004, Words({user, 0, 0, 0, 100, 10, 1, 1, 0, 0}));
+            return true;
+        case 401006:  // task reward
+            Queue(user, 401007, Words({user, 0, 0, 0, 1, 100, 10, 0}));
+            return true;
+        case 401008: {
+            std::vector<uint8_t> panel(1072, 0);
+            plat::SetLeI32(panel.data(), user);
+            Queue(user, 401008, std::move(panel));
+            return true;
+        }
+        case 400010: {  // the notice texts
+            std::vector<uint8_t> texts(2072, 0);
+            plat::SetLeI32(texts.data(), user);
+            plat::SetLeI32(texts.data() + 16, kSrvNoticeVersion);
+            plat::SetLeI32(texts.data() + 20, kSrvNoticeVersion);
+            const std::string notice = "Practice tables are open all day.";
+            std::copy(notice.begin(), notice.end(), texts.begin() + 24);
+            Queue(user, 400010, std::move(texts));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool CGameServer::RunCommand(const std::string& line, std::string* error) {
+    int32_t user = 0, code = 0;
+    std::vector<uint8_t> body;
+    if (!ParsePushLine(line, &user, &code, &body, error)) return false;
+    if (!Notify(user, code, body)) {
+        if (error) *error = "nobody entered as user " + std::to_string(user);
+        return false;
+    }
+    Log("pushed " + std::to_string(code) + " length " + std::to_string(body.size()) +
+        " to user " + std::to_string(user));
+    return true;
+}
+
+std::vector<std::string> CGameServer::GetGameLog(int32_t table) const {
+    std::lock_guard<std::mutex> game(m_gameLock);
+    auto it = m_tables.find(table);
+    return it == m_tables.end() ? std::vector<std::string>{} : it->second->GetLog();
+}
+
+int32_t CGameServer::GetGamesFinished(int32_t table) const {
+    std::lock_guard<std::mutex> game(m_gameLock);
+    auto it = m_tables.find(table);
+    return it == m_tables.end() ? 0 : it->second->GamesFinished();
+}
+
+std::vector<QsjpGameResultRecord> CGameServer::GetResults(int32_t table) const {
+    std::lock_guard<std::mutex> game(m_gameLock);
+    auto it = m_tables.find(table);
+    return it == m_tables.end() ? std::vector<QsjpGameResultRecord>{} : it->second->GetResults();
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tools/server/server_script.h"
+#include "tools/server/server_table.h"
 
 struct GameServerOptions {
     uint16_t port = 0;  // 0: any free port
@@ -33,6 +34,10 @@ struct GameServerOptions {
     std::function<void(const std::string&)> log;
     // Called on the connection's thread before a reply goes out (tests move a fake clock here).
     std::function<void(int32_t code)> beforeReply;
+    // Every table's game: the bots' seed and think delay, the deal deadline, the turn's grace.
+    ServerTableOptions table;
+    // How often the tables' clocks are looked at.
+    uint32_t tickMs = 20;
 };
 
 // One request as the server read it.
@@ -77,6 +82,15 @@ public:
     // Sends a notification to the connection of the user who entered with that id; false when
     // no connection entered with it or the send failed.
     bool Notify(int32_t userId, int32_t code, const std::vector<uint8_t>& data);
+    // An operator's line: "push USER CODE [HEX...]" sends that notification with the bytes given
+    // in hex (bad bodies included). False with the reason in *error when the line does not parse
+    // or nobody entered with the user id.
+    bool RunCommand(const std::string& line, std::string* error);
+
+    // The game log of a table (deals, plays, passes, results); empty for a table never used.
+    std::vector<std::string> GetGameLog(int32_t table) const;
+    int32_t GetGamesFinished(int32_t table) const;
+    std::vector<QsjpGameResultRecord> GetResults(int32_t table) const;
 
 private:
     struct Connection;
@@ -100,6 +114,16 @@ private:
                      const std::vector<uint8_t>& data, int32_t cipherFlags);
     void Log(const std::string& line);
     void ReapFinished();
+    void TickLoop();
+    // The table's game, made on first use. Under m_gameLock.
+    CServerTable& Table(int32_t table);
+    // Requests that reach a table or answer with notifications; true when the code was handled.
+    bool TableRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
+    // Queues a notification; the queue goes out, in order, after the reply being built.
+    void Queue(int32_t userId, int32_t code, std::vector<uint8_t> body);
+    void FlushQueue();
+    void OnEnter(Connection& connection, const std::vector<uint8_t>& body, Reply* reply);
+    void OnConnectionGone(Connection& connection);
 
     GameServerOptions m_options;
     uint8_t m_key[16] = {};
@@ -120,4 +144,17 @@ private:
     std::vector<ReceivedRequest> m_requests;
 
     std::mutex m_logLock;
+
+    // The games: taken first, before m_stateLock, by every request, the tick thread and a
+    // closing connection, so that a table changes in one thread at a time and its
+    // notifications leave in the order they were made.
+    mutable std::mutex m_gameLock;
+    std::map<int32_t, std::unique_ptr<CServerTable>> m_tables;
+    struct Outgoing {
+        int32_t userId;
+        int32_t code;
+        std::vector<uint8_t> body;
+    };
+    std::vector<Outgoing> m_queue;
+    std::thread m_tickThread;
 };

@@ -44,6 +44,18 @@ constexpr RequestSpec kSpecs[] = {
     {214010, 320, true, 124},  // welfare configuration
     {214000, 104, true, 4},    // welfare claim
     {214001, 136, true, 4},    // welfare claim (second form)
+    {221080, 64, true, 0},     // throw cards
+    {223000, 56, true, 0},     // pass
+    {221070, 40, true, 0},     // table option
+    {229510, 20, false, 0},    // game message
+    {229550, 32, false, 0},    // ask to see a hand
+    {401001, 80, false, 0},    // rank list
+    {401003, 16, false, 0},    // sign in
+    {401006, 16, false, 0},    // task reward
+    {400004, 16, false, 0},
+    {401008, 1072, false, 0},
+    {400008, 48, false, 0},
+    {400010, 2072, false, 0},  // notice texts
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ constexpr int32_t SRV_ERR_UNSUPPORTED = 10000;
 constexpr int32_t SRV_ERR_IN_GAME = 210030;
 constexpr int32_t SRV_ERR_ENTER_FAILED = 210060;
 constexpr int32_t SRV_ERR_ENTER_OK_1 = 210200;
+constexpr int32_t SRV_ERR_ENTER_OK_2 = 210210;  // re-entry into a running game: its state
 
 // Record sizes of the replies.
 constexpr int kSrvActiveConfigSize = 1104;
@@ -27,6 +28,10 @@ constexpr int kSrvRoomSettingsSize = 244;
 constexpr int kSrvGameStateSize = 4084;
 constexpr int kSrvRoomSettingsIdleOffset = 56;
 constexpr int32_t kSrvIdleTimeoutSeconds = 60;
+constexpr int kSrvLastWeekRankSize = 192;  // words to byte 56, the rank text at byte 160
+constexpr int kSrvPlayerDetailSize = 160;
+constexpr int kSrvRankLineSize = 96;  // words to byte 28, the name at byte 64
+constexpr int32_t kSrvNoticeVersion = 1;
 
 // The version the server speaks: the client's own.
 constexpr int32_t kSrvVersionMajor = 4;

@@ -82,6 +82,30 @@ bool ParseBody(std::istringstream& in, std::vector<uint8_t>* body, std::string* 
 
 }  // namespace
 
+bool ParsePushLine(const std::string& line, int32_t* userId, int32_t* code,
+                   std::vector<uint8_t>* body, std::string* error) {
+    std::istringstream in(line);
+    std::string word, user, number;
+    int64_t u = 0, c = 0;
+    std::string why;
+    if (!(in >> word) || word != "push") {
+        why = "a command starts with push";
+    } else if (!(in >> user) || !ParseInt(user, 1, INT32_MAX, &u)) {
+        why = "push needs a user id";
+    } else if (!(in >> number) || !ParseInt(number, INT32_MIN, INT32_MAX, &c)) {
+        why = "push needs a notification code";
+    } else {
+        body->clear();
+        if (ParseBody(in, body, &why)) {
+            *userId = int32_t(u);
+            *code = int32_t(c);
+            return true;
+        }
+    }
+    if (error) *error = why;
+    return false;
+}
+
 const ScriptedReply* ServerScript::Find(int32_t code) const {
     auto it = m_replies.find(code);
     return it == m_replies.end() ? nullptr : &it->second;
@@ -98,7 +122,13 @@ bool ServerScript::Parse(const std::string& text, std::string* error) {
         if (!(in >> first)) continue;
         std::string why;
         int64_t code = 0, value = 0;
-        if (first == "playing") {
+        if (first == "push") {
+            ScriptedPush push;
+            if (ParsePushLine(line, &push.userId, &push.code, &push.body, &why)) {
+                m_pushes.push_back(std::move(push));
+                continue;
+            }
+        } else if (first == "playing") {
             if (in >> second && ParseInt(second, INT32_MIN, INT32_MAX, &value)) {
                 m_playing.insert(int32_t(value));
                 continue;

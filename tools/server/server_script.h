@@ -9,12 +9,26 @@
 //   201165 210541              result only, no body
 //   201220 withhold            read, logged, never answered
 //   playing 7                  table 7 is playing (201130 answers 210030)
+//   push 1001 211137 hex 0800  notification 211137 with those bytes to user 1001 once he has
+//                              entered (same body forms as replies; an operator's stdin line
+//                              of this form is sent at once)
 #pragma once
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+// A notification a script or an operator sends to a user.
+struct ScriptedPush {
+    int32_t userId = 0;
+    int32_t code = 0;
+    std::vector<uint8_t> body;
+};
+
+// Parses "push USER CODE [body]"; false with the reason in *error.
+bool ParsePushLine(const std::string& line, int32_t* userId, int32_t* code,
+                   std::vector<uint8_t>* body, std::string* error);
 
 struct ScriptedReply {
     bool withhold = false;
@@ -29,6 +43,7 @@ public:
     const ScriptedReply* Find(int32_t code) const;
     const std::set<int32_t>& PlayingTables() const { return m_playing; }
     std::set<int32_t>& PlayingTables() { return m_playing; }
+    const std::vector<ScriptedPush>& Pushes() const { return m_pushes; }
 
     // Adds the lines of a script text; false with the line number and reason in *error at the
     // first line that does not parse (the lines before it stay).
@@ -38,4 +53,5 @@ public:
 private:
     std::map<int32_t, ScriptedReply> m_replies;
     std::set<int32_t> m_playing;
+    std::vector<ScriptedPush> m_pushes;
 };
