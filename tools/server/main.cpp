@@ -1,13 +1,18 @@
 // qsjp-server: the stand-in game server on 127.0.0.1.
-//   qsjp-server [--port N] [--keys keys.ini] [--chairs 3] [--script file]
-// --port 0 (the default) takes any free port; the port is printed on the first line. It runs
+//   qsjp-server [--port N] [--keys keys.ini] [--chairs 3] [--script file] [--think ms]
+//               [--seed N]
+// --port 0 (the default) takes any free port; the port is printed on the first line. --think is
+// the bots' delay before each move, --seed the seed of their characters, deals and leads. Lines
+// on stdin of the form "push USER CODE hex 0a0b..." send that notification at once. It runs
 // until SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <thread>
 
 #include "net/game_channel_socket.h"
 #include "tools/server/game_server.h"
@@ -17,7 +22,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qsjp-server [--port N] [--keys keys.ini] [--chairs 1..8] "
-                 "[--script file]\n");
+                 "[--script file] [--think ms] [--seed N]\n");
     return 2;
 }
 
@@ -43,6 +48,10 @@ int main(int argc, char** argv) {
             options.port = uint16_t(n);
         } else if (arg == "--chairs" && ParseNumber(value, 1, 8, &n)) {
             options.chairs = int(n);
+        } else if (arg == "--think" && ParseNumber(value, 0, 60000, &n)) {
+            options.table.thinkMs = uint32_t(n);
+        } else if (arg == "--seed" && ParseNumber(value, 0, 2147483647, &n)) {
+            options.table.seed = uint32_t(n);
         } else if (arg == "--keys") {
             keys = value;
         } else if (arg == "--script") {
@@ -79,8 +88,20 @@ int main(int argc, char** argv) {
     std::printf("qsjp-server listening on 127.0.0.1:%u%s\n", unsigned(server.GetPort()),
                 server.HasKey() ? "" : " (no channel key: sealed messages are dropped)");
     std::fflush(stdout);
+    // The operator's commands; the thread ends with stdin and is left to the process's end.
+    std::thread([&server] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) continue;
+            std::string error;
+            if (!server.RunCommand(line, &error))
+                std::fprintf(stderr, "qsjp-server: %s\n", error.c_str());
+        }
+    }).detach();
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
-    return 0;
+    // The command thread may still wait on stdin: leave without running destructors under it.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
