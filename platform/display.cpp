@@ -3,6 +3,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,8 @@ HCURSOR g_cursor = IDC_ARROW;
 int g_cursorCount = 0;
 bool g_clipped = false;
 RECT g_clip;
+
+std::atomic<HWND> g_foreground{0};
 
 Display* g_display = nullptr;  // never destroyed: threads may reach it while the process ends
 HeadlessDisplay* g_headless = nullptr;
@@ -378,6 +381,19 @@ BOOL FlashWindow(HWND hwnd, BOOL invert) {
     return InitDisplay().Flash(hwnd, invert != 0) ? 1 : 0;
 }
 
+BOOL SetForegroundWindow(HWND hwnd) {
+    // Only windows of this process have a thread here; other processes' windows answer 0.
+    if (!GetWindowThreadProcessId(hwnd, nullptr) || (GetWindowStyle(hwnd) & WS_CHILD)) return 0;
+    g_foreground = hwnd;
+    InitDisplay().Raise(hwnd);
+    return 1;
+}
+
+HWND GetForegroundWindow() {
+    const HWND hwnd = g_foreground;
+    return IsWindow(hwnd) ? hwnd : 0;
+}
+
 int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN: {
@@ -493,6 +509,17 @@ bool HeadlessDisplay::Flash(HWND hwnd, bool) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++m_windows[hwnd].flashes;
     return true;
+}
+
+void HeadlessDisplay::Raise(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++m_windows[hwnd].raises;
+}
+
+int HeadlessDisplay::RaiseCount(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 0 : it->second.raises;
 }
 
 RECT HeadlessDisplay::ScreenRect() {

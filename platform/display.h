@@ -127,6 +127,10 @@ BOOL SetClipboardText(const std::string& gbk);
 std::string GetClipboardText();
 
 BOOL FlashWindow(HWND hwnd, BOOL invert);
+// The window the user works with. SetForegroundWindow brings a top-level window of this process
+// to the front (0 for anything else); the foreground is forgotten when its window goes.
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
 int GetSystemMetrics(int index);
 // SPI_GETWORKAREA: the screen without the panels, into the RECT at param.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
@@ -216,6 +220,7 @@ public:
     virtual std::string GetClipboard() = 0;
     virtual int ShowMessageBox(const MessageBoxCall& call) = 0;
     virtual bool Flash(HWND hwnd, bool invert) = 0;
+    virtual void Raise(HWND hwnd) = 0;
     virtual RECT ScreenRect() = 0;
     virtual RECT WorkArea() = 0;
     virtual bool CaptureScreen(DesktopCapture* out) = 0;
@@ -253,6 +258,7 @@ public:
     std::string GetClipboard() override;
     int ShowMessageBox(const MessageBoxCall& call) override;
     bool Flash(HWND hwnd, bool invert) override;
+    void Raise(HWND hwnd) override;
     RECT ScreenRect() override;
     RECT WorkArea() override;
     // The windows shown, composed at the screen size and depth set below.
@@ -271,6 +277,8 @@ public:
     bool CursorShown();
     POINT ImePosition(HWND hwnd);
     int FlashCount(HWND hwnd);
+    // How often the window was brought to the front.
+    int RaiseCount(HWND hwnd);
     // The next boxes answer this (0: their first button).
     void SetMessageBoxAnswer(int answer);
     void Reset();
@@ -295,6 +303,7 @@ private:
         int presents = 0;
         POINT ime;
         int flashes = 0;
+        int raises = 0;
     };
     std::mutex m_lock;
     std::map<HWND, Shown> m_windows;

@@ -337,6 +337,13 @@ public:
         return true;
     }
 
+    void Raise(HWND hwnd) override {
+        Post([this, hwnd] {
+            auto it = m_natives.find(hwnd);
+            if (it != m_natives.end()) SDL_RaiseWindow(it->second.window);
+        });
+    }
+
     RECT ScreenRect() override {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_screen;

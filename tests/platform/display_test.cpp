@@ -290,6 +290,22 @@ TEST_F(DisplayTest, CursorClipboardImeFlashAndScreen) {
     EXPECT_EQ(FlashWindow(h, 1), 1);
     EXPECT_EQ(m_display->FlashCount(h), 1);
 
+    // The foreground: a window of ours, never a child, forgotten when its window goes.
+    EXPECT_EQ(SetForegroundWindow(h), 1);
+    EXPECT_EQ(GetForegroundWindow(), h);
+    EXPECT_EQ(m_display->RaiseCount(h), 1);
+    const HWND child = CreateWindowEx(0, nullptr, "", WS_CHILD, 0, 0, 5, 5, h, 1);
+    EXPECT_EQ(SetForegroundWindow(child), 0);
+    EXPECT_EQ(SetForegroundWindow(0x7FFFFFF0), 0);
+    EXPECT_EQ(GetForegroundWindow(), h);
+    {
+        Window other;
+        ASSERT_TRUE(other.CreateEx(0, nullptr, "o", WS_POPUP, RECT{0, 0, 9, 9}, 0, 0));
+        EXPECT_EQ(SetForegroundWindow(other.m_hWnd), 1);
+        EXPECT_EQ(GetForegroundWindow(), other.m_hWnd);
+    }
+    EXPECT_EQ(GetForegroundWindow(), 0);
+
     RECT work;
     ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
     EXPECT_LE(work.bottom, GetSystemMetrics(SM_CYSCREEN));
