@@ -2,6 +2,8 @@
 #include "framework/common_utils.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -165,4 +167,17 @@ std::string Md5Hex(const std::string& text) {
     std::string hex;
     BytesToHex(context.digest, 16, hex);
     return hex;
+}
+
+bool IsOwnWindow(plat::HWND hwnd) {
+    return hwnd && plat::GetWindowThreadProcessId(hwnd, nullptr) != 0;
+}
+
+std::string FormatText(const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return n < 0 ? std::string() : std::string(text);
 }

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/display.h"
+#include "platform/window.h"
+
 // A colour as the settings and the painters keep it: red + green * 256 + blue * 65536.
 using COLORREF = uint32_t;
 inline constexpr COLORREF RGB(int r, int g, int b) {
@@ -55,3 +58,22 @@ std::string IntToString(int value);
 
 // MD5 of the text's bytes as 32 lower-case hex digits.
 std::string Md5Hex(const std::string& text);
+
+// A window of this process: only such a window may be posted heap blocks (the bus reaches
+// other processes' windows, which must never get pointers).
+bool IsOwnWindow(plat::HWND hwnd);
+
+// printf into a text of at most 2047 bytes.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The wait cursor while the GUI thread blocks, the previous one back after.
+class WaitCursor {
+public:
+    WaitCursor() : m_previous(plat::SetCursor(plat::LoadCursor(0, plat::IDC_WAIT))) {}
+    ~WaitCursor() { plat::SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    plat::HCURSOR m_previous;
+};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/game_comm_thread.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -54,7 +55,9 @@ CGameApp::CGameApp(const char* gameCode, int defaultPort, int versionMajor, int 
     }
 }
 
-CGameApp::~CGameApp() = default;
+CGameApp::~CGameApp() {
+    StopCommThread();
+}
 
 CGameApp* GetGameApp() {
     return dynamic_cast<CGameApp*>(plat::AfxGetApp());

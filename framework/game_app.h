@@ -7,7 +7,8 @@
 //
 // The game's application derives from it and supplies GetPlayerCount; the virtual operations
 // are the slots that upper layers override. The updates tell the side panel and the frame
-// scene through the hooks under "Screens"; they do nothing until those screens are connected.
+// scene through the application services (commands to the side panel's objects, the scene's
+// message boxes) and the scene hooks; without a scene they do nothing.
 //
 // Choices where the formats leave a case open: every body is read with its length checked
 // before each field, and a body short of what it announces is refused with the table
@@ -17,9 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/event_record.h"
 #include "framework/common_utils.h"
 #include "framework/hall_records.h"
 #include "framework/hall_sign_requests.h"
@@ -88,7 +91,55 @@ enum CommColor {
     COMM_COLOR_COUNT
 };
 
+// The score history: the last rounds' values per chair, in a ring indexed by round count.
+inline constexpr int kScoreHistoryRounds = 30;
+
+// The match ranking list as the server sends it: a 24-byte head and 64-byte entries.
+struct RankListHead {
+    static constexpr size_t kSize = 24;
+    int32_t reserved0;
+    int32_t entryCount;
+    int32_t keepFirstCount;  // N: entries below it stay on top while keepFirst is set
+    int32_t reserved12[2];
+    int32_t keepFirst;
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.reserved0), v(r.entryCount), v(r.keepFirstCount), v(r.reserved12), v(r.keepFirst);
+    }
+};
+static_assert(plat::RecordSize<RankListHead>() == RankListHead::kSize);
+struct RankEntry {
+    static constexpr size_t kSize = 64;
+    int32_t userId;
+    int32_t score;
+    int32_t silver;
+    int32_t place;
+    int32_t reserved16[12];
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.userId), v(r.score), v(r.silver), v(r.place), v(r.reserved16);
+    }
+};
+static_assert(plat::RecordSize<RankEntry>() == RankEntry::kSize);
+inline constexpr int kMaxRankEntries = 100;
+struct RankList {
+    RankListHead head{};
+    std::vector<RankEntry> entries;  // at most kMaxRankEntries
+};
+
+// What the framework reads of the game's state holder: the force-quit requests sent in this
+// game and the tick of the last one (0: none). The game's holder begins with these words.
+struct GameStateHolder {
+    int32_t reserved0 = 0;
+    int32_t forceQuitRequests = 0;
+    uint32_t lastForceQuitTick = 0;
+};
+
 class CGameServerClient;
+class CGameCommThread;
+class EngineObject;
 
 class CGameApp : public plat::WinApp {
 public:
@@ -320,12 +371,98 @@ public:
     void SetWaitDialogWindow(plat::HWND window) { m_waitDialogWindow = window; }
     plat::HWND GetWaitDialogWindow() const { return m_waitDialogWindow; }
 
-    // ---- Screens ----
-    // The side panel's refreshes and the score history.
-    virtual void RefreshAdvertBar() {}
-    virtual void RefreshUserList() {}
-    virtual void ResetLookPermits() {}
-    virtual int AddScoreRound(const int32_t* /*valuePerChair*/) { return 0; }
+    // ---- The communication thread and the wait text (game_app_comm.cpp) ----
+
+    // Starts the communication thread and waits until its wait dialog exists; 1 when it runs.
+    virtual int StartCommThread();
+    // Asks the thread to end and waits for it at most 1000 ms; a thread that does not end is
+    // let go (it dies with the process). Nothing when none runs.
+    virtual void StopCommThread();
+    CGameCommThread* GetCommThread() const { return m_commThread.get(); }
+    // The wait dialog shows the text until it is hidden (show 0 hides it), or for the seconds.
+    void ShowWaitText(const std::string& text, int show);
+    void ShowWaitTextFor(const std::string& text, int seconds);
+    // Shows the text for 5 s (this thread sleeps meanwhile), hides it and closes the main window.
+    virtual void ShowTextAndQuit(const std::string& text);
+
+    // ---- Application services (game_app_services.cpp) ----
+
+    // Opens an http or https page in the browser on a worker thread, with "正在打开..." in the
+    // wait dialog meanwhile; any other address is not opened and the wait text is hidden.
+    void OpenUrl(const std::string& url, int withSign);
+    // The activity page of a hall button (0-6) with its size: the configured address, for the
+    // charge page (2) its signature, the user sign and the game's parameters. Empty for other
+    // kinds.
+    virtual void MakeSignedUrl(std::string& url, int kind, int& width, int& height);
+    std::string GetAdvertUrl() const;
+    std::string GetPayUrl() const;
+    std::string GetWebHost() const;
+    std::string GetServerName() const;
+    std::string GetRoomName() const;
+    // Texts of the match block; empty outside match mode.
+    std::string GetGameName() const;
+    std::string GetAwardUrl() const;
+    std::string GetUserDataPath() const;
+    virtual std::string GetPortraitDir();
+    virtual std::string GetCharacterDir(int characterId);
+    // 0 with room option bit 1 or after two force-quit requests in this game.
+    virtual int CanRequestForceQuit();
+    virtual GameStateHolder* GetGameStateHolder() { return nullptr; }
+
+    // The scene of the main window, its table view ("MainGame") and side panel ("SubSystem").
+    virtual EngineObject* GetGameFrame();
+    virtual EngineObject* GetGameView();
+    virtual EngineObject* GetSidePanel();
+    // The side panel's object of that name, null when there is none.
+    EngineObject* FindSidePanelObject(const char* name);
+    // The scene's three message boxes; a command is copied, null is none. Nothing without a
+    // scene.
+    virtual void ShowMessageBox(const std::string& /*text*/, const EventRecord* /*okCommand*/,
+                                const EventRecord* /*cancelCommand*/, int /*seconds*/,
+                                int /*style*/, const std::string& /*face*/) {}
+    virtual void ShowMessageBox2(const std::string& /*text*/, int /*seconds*/, int /*style*/,
+                                 const std::string& /*face*/) {}
+    virtual void ShowMessageBox3(const std::string& /*text*/, const std::string& /*url*/,
+                                 int /*withSign*/, int /*seconds*/, int /*style*/,
+                                 const std::string& /*face*/, const std::string& /*okPicture*/,
+                                 const std::string& /*cancelPicture*/) {}
+
+    // Chat lines and the side panel's refreshes.
+    virtual void ShowChatLine(const std::string& text);
+    virtual void RefreshAdvertBar();
+    virtual void RefreshUserList();
+    virtual void ResetLookPermits();
+    // 0: the text is not a command of the game's.
+    virtual int OnChatCommand(const std::string& /*text*/) { return 0; }
+
+    // The score history: a value per chair (GetPlayerCount of them) a round; the new round
+    // count.
+    virtual int AddScoreRound(const int32_t* valuePerChair);
+    virtual void ClearScoreHistory();
+    int GetScoreRounds() const { return m_scoreRounds; }
+    int32_t GetScoreCell(int chair, int slot) const { return m_scoreHistory[chair][slot]; }
+    int32_t GetScoreTotal(int chair) const { return m_scoreTotals[chair]; }
+    const int32_t (*GetScoreHistory() const)[kScoreHistoryRounds] { return m_scoreHistory; }
+
+    // The match ranking list; the sort puts the own user first, then the kept entries, then
+    // by place, and tells the side panel and the view (the view's answer, 0 for none).
+    RankList& GetRankList() { return m_rankList; }
+    virtual int SortRankList();
+
+    // The item before or after the current hall item that admits the own score (kind 0) or
+    // silver (kind 1); -1 while playing, at the ends or when it does not admit.
+    int32_t FindMatchItem(bool previous);
+    virtual void SwitchToPrevMatchItem();
+    virtual void SwitchToNextMatchItem();
+
+    // The server's limits on the silver carried: word 2 the silver, word 3 the room's limit.
+    virtual void OnSilverTooLittle(const uint8_t* body, size_t length);
+    virtual void OnSilverTooMuch(const uint8_t* body, size_t length);
+    // The welfare replies: failures go to the chat, a claim's amount to a message box.
+    virtual void OnWelfareConfig(int succeeded, const std::string& text, int kind,
+                                 const uint8_t* replyArea);
+    virtual void OnWelfareClaimed(int succeeded, const std::string& text, int a, int b,
+                                  int32_t amount);
 
     // ---- The server conversation (game_app_server.cpp) ----
 
@@ -356,13 +493,8 @@ public:
     // 1 when the user is not a spectator, the room is a silver room and option bit 24 is set.
     virtual int HasSafeBox();
 
-    // What the request client hands on to the screens; nothing until they are connected.
-    virtual void ShowChatLine(const std::string& /*text*/) {}
     // The table view's idle timer (the view stops it once a start was accepted).
     virtual void StopIdleTimer() {}
-    virtual void ShowTextAndQuit(const std::string& /*text*/) {}
-    virtual void OnSilverTooLittle(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnSilverTooMuch(const uint8_t* /*body*/, size_t /*length*/) {}
     // The login answers of match mode, each to the frame scene's match display of its role.
     virtual void OnNoSignUp(const uint8_t* /*body*/, size_t /*length*/) {}
     virtual void OnMatchWashout(const uint8_t* /*body*/, size_t /*length*/) {}
@@ -440,6 +572,18 @@ protected:
     int m_activitiesOn = 0;
     std::vector<int32_t> m_activeItems;
     std::map<int32_t, ActiveItem> m_activities;
+
+    std::unique_ptr<CGameCommThread> m_commThread;
+    int32_t m_scoreHistory[kMaxSeats][kScoreHistoryRounds] = {};
+    int32_t m_scoreTotals[kMaxSeats] = {};
+    int m_scoreRounds = 0;
+    RankList m_rankList;
+
+private:
+    void PostWaitText(const std::string* text, int seconds);
+    int SendToObject(EngineObject* object, int32_t code, intptr_t param1, intptr_t param2);
+    void ShowSilverLimit(const uint8_t* body, size_t length, bool tooLittle);
+    void WriteWelfareFailure(const std::string& text, const char* fallback);
 };
 
 // The application object of this process as a CGameApp, or null.

@@ -18,16 +18,6 @@ namespace {
 constexpr int kConnectSeconds = 10;
 constexpr uint32_t kGreetingWaitMs = 10000;
 
-// The wait cursor while the GUI thread blocks on the server, the previous one back after.
-class WaitCursor {
-public:
-    WaitCursor() : m_previous(plat::SetCursor(plat::LoadCursor(0, plat::IDC_WAIT))) {}
-    ~WaitCursor() { plat::SetCursor(m_previous); }
-
-private:
-    plat::HCURSOR m_previous;
-};
-
 struct CodeText {
     int32_t code;
     const char* text;

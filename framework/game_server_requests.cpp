@@ -4,7 +4,6 @@
 // answer needs gives the busy or the common failure text instead.
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -32,16 +31,6 @@ constexpr const char* kStoreForbiddenText = "系统禁止在【%s】里存放银
 constexpr const char* kOverRoomMaxText = "高于房间最高银子限制【%d两】。";
 constexpr const char* kReadyNoTransferText = "已经准备的游戏不能划帐。";
 constexpr const char* kPlayingNoTransferText = "正在玩的游戏不能划帐。";
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // Copies at most capacity bytes of the reply into a buffer of the application, when there is one.
 void CopyInto(uint8_t* target, size_t capacity, const uint8_t* data, size_t length) {
@@ -404,10 +393,11 @@ int CGameServerClient::LeaveTable(std::string& text, int32_t userId, int32_t val
             return 1;
         case ERR_LEAVE_WAIT:
             // Leaving stays refused; without the seconds to wait the common text stands in.
-            text = FirstWord(reply, &seconds)
-                       ? Format("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。",
-                                seconds)
-                       : std::string(kFailedText);
+            text =
+                FirstWord(reply, &seconds)
+                    ? FormatText("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。",
+                                 seconds)
+                    : std::string(kFailedText);
             return 1;
         case ERR_WAIT_RESULT:
             text = "离开游戏失败，请等待本局结果提交。";
@@ -618,10 +608,10 @@ int CGameServerClient::ClaimSilverReward(std::string& text, int32_t amount) {
             text = kFailedText;
             break;
         case ERR_OVER_ROOM_MAX:
-            text = FirstWord(reply, &limit) ? Format(kOverRoomMaxText, limit) : kFailedText;
+            text = FirstWord(reply, &limit) ? FormatText(kOverRoomMaxText, limit) : kFailedText;
             break;
         case ERR_STORE_FORBIDDEN:
-            text = Format(kStoreForbiddenText, app->GetGameTitle().c_str());
+            text = FormatText(kStoreForbiddenText, app->GetGameTitle().c_str());
             break;
         default:
             GetAccountResultText(text, result);
@@ -704,30 +694,31 @@ int CGameServerClient::SafeBoxWithdraw(std::string& text, int32_t amount, int32_
             text = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。";
             break;
         case ERR_STORE_FORBIDDEN:
-            text = Format(kStoreForbiddenText, title);
+            text = FormatText(kStoreForbiddenText, title);
             break;
         case ERR_DAILY_LIMIT:
             if (!ReadReplyWord(reply.data(), reply.size(), 0, &used) ||
                 !ReadReplyWord(reply.data(), reply.size(), 1, &limit)) {
                 GetSafeBoxResultText(text, ERR_FAILED);
             } else if (int64_t(limit) - used < 1) {
-                text = Format(
+                text = FormatText(
                     "系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。",
                     title, limit);
             } else {
-                text = Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。",
-                              title, limit, ClampTo32(int64_t(limit) - used));
+                text =
+                    FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。",
+                               title, limit, ClampTo32(int64_t(limit) - used));
             }
             break;
         case ERR_MONTHLY_LIMIT:
             if (!ReadReplyWords64(reply.data(), reply.size(), &used64, &limit64)) {
                 GetSafeBoxResultText(text, ERR_FAILED);
             } else if (SaturatingSub(limit64, used64) <= 0) {
-                text = Format(
+                text = FormatText(
                     "系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。",
                     (long long)limit64);
             } else {
-                text = Format(
+                text = FormatText(
                     "系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。",
                     (long long)limit64, (long long)SaturatingSub(limit64, used64));
             }
@@ -740,7 +731,7 @@ int CGameServerClient::SafeBoxWithdraw(std::string& text, int32_t amount, int32_
             break;
         case ERR_OVER_ROOM_MAX:
             if (FirstWord(reply, &limit))
-                text = Format(kOverRoomMaxText, limit);
+                text = FormatText(kOverRoomMaxText, limit);
             else
                 GetSafeBoxResultText(text, ERR_FAILED);
             break;
@@ -778,7 +769,7 @@ int CGameServerClient::SafeBoxDeposit(std::string& text, int32_t& amount, int32_
             text = "您的划帐数额超过现在拥有的金额。";
             return 0;
         case ERR_STORE_FORBIDDEN:
-            text = Format(kStoreForbiddenText, app->GetGameTitle().c_str());
+            text = FormatText(kStoreForbiddenText, app->GetGameTitle().c_str());
             return 0;
         case ERR_GAME_READY_NO_TRANSFER:
             text = kReadyNoTransferText;
@@ -796,12 +787,12 @@ int CGameServerClient::SafeBoxDeposit(std::string& text, int32_t& amount, int32_
     }
     switch (result) {
         case ERR_GIFT_MIN_ROUNDS:
-            text = Format(
+            text = FormatText(
                 "很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。",
                 first);
             break;
         case ERR_GIFT_MIN_MINUTES:
-            text = Format(
+            text = FormatText(
                 "很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。",
                 first);
             break;
@@ -811,13 +802,13 @@ int CGameServerClient::SafeBoxDeposit(std::string& text, int32_t& amount, int32_
                 break;
             }
             amount = ClampTo32(int64_t(first) - second);
-            text = Format(
+            text = FormatText(
                 "很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%"
                 "d两)",
                 amount, second);
             break;
         case ERR_UNDER_ROOM_MIN:
-            text = Format("低于房间最低银子限制【%d两】。", first);
+            text = FormatText("低于房间最低银子限制【%d两】。", first);
             break;
         default:
             GetSafeBoxResultText(text, result);
