@@ -57,7 +57,7 @@ void ScrollBar::SetPattern(PictureView view) {
     m_grip->SetZ(m_thumb->GetZ() + 0.5);
     if (m_thumb->IsVisible()) m_grip->Show();
     m_grip->Invalidate();
-    m_thumb->AddChild(m_grip, LINK_FOLLOW);
+    m_thumb->AddChild(m_grip, LINK_FOLLOW | LINK_OWNED);
 }
 
 void ScrollBar::CreateButton(PictureButton** slot, int32_t code, const PictureView& view) {
@@ -144,7 +144,10 @@ void ScrollBar::SetScrollInfo(double position, double page, double total, double
     SetLineStep(lineStep);
 
     const double length = Along(m_track, v);
-    const double t = std::max(length * page / total, m_minThumb);
+    const double range = total - page;
+    if (range <= 0) m_position = position = 0;
+    const double t = range > 0 ? std::max(length * page / total, m_minThumb)
+                               : std::max(length, m_minThumb);  // fills the track
     if (v) {
         m_thumb->SetCanvasSize(int(m_thumb->GetWidth()), int(t));
         m_thumb->Resize(m_thumb->GetWidth(), t);
@@ -153,9 +156,8 @@ void ScrollBar::SetScrollInfo(double position, double page, double total, double
         m_thumb->Resize(t, m_thumb->GetHeight());
     }
     Redraw();
-    const double range = total - page;
-    double c = start + (range != 0 ? (length - t) * position / range : 0) + t / 2;
-    if (c - t / 2 < start + 1) c = start + t / 2 + 1;
+    double c = start + (range > 0 ? (length - t) * position / range : 0) + t / 2;
+    if (range > 0 && c - t / 2 < start + 1) c = start + t / 2 + 1;
     if (c + t / 2 > end) c = end - t / 2;
     moveAlong(m_thumb, c);
 }
@@ -220,7 +222,8 @@ bool ScrollBar::DragPosition(const EventRecord* event, double* out) {
     const bool v = IsVertical();
     const double pointer = v ? input->y : input->x;
     if (pointer < TrackStart() || pointer > End(m_track, v)) return false;
-    const double range = m_total - m_page;
+    // Content that fits has nowhere to scroll: every drag gives 0.
+    const double range = std::max(m_total - m_page, 0.0);
     const double moved = (Start(m_thumb, v) + (v ? input->dy : input->dx) - TrackStart()) * range;
     const double room = TrackLength() - Along(m_thumb, v);
     // A thumb as long as the track (or longer) has nowhere to go: the drag's direction decides
@@ -239,7 +242,7 @@ bool ScrollBar::ClickPosition(const EventRecord* event, double* out) {
     const double pointer = IsVertical() ? input->y : input->x;
     double p = int((pointer - TrackStart()) * m_total / length);
     p = std::max(p, 0.0);
-    p = std::min(p, double(int(m_total - m_page)));
+    p = std::min(p, std::max(double(int(m_total - m_page)), 0.0));
     *out = p;
     return true;
 }

@@ -59,6 +59,8 @@ public:
     // Kept when above 0.
     virtual void SetLineStep(double step);
     // A total of 0 stores the numbers and moves nothing; a line step of -1.0 keeps the stored one.
+    // Content that fits (page at least the total) puts the position at 0 and the thumb at the
+    // track's start.
     virtual void SetScrollInfo(double position, double page, double total, double lineStep);
     virtual void NotifyOwner();
     virtual void Redraw();
@@ -68,6 +70,7 @@ public:
     double GetPage() const { return m_page; }
     double GetTotal() const { return m_total; }
     double GetLineStep() const { return m_lineStep; }
+    int GetOwnerId() const { return m_owner; }
     bool IsVertical() const { return m_vertical != 0; }
     CanvasEntity* GetThumb() const { return m_thumb; }
     CanvasEntity* GetTrack() const { return m_track; }
