@@ -8,6 +8,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -86,6 +88,28 @@ __attribute__((target("avx2"))) uint64_t ReadOnce(const uint8_t* p, size_t n) {
 void Read_Memory(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(ReadOnce(Input().data(), n));
+    Bytes(state, n);
+}
+
+// One read-only pass and one CRC-32 over the same bytes in turn, each timed: on a shared machine
+// a ratio taken within one iteration sees both under the same load. Reports the median of the
+// read pass's time over the CRC's (above 1 would be faster than reading).
+void Crc32_OverRead(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    std::vector<double> ratios;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ReadOnce(Input().data(), n));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(Crc32Compute(Input().data(), n));
+        const auto t2 = Clock::now();
+        const double crc = std::chrono::duration<double>(t2 - t1).count();
+        if (crc > 0) ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / crc);
+        state.SetIterationTime(crc);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["of_read"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     Bytes(state, n);
 }
 
@@ -296,6 +320,10 @@ int main(int argc, char** argv) {
     Register("Crc32_Fold128", Crc32_Fold128, kCrcSizes, 2);
     Register("Crc32_Zlib", Crc32_Zlib, kCrcSizes, 2);
     Register("Read_Memory", Read_Memory, kCrcSizes + 1, 1);
+    Repeat(benchmark::RegisterBenchmark("Crc32_OverRead", Crc32_OverRead)
+               ->Arg(int64_t(kLargeSize))
+               ->UseManualTime(),
+           5);
     Register("AesEncrypt_Ours", AesEncrypt_Ours, kAesSizes, 3);
     Register("AesEncrypt_OpenSsl", AesEncrypt_OpenSsl, kAesSizes, 3);
     Register("AesDecrypt_Ours", AesDecrypt_Ours, kAesSizes, 3);
@@ -323,6 +351,10 @@ int main(int argc, char** argv) {
                         Sized("Crc32_Fold128", kLargeSize), 0.0);
     reporter.PrintRatio("CRC-32 16 MiB / read ceiling", Sized("Crc32_Ours", kLargeSize),
                         Sized("Read_Memory", kLargeSize), 0.8);
+    const double paired = reporter.Counter(Sized("Crc32_OverRead", kLargeSize), "of_read");
+    if (paired > 0)
+        std::printf("%-36s %36.2f  (target 0.80: %s)\n", "CRC-32 16 MiB / read, paired", paired,
+                    paired >= 0.8 ? "met" : "missed");
     const double readNs = reporter.Ns(Sized("Read_Memory", kLargeSize));
     if (readNs > 0)
         std::printf("read ceiling: %.1f GB/s; CRC-32 wide fold %s on this processor\n",

@@ -18,10 +18,17 @@ public:
             // The name and arguments, without the repetition and time settings.
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median) {
                 m_ns[name] = ns;
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 m_ns.emplace(name, ns);
+            } else {
+                continue;
+            }
+            for (const auto& [counter, value] : run.counters)
+                if (median || !m_counters.count(name + "." + counter))
+                    m_counters[name + "." + counter] = value.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -31,6 +38,12 @@ public:
     double Ns(const std::string& name) const {
         auto it = m_ns.find(name);
         return it == m_ns.end() ? 0.0 : it->second;
+    }
+
+    // A counter of the benchmark (its median over the repetitions), 0 when it has none.
+    double Counter(const std::string& name, const std::string& counter) const {
+        auto it = m_counters.find(name + "." + counter);
+        return it == m_counters.end() ? 0.0 : it->second;
     }
 
     // Prints peer time over our time (above 1: ours is faster) and, with a target above 0,
@@ -49,6 +62,7 @@ public:
 
 private:
     std::map<std::string, double> m_ns;
+    std::map<std::string, double> m_counters;
 };
 
 // Registers a benchmark's repetitions so that its figure is a median.
