@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -174,6 +176,111 @@ TEST(ServerTable, TheSameSeedPlaysTheSameGames) {
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, run(3));
     EXPECT_NE(a, run(4));
+}
+
+// A person at chair 0 with bots that move at once, on the fake clock.
+class PersonAtTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_clock.Install();
+        ServerTableOptions options;
+        options.thinkMs = 0;
+        options.dealDeadlineMs = 15000;
+        m_table = std::make_unique<CServerTable>(
+            6, options, [this](int32_t user, int32_t code, const std::vector<uint8_t>& body) {
+                m_sent.push_back({user, code, body});
+            });
+        ServerPlayerBrief brief{};
+        brief.userId = kPerson;
+        ASSERT_TRUE(m_table->Sit(brief, 0));
+        m_table->AddWatcher(kWatcher, 1);
+        m_table->OnReady(kPerson);
+    }
+    int Count(int32_t code, int32_t user) const {
+        int n = 0;
+        for (const Sent& s : m_sent) n += s.code == code && s.user == user;
+        return n;
+    }
+    bool Logged(const std::string& start) const {
+        for (const std::string& line : m_table->GetLog())
+            if (line.rfind(start, 0) == 0) return true;
+        return false;
+    }
+    // Lets the table's clock run until the person has the turn.
+    void UntilPersonsTurn() {
+        for (int i = 0; i < 100 && m_table->Rules().GetCurrentChair() != 0; ++i) {
+            m_clock.Advance(1000);
+            m_table->Tick();
+        }
+        ASSERT_EQ(m_table->Rules().GetCurrentChair(), 0);
+    }
+
+    static constexpr int32_t kPerson = 31;
+    static constexpr int32_t kWatcher = 32;
+    plat::FakeClock m_clock{1000};
+    std::vector<Sent> m_sent;
+    std::unique_ptr<CServerTable> m_table;
+};
+
+TEST_F(PersonAtTable, TheDealWaitsForThePersonUntilItsDeadline) {
+    EXPECT_EQ(Count(SRV_NTF_ROUND_INFO, kPerson), 1);
+    EXPECT_EQ(Count(SRV_NTF_ROUND_INFO, kWatcher), 0);  // a watcher gets no hand
+    m_clock.Advance(14999);
+    m_table->Tick();
+    EXPECT_EQ(Count(SRV_NTF_PLAY_BEGIN, kPerson), 0);
+    m_clock.Advance(1);
+    m_table->Tick();
+    EXPECT_EQ(Count(SRV_NTF_PLAY_BEGIN, kPerson), 1);
+}
+
+TEST_F(PersonAtTable, APersonsChairIsPlayedForThreeSecondsPastItsClock) {
+    m_table->OnGameData(kPerson, GD_DEAL_FINISHED, {});
+    UntilPersonsTurn();
+    const size_t moves = m_table->GetLog().size();
+    m_clock.Advance(18000 + 2999);
+    m_table->OnGameData(kPerson, GD_TURN_TIMEOUT, {});
+    EXPECT_EQ(m_table->GetLog().size(), moves);
+    m_clock.Advance(1);
+    m_table->Tick();
+    ASSERT_GT(m_table->GetLog().size(), moves);
+    const std::string move = m_table->GetLog()[moves];
+    EXPECT_TRUE(move.rfind("play chair 0", 0) == 0 || move.rfind("pass chair 0", 0) == 0) << move;
+}
+
+TEST_F(PersonAtTable, ADroppedPersonsChairMovesAtOnceAndTheOthersAreTold) {
+    m_table->OnGameData(kPerson, GD_DEAL_FINISHED, {});
+    UntilPersonsTurn();
+    m_table->Drop(kPerson);
+    ASSERT_EQ(Count(SRV_NTF_PLAYER_OFFLINE, kWatcher), 1);
+    EXPECT_EQ(Count(SRV_NTF_PLAYER_OFFLINE, kPerson), 0);
+    const size_t sentToPerson = size_t(std::count_if(
+        m_sent.begin(), m_sent.end(), [](const Sent& s) { return s.user == kPerson; }));
+    // Played for without waiting for his clock, to the end of the game; then he is gone and a
+    // bot takes his chair.
+    for (int i = 0; i < 50 && m_table->GamesFinished() == 0; ++i) m_table->Tick();
+    ASSERT_EQ(m_table->GamesFinished(), 1);
+    EXPECT_TRUE(Logged("drop chair 0"));
+    EXPECT_EQ(size_t(std::count_if(m_sent.begin(), m_sent.end(),
+                                   [](const Sent& s) { return s.user == kPerson; })),
+              sentToPerson);
+    EXPECT_EQ(m_table->ChairOf(kPerson), -1);
+    EXPECT_FALSE(m_table->HasPeople());
+}
+
+TEST_F(PersonAtTable, AutoPlayIsEchoedForTheSendersChairAndMovesForHim) {
+    m_table->OnGameData(kPerson, GD_DEAL_FINISHED, {});
+    UntilPersonsTurn();
+    m_table->OnGameData(kPerson, GD_AUTO_PLAY_ON, {2, 0, 0, 0});
+    ASSERT_EQ(Count(SRV_NTF_GAME_DATA, kWatcher), 1);
+    const Sent& echo = *std::find_if(m_sent.begin(), m_sent.end(),
+                                     [](const Sent& s) { return s.code == SRV_NTF_GAME_DATA; });
+    EXPECT_EQ(WordOf(echo.body, 8), GD_AUTO_PLAY_ON);
+    EXPECT_EQ(WordOf(echo.body, 16), 4);
+    EXPECT_EQ(WordOf(echo.body, 20), 0);
+    for (int i = 0; i < 50 && m_table->GamesFinished() == 0; ++i) m_table->Tick();
+    EXPECT_EQ(m_table->GamesFinished(), 1);  // without the clock moving
+    // Auto-play ends with the game; the person is asked to mark ready again.
+    EXPECT_TRUE(m_table->HasPerson(kPerson));
 }
 
 }  // namespace
