@@ -155,8 +155,16 @@ TEST_F(TableNotifications, OnlyTheChairsPlayerLetsASpectatorSeeHisHand) {
     for (int i = 0; i < 16; ++i) hand += start.data.substr(80 + 4 * size_t(i), 4);
     auto s = Open();
     auto t = Open();
-    Ask(*s, 200110, EnterBody(21, kTable, 0, 1));
-    Ask(*t, 200110, EnterBody(22, kTable, 0, 1));
+    // Spectators entering a running game get its state without the hand, and the seats.
+    for (RawClient* c : {s.get(), t.get()}) {
+        Message entered = Ask(*c, 200110, EnterBody(c == s.get() ? 21 : 22, kTable, 0, 1));
+        EXPECT_EQ(entered.requestId, 210210);
+        ASSERT_EQ(entered.data.size(), 4084u);
+        EXPECT_NE(entered.data.substr(80, 64), hand);
+        Message info;
+        ASSERT_TRUE(Next(*c, SRV_NTF_TABLE_INFO, &info));
+        EXPECT_EQ(WordAt(info.data, 12), 11);
+    }
     Drain(*s);
     Drain(*t);
 

@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kGreetingWaitMs = 10000;
+constexpr int kSendTimeoutSeconds = 5;
 // A connection that announces more than this many pieces in one message is not a client.
 constexpr int kMaxPiecesPerMessage = 16384;
 
@@ -268,6 +272,9 @@ void CGameServer::AcceptLoop() {
         if (fd < 0) continue;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // A client that stops reading cannot hold the tables: its sends give up after a while.
+        timeval sendLimit = {kSendTimeoutSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         {
@@ -546,7 +553,7 @@ void CGameServer::FlushQueue() {
 
 void CGameServer::TickLoop() {
     while (!m_stop.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.tickMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(m_options.tickMs, 1u)));
         std::lock_guard<std::mutex> game(m_gameLock);
         for (auto& [number, table] : m_tables) table->Tick();
         FlushQueue();
@@ -605,11 +612,11 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
         }
         c.userId = user;
     }
-    if (lookOn) t.AddWatcher(user, chair);
+    if (lookOn) t.AddWatcher(user, chair, &state);
     if (!state.empty()) {
         reply->result = SRV_ERR_ENTER_OK_2;
         reply->body = std::move(state);
-        t.SendReturned(user);
+        if (!lookOn) t.SendReturned(user);
     } else {
         reply->result = SRV_ERR_ENTER_OK_1;
         plat::SetLeI32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
@@ -699,6 +706,11 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Re
         case 201212:  // exit request
         case 201213:  // exit answer
             if (at) at->Relay(user, request.code, fromSender());
+            return true;
+        case 201162:  // a notification the client could not handle
+            Log("connection " + std::to_string(c.id) + ": user " + std::to_string(user) +
+                " failed notification " + std::to_string(Word(body, 20)) + " message " +
+                std::to_string(Word(body, 24)) + " value " + std::to_string(Word(body, 28)));
             return true;
         case 201230: {  // a player's details
             std::vector<uint8_t> detail(kSrvPlayerDetailSize, 0);

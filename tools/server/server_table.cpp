@@ -235,10 +235,15 @@ void CServerTable::SendReturned(int32_t userId) {
                                            WordsBody({chair})));
 }
 
-void CServerTable::AddWatcher(int32_t userId, int32_t chair) {
+void CServerTable::AddWatcher(int32_t userId, int32_t chair, std::vector<uint8_t>* state) {
     if (chair < 0 || size_t(chair) >= m_seats.size() || ChairOf(userId) >= 0) return;
     m_watchers[userId] = chair;
     m_admitted.erase(userId);
+    Send(userId, SRV_NTF_TABLE_INFO, TableInfo());
+    if (state && IsPlaying()) {
+        state->assign(GameStateRecord::kSize, 0);
+        m_rules->FillGameState(state->data(), int32_t(state->size()), chair, 1);
+    }
 }
 
 void CServerTable::RemoveWatcher(int32_t userId) {
