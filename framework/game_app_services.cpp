@@ -216,10 +216,9 @@ void CGameApp::OnSilverTooMuch(const uint8_t* body, size_t length) {
 }
 
 void CGameApp::WriteWelfareFailure(const std::string& text, const char* fallback) {
-    static constexpr char kHead[] = " <z=kq系统通知> <c=255>";
-    static constexpr char kTail[] = "\r\n";
-    const size_t room = kMaxChatLine - (sizeof kHead - 1) - (sizeof kTail - 1);
-    ShowChatLine(kHead + plat::GbkCut(text.empty() ? fallback : text, room) + kTail);
+    const std::string head = " <z=kq系统通知> <c=255>", tail = "\r\n";
+    const size_t room = kMaxChatLine - head.size() - tail.size();
+    ShowChatLine(head + plat::GbkCut(text.empty() ? fallback : text, room) + tail);
 }
 
 void CGameApp::OnWelfareConfig(int succeeded, const std::string& text, int /*kind*/,
