@@ -1,6 +1,8 @@
 // The hint search stages.
 #include "rules/qsjp_hint.h"
 
+#include <cstring>
+
 bool QsjpHintSearch(CQsjpTable& t, const int32_t* hand, int32_t n, const PlayRecord& last,
                     bool nextHasOneCard, int32_t firstKind, PlayRecord& out, int32_t* state1,
                     int32_t* state2) {
@@ -13,10 +15,12 @@ bool QsjpHintSearch(CQsjpTable& t, const int32_t* hand, int32_t n, const PlayRec
     const int32_t type = last.type;
     auto open = [&](int32_t own) { return type == 0 || type == own; };
     out = last;
-    // A finder that fails leaves the play to beat as it was for the next stage.
+    // A finder that fails leaves the play to beat as it was for the next stage. Finders keep
+    // the play when they fail, so it is compared (reading is cheaper than writing it back) and
+    // written back only where one did not.
     auto found = [&](bool ok) {
         if (ok) return true;
-        out = last;
+        if (std::memcmp(&out, &last, sizeof out) != 0) out = last;
         return false;
     };
     auto stage = [&](int32_t k) -> bool {
@@ -31,8 +35,8 @@ bool QsjpHintSearch(CQsjpTable& t, const int32_t* hand, int32_t n, const PlayRec
                        found(t.FindPair(hand, n, counts, RANK_COUNTERS, wild, out));
             case 2:
                 return open(CT_THREE_WITH_TWO) &&
-                       found(t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, out, s1,
-                                                  s2));
+                       found(
+                           t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, out, s1, s2));
             case 3:
                 for (int32_t len = 5; len <= 12 && open(CT_STRAIGHT); ++len)
                     if (found(t.FindStraight(hand, n, counts, RANK_COUNTERS, wild, out, len)))
