@@ -413,6 +413,9 @@ public:
     virtual EngineObject* GetGameFrame();
     virtual EngineObject* GetGameView();
     virtual EngineObject* GetSidePanel();
+    // The word the game's table view writes for its panels (1: the large layout of a view wider
+    // than 1024 pixels); the game's application keeps it.
+    virtual int GetViewValue() { return 0; }
     // The side panel's object of that name, null when there is none.
     EngineObject* FindSidePanelObject(const char* name);
     // The scene's three message boxes; a command is copied, null is none. Nothing without a
