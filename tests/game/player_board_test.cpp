@@ -158,7 +158,7 @@ TEST_F(PlayerBoardTest, ExperienceBarAndText) {
         EXPECT_EQ(own->GetExperienceText(), c.text) << c.experience;
         plat::RECT clip;
         own->GetExpFill()->GetClipRect(&clip);
-        EXPECT_EQ(clip.right - clip.left, int(180 * c.fraction)) << c.experience;
+        EXPECT_EQ(clip.right - clip.left, int(72 * c.fraction)) << c.experience;
     }
     own->SetExperience(5);
     own->AddExperience(-20);
