@@ -564,6 +564,16 @@ void HeadlessDisplay::OnWindowDestroyed(HWND hwnd) {
     m_windows.erase(hwnd);
 }
 
+void HeadlessDisplay::OnWindowPos(HWND hwnd, HWND insertAfter, const RECT& asked, UINT flags) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windowPos.push_back(WindowPosCall{hwnd, insertAfter, asked, flags});
+}
+
+std::vector<HeadlessDisplay::WindowPosCall> HeadlessDisplay::WindowPosCalls() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_windowPos;
+}
+
 int HeadlessDisplay::PresentCount(HWND hwnd) {
     std::lock_guard<std::mutex> hold(m_lock);
     auto it = m_windows.find(hwnd);
@@ -614,6 +624,7 @@ void HeadlessDisplay::Reset() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_windows.clear();
     m_boxes.clear();
+    m_windowPos.clear();
     m_answer = 0;
     m_clipboard.clear();
     m_screenWidth = 1280;

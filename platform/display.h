@@ -264,6 +264,7 @@ public:
     // The windows shown, composed at the screen size and depth set below.
     bool CaptureScreen(DesktopCapture* out) override;
     void OnWindowDestroyed(HWND hwnd) override;
+    void OnWindowPos(HWND hwnd, HWND insertAfter, const RECT& asked, UINT flags) override;
 
     // The screen the capture reads (1280 x 800 at 32 bits until set; the work area keeps 40
     // pixels for a panel at the bottom). Reset restores them.
@@ -279,6 +280,14 @@ public:
     int FlashCount(HWND hwnd);
     // How often the window was brought to the front.
     int RaiseCount(HWND hwnd);
+    // The SetWindowPos calls, in order, with what they asked.
+    struct WindowPosCall {
+        HWND hwnd = 0;
+        HWND insertAfter = 0;
+        RECT rect;
+        UINT flags = 0;
+    };
+    std::vector<WindowPosCall> WindowPosCalls();
     // The next boxes answer this (0: their first button).
     void SetMessageBoxAnswer(int answer);
     void Reset();
@@ -308,6 +317,7 @@ private:
     std::mutex m_lock;
     std::map<HWND, Shown> m_windows;
     std::vector<MessageBoxCall> m_boxes;
+    std::vector<WindowPosCall> m_windowPos;
     int m_answer = 0;
     HCURSOR m_cursor = 0;
     bool m_cursorShown = true;

@@ -176,6 +176,7 @@ struct WindowFacts {
     bool visible = false;
     bool iconic = false;
     bool zoomed = false;
+    bool topmost = false;
     uint32_t style = 0;
     RECT rect;
     std::string title;  // UTF-8
@@ -190,6 +191,7 @@ WindowFacts ReadFacts(HWND hwnd) {
     f.visible = (f.style & WS_VISIBLE) != 0;
     f.iconic = IsIconic(hwnd);
     f.zoomed = IsZoomed(hwnd);
+    f.topmost = IsWindowTopmost(hwnd);
     GetWindowRect(hwnd, &f.rect);
     f.title = GbkToUtf8(GetWindowText(hwnd));
     return f;
@@ -573,6 +575,8 @@ private:
                 SDL_SetWindowPosition(win, f.rect.left, f.rect.top);
         }
         const uint32_t now = SDL_GetWindowFlags(win);
+        if (bool(now & SDL_WINDOW_ALWAYS_ON_TOP) != f.topmost)
+            SDL_SetWindowAlwaysOnTop(win, f.topmost ? SDL_TRUE : SDL_FALSE);
         if (!f.visible) {
             if (now & SDL_WINDOW_SHOWN) SDL_HideWindow(win);
             return;

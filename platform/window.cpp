@@ -49,6 +49,7 @@ struct WindowRec {
     RECT rect;
     bool iconic = false;
     bool zoomed = false;
+    bool topmost = false;
     bool needPaint = false;  // a WM_PAINT is due for update
     RECT update;
     bool erase = false;
@@ -1002,6 +1003,41 @@ bool ShowWindow(HWND h, int command) {
     if (now && !was) InvalidateRect(h, nullptr, 1);
     if (WindowHost* host = Host()) host->OnWindowChanged(h);
     return was;
+}
+
+BOOL SetWindowPos(HWND h, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
+                  UINT flags) {
+    RECT old;
+    {
+        std::lock_guard<std::mutex> g(G().lock);
+        auto rec = FindLocked(h);
+        if (!rec) return 0;
+        old = rec->rect;
+        if (!(flags & SWP_NOZORDER)) {
+            if (insertAfter == HWND_TOPMOST) rec->topmost = true;
+            if (insertAfter == HWND_NOTOPMOST) rec->topmost = false;
+        }
+    }
+    if (WindowHost* host = Host()) host->OnWindowPos(h, insertAfter, RECT{x, y, x + width, y + height}, flags);
+    RECT to = old;
+    if (!(flags & SWP_NOMOVE)) to = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
+    if (!(flags & SWP_NOSIZE)) {
+        to.right = to.left + std::max(0, width);
+        to.bottom = to.top + std::max(0, height);
+    }
+    if (to.left != old.left || to.top != old.top || to.right != old.right || to.bottom != old.bottom)
+        MoveWindow(h, to.left, to.top, to.right - to.left, to.bottom - to.top, !(flags & SWP_NOREDRAW));
+    else if (!(flags & SWP_NOZORDER))
+        if (WindowHost* host = Host()) host->OnWindowChanged(h);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(h, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
+    return 1;
+}
+
+bool IsWindowTopmost(HWND h) {
+    std::lock_guard<std::mutex> g(G().lock);
+    auto rec = FindLocked(h);
+    return rec && rec->topmost;
 }
 
 bool IsWindowVisible(HWND h) {

@@ -308,6 +308,25 @@ bool ScreenToClient(HWND hwnd, POINT* pt);
 bool ShowWindow(HWND hwnd, int command);
 bool IsWindowVisible(HWND hwnd);
 bool IsIconic(HWND hwnd);
+// SetWindowPos: the place in the stacking order, then the SWP_ flags. The topmost hints only
+// mark the window (the display keeps it above others); HWND_TOP and HWND_BOTTOM change
+// nothing here.
+inline constexpr HWND HWND_TOP = 0;
+inline constexpr HWND HWND_BOTTOM = 1;
+inline constexpr HWND HWND_TOPMOST = HWND(-1);
+inline constexpr HWND HWND_NOTOPMOST = HWND(-2);
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+// Moves and sizes as MoveWindow does (unless SWP_NOMOVE or SWP_NOSIZE), sets or clears the
+// topmost mark (unless SWP_NOZORDER), then shows or hides the window for those flags.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int32_t x, int32_t y, int32_t width,
+                  int32_t height, UINT flags);
+bool IsWindowTopmost(HWND hwnd);
 bool IsZoomed(HWND hwnd);
 
 // Keyboard focus and mouse capture of the calling thread (the display reads them).
@@ -380,6 +399,8 @@ public:
     virtual ~WindowHost() = default;
     virtual void OnWindowCreated(HWND) {}
     virtual void OnWindowChanged(HWND) {}  // shown, hidden, moved, resized, retitled
+    // Each SetWindowPos call on an existing window, before it takes effect.
+    virtual void OnWindowPos(HWND, HWND /*insertAfter*/, const RECT& /*asked*/, UINT /*flags*/) {}
     virtual void OnWindowInvalidated(HWND) {}
     virtual void OnWindowDestroyed(HWND) {}
 };

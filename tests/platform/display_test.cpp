@@ -402,5 +402,32 @@ TEST_F(DisplayTest, TheDesktopCaptureComposesShownWindowsBottomUp) {
     EXPECT_EQ(c.bits[2 * 16 + 10], 0);
 }
 
+TEST_F(DisplayTest, SetWindowPosMovesSizesAndMarksTopmost) {
+    const HWND h = Open(false);
+    EXPECT_TRUE(SetWindowPos(h, HWND_TOPMOST, 10, 20, 300, 200, 0));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{10, 20, 310, 220}));
+    EXPECT_TRUE(IsWindowTopmost(h));
+    // Keeping the size, then the place; the stacking hint is ignored with SWP_NOZORDER.
+    SetWindowPos(h, HWND_NOTOPMOST, 40, 50, 1, 1, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(h, &r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{40, 50, 340, 250}));
+    EXPECT_TRUE(IsWindowTopmost(h));
+    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 100, 80, SWP_NOMOVE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{40, 50, 140, 130}));
+    EXPECT_FALSE(IsWindowTopmost(h));
+    const auto calls = m_display->WindowPosCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].insertAfter, HWND_TOPMOST);
+    EXPECT_EQ(calls[1].flags, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(calls[2].rect.right, 100);
+    EXPECT_FALSE(SetWindowPos(0, HWND_TOP, 0, 0, 1, 1, 0));
+}
+
 }  // namespace
 }  // namespace plat
