@@ -10,9 +10,11 @@
 #include "net/md5.h"
 #include "net/net_helpers.h"
 #include "platform/audio.h"
+#include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/process.h"
+#include "platform/win_app.h"
 
 char* TrimSpaces(char* text) {
     if (!text) return text;
@@ -180,4 +182,10 @@ std::string FormatText(const char* format, ...) {
     const int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     return n < 0 ? std::string() : std::string(text);
+}
+
+void FlashMainWindow() {
+    plat::WinApp* app = plat::AfxGetApp();
+    const plat::HWND main = app ? app->GetMainWindowHandle() : 0;
+    if (main && plat::GetForegroundWindow() != main) plat::FlashWindow(main, 1);
 }

@@ -56,6 +56,9 @@ COLORREF ParseRgb(const std::string& text, COLORREF defaultColour);
 
 std::string IntToString(int value);
 
+// Flashes the main window once when it is not the foreground window.
+void FlashMainWindow();
+
 // MD5 of the text's bytes as 32 lower-case hex digits.
 std::string Md5Hex(const std::string& text);
 

@@ -138,8 +138,10 @@ struct GameStateHolder {
 };
 
 class CGameServerClient;
+class CGameFrame;
 class CGameCommThread;
 class EngineObject;
+struct EventRecord;
 
 class CGameApp : public plat::WinApp {
 public:
@@ -420,15 +422,14 @@ public:
     EngineObject* FindSidePanelObject(const char* name);
     // The scene's three message boxes; a command is copied, null is none. Nothing without a
     // scene.
-    virtual void ShowMessageBox(const std::string& /*text*/, const EventRecord* /*okCommand*/,
-                                const EventRecord* /*cancelCommand*/, int /*seconds*/,
-                                int /*style*/, const std::string& /*face*/) {}
-    virtual void ShowMessageBox2(const std::string& /*text*/, int /*seconds*/, int /*style*/,
-                                 const std::string& /*face*/) {}
-    virtual void ShowMessageBox3(const std::string& /*text*/, const std::string& /*url*/,
-                                 int /*withSign*/, int /*seconds*/, int /*style*/,
-                                 const std::string& /*face*/, const std::string& /*okPicture*/,
-                                 const std::string& /*cancelPicture*/) {}
+    virtual void ShowMessageBox(const std::string& text, const EventRecord* okCommand,
+                                const EventRecord* cancelCommand, int seconds, int style,
+                                const std::string& face);
+    virtual void ShowMessageBox2(const std::string& text, int seconds, int style,
+                                 const std::string& face);
+    virtual void ShowMessageBox3(const std::string& text, const std::string& url, int withSign,
+                                 int seconds, int style, const std::string& face,
+                                 const std::string& okPicture, const std::string& cancelPicture);
 
     // Chat lines and the side panel's refreshes.
     virtual void ShowChatLine(const std::string& text);
@@ -467,6 +468,13 @@ public:
     virtual void OnWelfareClaimed(int succeeded, const std::string& text, int a, int b,
                                   int32_t amount);
 
+    // ---- The frame scene (game_app_scene.cpp) ----
+
+    // The game's frame scene, made once by the game; null in the base.
+    virtual CGameFrame* CreateGameFrame() { return nullptr; }
+    // Entering the game once the scene is laid out: the start-up work's slot, empty here.
+    virtual void EnterGame() {}
+
     // ---- The server conversation (game_app_server.cpp) ----
 
     // The game's request client; the game supplies it.
@@ -497,7 +505,7 @@ public:
     virtual int HasSafeBox();
 
     // The table view's idle timer (the view stops it once a start was accepted).
-    virtual void StopIdleTimer() {}
+    virtual void StopIdleTimer();
     // The login answers of match mode, each to the frame scene's match display of its role.
     virtual void OnNoSignUp(const uint8_t* /*body*/, size_t /*length*/) {}
     virtual void OnMatchWashout(const uint8_t* /*body*/, size_t /*length*/) {}
@@ -520,11 +528,11 @@ protected:
 
     // What the frame scene does with the table's changes. userId 0 refreshes whatever detail
     // board is shown; another id only that user's.
-    virtual void SceneRefreshPlayerDetail(int32_t /*userId*/) {}
+    virtual void SceneRefreshPlayerDetail(int32_t userId);
     virtual void SceneOnMatchWaiting() {}
     virtual void SceneOnMatchState(int /*state*/) {}
     // The scene's status commands 21, 62 and 104 with the notification's body.
-    virtual void SceneOnStatusCmd(int /*command*/, const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void SceneOnStatusCmd(int command, const uint8_t* body, size_t length);
 
     // The user list and the shown detail board after a change.
     void RefreshPlayers(int32_t userId = 0);

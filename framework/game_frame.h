@@ -1,0 +1,190 @@
+// CGameFrame: the root engine object of the main window, the scene "GameFrame". It paints the
+// window's own frame (caption bar with icon and title, borders, table cloth), owns the caption
+// buttons and the splitter, moves and sizes the borderless main window, and holds the table
+// view "MainGame" (left) and the side panel "SubSystem" (right). It also carries the shared
+// pop-ups of the table screen (player detail board, system board, auto-play mark, message
+// boxes, slid-in notice boxes) and passes the server's seat and player news to both children.
+//
+// The game derives its scene from it, loads its packs in OnCreateScene and makes the children
+// in OnSceneCreated (SetMainGame, SetSubSystem). The boxes and the splitter come from the
+// makers of scene_makers.h. Window states: maximised (the start; the work area) and fitted
+// (the minimum size at the fitted position); the splitter collapses by itself on a work area
+// 800 pixels wide or less. Message boxes and slid-in boxes stack by the engine setting
+// CFG_APP_LAYOUT_SERIAL, which only grows.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/rect_panel.h"
+#include "framework/player_detail_record.h"
+#include "framework/player_records.h"
+#include "platform/window.h"
+
+class CanvasEntity;
+class PictureButton;
+class PictureEntity;
+
+class CGameFrame : public RectPanel {
+public:
+    CGameFrame();
+    ~CGameFrame() override;
+
+    int OnCreate() override;
+    int OnEvent(EventRecord* event) override;
+    void Layout() override;
+    // Lays out both children, then asks the application to enter the game.
+    void UpdateLayout() override;
+
+    virtual void InitSkinValues();
+    virtual void OnCreateScene() {}
+    virtual void DrawTablePattern();
+    virtual void DrawFrameTop();
+    virtual void DrawFrameLeft();
+    virtual void DrawFrameRight();
+    virtual void DrawFrameBottom();
+    virtual void CreateSplitter();
+    virtual void CreateFrameButtons();
+    virtual void OnSceneCreated() {}
+    virtual void SetMainGame(RectPanel* view);
+    virtual void SetSubSystem(RectPanel* panel);
+    virtual int GetSidePanelWidth();
+    virtual void OpenShop(int characterId);
+    virtual void OnDetailCommand(int32_t /*userId*/) {}
+    virtual void OnPlayerBoardClicked(int32_t userId, int x, int y);
+    virtual void FadeOutPlayerDetail(int32_t userId);
+    virtual void MaximizeOrFit();
+    virtual void MinimizeWindow();
+    virtual void MoveWindowByCursor();
+    virtual void BeginMoveWindow(int x, int y);
+    virtual void EndMoveWindow();
+    virtual void OnSettingsClicked();
+    virtual void OnHelpClicked() {}
+    virtual void OpenShopHome();
+    virtual int GetMinWidth();
+    virtual int GetMinHeight();
+    virtual void ShowSmallPlayerBoard(int32_t userId, int x, int y);
+    virtual void ShowPlayerBoards(int32_t userId, int pinned);
+    virtual void ShowAutoPlayMark(int on);
+    // Null records give no command. Each answers the box, null when none could be made.
+    virtual EntityBase* ShowMessageBox(const std::string& text, const EventRecord* ok,
+                                       const EventRecord* cancel, int seconds, int style,
+                                       const std::string& face);
+    virtual EntityBase* ShowMessageBox2(const std::string& text, int seconds, int style,
+                                        const std::string& face);
+    virtual EntityBase* ShowMessageBox3(const std::string& text, const std::string& url, int sign,
+                                        int seconds, int style, const std::string& face,
+                                        const std::string& okPicture,
+                                        const std::string& cancelPicture);
+    virtual void RequestPlayerDetail();
+    virtual void ShowPlayerDetail(const PlayerDetailRecord& record);
+    virtual void ShowPlayerDetail2(const PlayerRecord& record);
+    virtual void RefreshPlayerDetail();
+    virtual void ShowSystemBoard(const std::string& text, uint32_t color, int fontSize);
+    virtual void ShowPlayerDetailAt(const PlayerDetailRecord& record);
+    // The broadcasts to the children; the record is the command's param1.
+    virtual void OnSeatsChanged();
+    virtual void OnPlayerEnter(PlayerRecord* record);
+    virtual void OnPlayerLeave(PlayerRecord* record);
+    virtual void OnHallPlayerRecord(PlayerRecord* record);
+    // The record is zeroed after both children saw it.
+    virtual void OnPlayerChanged(PlayerRecord* record);
+    virtual void OnStatusCmd20();
+    virtual void OnStatusCmd21(intptr_t value);
+    virtual void OnStatusCmd104(intptr_t value);
+    virtual void OnStatusCmd62(intptr_t value);
+    virtual void RefreshMainGame();
+
+    RectPanel* GetMainGame() const { return m_mainGame; }
+    RectPanel* GetSubSystem() const { return m_subSystem; }
+    void SetPanelWidth(int width) { m_panelWidth = width; }
+    void SetPanelWidth2(int width) { m_reservedWidth = width; }
+    int GetPanelWidth() const { return m_panelWidth; }
+    int GetPanelWidth2() const { return m_reservedWidth; }
+    // 1 when the main window has the work area's size; also stored as the maximised flag.
+    int IsMaximized();
+    // The user's board pop-up: the scene's own board offline, else the hall shows the user.
+    void ShowPopupForUser(int32_t userId, int hide);
+    // "Character%dType%d", loaded from the hall's character folder when the engine has no
+    // such picture; falls back to character 0, then "".
+    std::string GetCharacterPicture(int characterId, int sizeKind);
+    // Gives the box the next stacking place (90000 + 10n) below the view's bottom right, shows
+    // it and moves it up into the corner; flashes the main window.
+    void SlideInNoticeBox(EntityBase* box);
+
+    // Parts, for the game's scene and for tests.
+    EntityBase* GetSplitter() const { return m_splitter; }
+    bool IsSplitterOpen() const;
+    CanvasEntity* GetCaption() const { return m_caption; }
+    CanvasEntity* GetLeftBorder() const { return m_left; }
+    CanvasEntity* GetRightBorder() const { return m_right; }
+    CanvasEntity* GetBottomBorder() const { return m_bottom; }
+    CanvasEntity* GetTitleCanvas() const { return m_title; }
+    PictureButton* GetFrameButton(int index) const { return m_buttons[index]; }
+    CanvasEntity* GetDetailBoard() const { return m_detailBoard; }
+    int32_t GetDetailUserId() const { return m_detailUserId; }
+    int32_t GetDetailCharacterId() const { return m_detailCharacterId; }
+    int IsDetailPinned() const { return m_detailPinned; }
+    CanvasEntity* GetSystemBoard() const { return m_systemBoard; }
+    PictureEntity* GetAutoPlayMark() const { return m_autoPlayMark; }
+    plat::POINT GetFittedPosition() const { return m_fitted; }
+    plat::POINT GetDragOrigin() const { return m_dragOrigin; }
+    int GetMaximizedFlag() const { return m_maximized; }
+
+    enum FrameButton { BTN_CLOSE, BTN_FIT, BTN_MIN, BTN_SETTINGS, BTN_HELP, BTN_SHOP, BTN_COUNT };
+
+protected:
+    // Sends the command to the object's handler at once (target 0).
+    static void SendTo(EntityBase* target, int32_t code, intptr_t param1);
+    // "MainGame" then "SubSystem", then CMD_USERLIST_REFRESH to "SubSystem" when asked.
+    void Broadcast(int32_t code, intptr_t param1, bool refreshUserList);
+    // The rectangle of "MainGame", or of the scene without one.
+    plat::RECT MainGameRect() const;
+    // The canvas of the detail board, made with its parts by the first card that shows.
+    CanvasEntity* DetailBoard(bool matchCard);
+    void HideDetailBoard();
+    void CollapseSplitter();
+    void MoveMainWindow(int x, int y, int width, int height);
+    int WorkAreaWidth() const;
+    plat::HWND MainWindow() const;
+    int NextLayoutSerial();
+    EntityBase* AddMessageBox(const std::string& text, const EventRecord* ok,
+                              const EventRecord* cancel, int seconds, int style,
+                              const std::string& face, const std::string& okPicture,
+                              const std::string& cancelPicture);
+
+    plat::POINT m_fitted{100, 100};
+    plat::POINT m_dragOrigin{-1, -1};
+    int m_panelWidth = 0;
+    int m_reservedWidth = 0;
+    RectPanel* m_mainGame = nullptr;
+    RectPanel* m_subSystem = nullptr;
+    CanvasEntity* m_caption = nullptr;
+    CanvasEntity* m_left = nullptr;
+    CanvasEntity* m_right = nullptr;
+    CanvasEntity* m_bottom = nullptr;
+    CanvasEntity* m_title = nullptr;
+    int m_captionHeight = 25;
+    int m_leftWidth = 3;
+    int m_rightWidth = 3;
+    int m_bottomHeight = 3;
+    PictureButton* m_buttons[BTN_COUNT] = {};
+    EntityBase* m_splitter = nullptr;
+    PictureEntity* m_autoPlayMark = nullptr;
+    CanvasEntity* m_systemBoard = nullptr;
+    CanvasEntity* m_detailBoard = nullptr;
+    int32_t m_detailUserId = -1;
+    int32_t m_detailCharacterId = -1;
+    int m_detailPinned = 0;
+    int m_closeSeconds = 15;
+    int m_maximized = 1;
+};
+
+// The application's scene as a frame scene, null without one.
+CGameFrame* GetMainScene();
+// The screen rectangle of "MainGame" of the main window's scene, or of the scene without one;
+// all zero without a scene.
+plat::RECT GetScenePosition();
+// The same for "SubSystem".
+plat::RECT GetScenePosition2();
+// The character picture through the main window's scene; "" without one.
+std::string GetCharacterPictureName(int characterId, int sizeKind);
