@@ -283,9 +283,9 @@ protected:
         std::vector<PackItem> items;
         for (const Pic& p : pics) {
             blit_test::OwnedPicture picture;
-            blit_test::Make32(picture, p.w, p.h * p.frames,
+            blit_test::Make32(picture, p.w, p.h,
                               std::vector<uint32_t>(size_t(p.w * p.h * p.frames), 0xff336699u),
-                              PICF_ALPHA, 1);
+                              PICF_ALPHA, p.frames);
             const std::vector<uint8_t> pps = PpsEncode(&picture.r, nullptr, 6);
             items.push_back({MakeResourceKey(std::string(p.name) + ".imge"), ExtensionHash(".pps"),
                              std::string(pps.begin(), pps.end())});
