@@ -162,6 +162,8 @@ void CGameFrame::DrawTablePattern() {
     DrawFrameRight();
     DrawFrameBottom();
     CreateSplitter();
+    // The cloth went into the background under every object: all of the view is drawn again.
+    RedrawAll();
 }
 
 void CGameFrame::DrawFrameTop() {
@@ -197,6 +199,7 @@ void CGameFrame::DrawFrameTop() {
         b->SetZ(m_caption->GetZAbove());
         b->MoveTo(right - bw / 2.0, cy);
         b->Show();
+        b->Invalidate();
         right -= bw;
     }
 
@@ -217,6 +220,7 @@ void CGameFrame::DrawFrameTop() {
         m_title->SetZ(m_caption->GetZAbove());
         m_title->MoveTo(m_caption->GetLeft() + m_title->GetWidth() / 2, cy);
         m_title->Show();
+        m_title->Invalidate();
     }
 }
 
@@ -277,6 +281,7 @@ void CGameFrame::CreateSplitter() {
     m_splitter->MoveTo(r.right + v.width / 2.0, r.top + (h + 1) / 2);
     m_splitter->Show();
     maker->Redraw(m_splitter);
+    m_splitter->Invalidate();
 }
 
 void CGameFrame::SetMainGame(RectPanel* view) {
@@ -338,19 +343,15 @@ int CGameFrame::IsMaximized() {
     return m_maximized;
 }
 
-plat::RECT CGameFrame::MainGameRect() const {
-    plat::RECT r{};
-    if (m_mainGame)
-        m_mainGame->GetRect(&r);
-    else
-        GetRect(&r);
+plat::RECT CGameFrame::MainGameRect() {
+    plat::RECT r{0, 0, GetViewWidth(), GetViewHeight()};
+    if (m_mainGame) m_mainGame->GetRect(&r);
     return r;
 }
 
+// The engine window lays the scene out at every size change of its view.
 void CGameFrame::Layout() {
-    plat::RECT rect{};
-    GetRect(&rect);
-    const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+    const int W = GetViewWidth(), H = GetViewHeight();
     if (W < 1 || H < 1) return;
     const bool open = IsSplitterOpen();
     const int splitterWidth = m_splitter ? int(m_splitter->GetWidth()) : 0;
@@ -394,7 +395,10 @@ void CGameFrame::MaximizeOrFit() {
         MoveMainWindow(0, 0, work.right - work.left, work.bottom - work.top);
         GetRes(&picture, "btnFrameFit", 0);
     }
-    if (m_buttons[BTN_FIT] && picture.record) m_buttons[BTN_FIT]->SetPicture(&picture, false);
+    if (m_buttons[BTN_FIT] && picture.record) {
+        m_buttons[BTN_FIT]->SetPicture(&picture, false);
+        m_buttons[BTN_FIT]->Invalidate();
+    }
 }
 
 void CGameFrame::MinimizeWindow() {
@@ -522,7 +526,7 @@ plat::RECT GetScenePosition() {
     if (RectPanel* main = frame->GetMainGame())
         main->GetRect(&r);
     else
-        frame->GetRect(&r);
+        r = plat::RECT{0, 0, frame->GetViewWidth(), frame->GetViewHeight()};
     return r;
 }
 
@@ -533,6 +537,6 @@ plat::RECT GetScenePosition2() {
     if (RectPanel* side = frame->GetSubSystem())
         side->GetRect(&r);
     else
-        frame->GetRect(&r);
+        r = plat::RECT{0, 0, frame->GetViewWidth(), frame->GetViewHeight()};
     return r;
 }

@@ -138,7 +138,7 @@ protected:
     // "MainGame" then "SubSystem", then CMD_USERLIST_REFRESH to "SubSystem" when asked.
     void Broadcast(int32_t code, intptr_t param1, bool refreshUserList);
     // The rectangle of "MainGame", or of the scene without one.
-    plat::RECT MainGameRect() const;
+    plat::RECT MainGameRect();
     // The canvas of the detail board, made with its parts by the first card that shows.
     CanvasEntity* DetailBoard(bool matchCard);
     void HideDetailBoard();

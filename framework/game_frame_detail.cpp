@@ -148,7 +148,9 @@ CanvasEntity* CGameFrame::DetailBoard(bool matchCard) {
 }
 
 void CGameFrame::HideDetailBoard() {
-    if (m_detailBoard) m_detailBoard->Hide();
+    if (!m_detailBoard) return;
+    m_detailBoard->Hide();
+    m_detailBoard->Invalidate();
 }
 
 void CGameFrame::ShowPlayerDetail(const PlayerDetailRecord& record) {
@@ -244,6 +246,7 @@ void CGameFrame::ShowSmallPlayerBoard(int32_t /*userId*/, int x, int y) {
     m_detailBoard->Show();
     m_detailBoard->SetAlpha(1.0);
     m_detailBoard->MoveTo(px, py);
+    m_detailBoard->Invalidate();
 }
 
 void CGameFrame::ShowPlayerBoards(int32_t /*userId*/, int pinned) {
@@ -260,6 +263,7 @@ void CGameFrame::ShowPlayerBoards(int32_t /*userId*/, int pinned) {
     else
         y = r.top + (r.bottom - r.top) / 3;
     m_detailBoard->MoveTo(r.right - bw / 2, y);
+    m_detailBoard->Invalidate();
 }
 
 void CGameFrame::FadeOutPlayerDetail(int32_t userId) {
@@ -301,7 +305,7 @@ void CGameFrame::ShowPopupForUser(int32_t userId, int hide) {
         ShowSmallPlayerBoard(userId, cursor.x, cursor.y);
         return;
     }
-    if (hide && m_detailBoard) m_detailBoard->Hide();
+    if (hide) HideDetailBoard();
     plat::PostMessage(app->GetHallWindow(), WM_HALL_SHOW_USER, main, plat::LPARAM(userId));
 }
 
@@ -389,6 +393,7 @@ void CGameFrame::ShowAutoPlayMark(int on) {
         StopActions(m_autoPlayMark->GetId());
         m_autoPlayMark->Hide();
     }
+    m_autoPlayMark->Invalidate();
 }
 
 // ---- Message boxes ----
@@ -413,6 +418,7 @@ EntityBase* CGameFrame::AddMessageBox(const std::string& text, const EventRecord
     box->SetDraggable(true);
     box->MoveTo(GetViewWidth() / 2.0, GetViewHeight() / 2.0);
     box->SetZ(kBoxZBase + 2.0 * n);
+    box->Invalidate();
     PlaySoundEffect("Snd_msg", 1, nullptr);
     return box;
 }
@@ -452,6 +458,7 @@ void CGameFrame::SlideInNoticeBox(EntityBase* box) {
     box->SetZ(kBoxZBase + 10.0 * n);
     box->MoveTo(W - w / 2 - 4, H + h / 2);
     box->Show();
+    box->Invalidate();
     ActionMoveTo(box, W - w / 2 - 4, H - h / 2 - 4, 15.0, 0.0, 15.0, nullptr);
     FlashMainWindow();
 }
