@@ -3,12 +3,13 @@
 // main window, and the command table.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "engine/canvas_entity.h"
 #include "engine_ui/picture_button.h"
 #include "framework/scene_commands.h"
-#include "platform/clock.h"
 #include "platform/shell.h"
 #include "tests/framework/scene_fixture.h"
 
@@ -171,7 +172,7 @@ TEST_F(GameFrameTest, CommandTable) {
             std::lock_guard<std::mutex> hold(lock);
             if (!opened.empty()) break;
         }
-        plat::Sleep(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     {
         std::lock_guard<std::mutex> hold(lock);

@@ -120,21 +120,17 @@ TEST_F(GameViewTest, ReplayBoardByMode) {
     }
 }
 
-TEST_F(GameViewTest, RequestsRunBehindTheirWaitTexts) {
+TEST_F(GameViewTest, RequestsHandTheirOutcomesOn) {
     view->RequestWelfareConfig(2);
     view->RequestWelfareClaim(3, 4);
     view->RequestWelfareClaim2(5, 6);
     EXPECT_EQ(TakeLog(),
-              (SceneLog{"wait 1 正在获取低保配置，请稍等......", "welfare config 2", "wait 0",
-                        "config 1 2 9", "wait 1 正在领取低保，请稍等......", "claim 3 4", "wait 0",
-                        "claimed 1 3 4 500", "wait 1 正在领取低保，请稍等......", "claim2 5 6",
-                        "wait 0", "claimed 1 5 6 600"}));
+              (SceneLog{"welfare config 2", "config 1 2 9", "claim 3 4", "claimed 1 3 4 500",
+                        "claim2 5 6", "claimed 1 5 6 600"}));
     view->RequestSilverReward(100);  // success: nothing shown
     m_client.result = 0;
     view->RequestSilverReward(200);
-    EXPECT_EQ(TakeLog(), (SceneLog{"wait 1 正在领取银子奖励，请稍等......", "reward 100", "wait 0",
-                                   "wait 1 正在领取银子奖励，请稍等......", "reward 200", "wait 0",
-                                   "box 领取失败"}));
+    EXPECT_EQ(TakeLog(), (SceneLog{"reward 100", "reward 200", "box 领取失败"}));
     EXPECT_EQ(m_boxes->args[0].seconds, 10);
     EXPECT_EQ(m_boxes->okCodes[0], 0);
     // The automatic start only in rooms with option bit 1.
