@@ -4,7 +4,6 @@
 #include "framework/game_frame.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
@@ -453,9 +452,7 @@ void CGameFrame::OpenShop(int characterId) {
     const std::string host = plat::GetPrivateProfileString("SHOP", "Host", "shop.qsjp.local", ini);
     const std::string page =
         plat::GetPrivateProfileString("SHOP", "ClothesPage", "/clothes.aspx", ini);
-    char query[32];
-    std::snprintf(query, sizeof query, "?clothesid=%d", characterId);
-    const std::string url = "http://" + host + page + query;
+    const std::string url = "http://" + host + page + FormatText("?clothesid=%d", characterId);
     if (app->IsOfflineMode())
         app->OpenUrl(url, 0);
     else

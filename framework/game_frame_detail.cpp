@@ -29,18 +29,10 @@ constexpr uint32_t kNameColor = 3725542;
 constexpr uint32_t kTextColor = 13495505;
 constexpr uint32_t kFirstLinesColor = 6023382;
 
-std::string Format(const char* format, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // "%.2f%%" of part x 100 / whole, or the fallback when the whole is 0.
 std::string Rate(int64_t part, int64_t whole, const char* fallback) {
     if (whole == 0) return fallback;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f%%", double(part) * 100.0 / double(whole));
-    return text;
+    return FormatText("%.2f%%", double(part) * 100.0 / double(whole));
 }
 
 // The detail record the match card shows, built from a match table's seat.
@@ -176,18 +168,14 @@ void CGameFrame::ShowPlayerDetail(const PlayerDetailRecord& record) {
     line(70, "段位", "");
     if (GetRes(&v, "bit_Duan", record.gradeLevel)->record)
         board->DrawPicture(&v, 205, 65, -1, -1, 0, 1);
-    char points[64];
-    std::snprintf(points, sizeof points, "%d/%d", record.gradePoints, record.nextGradePoints);
-    line(100, "段位分", points);
-    line(130, "赢", Format("%d", record.wins));
-    line(150, "输", Format("%d", record.losses));
-    line(170, "和", Format("%d", record.draws));
+    line(100, "段位分", FormatText("%d/%d", record.gradePoints, record.nextGradePoints));
+    line(130, "赢", FormatText("%d", record.wins));
+    line(150, "输", FormatText("%d", record.losses));
+    line(170, "和", FormatText("%d", record.draws));
     const int64_t games = int64_t(record.wins) + record.losses + record.draws;
     line(190, "胜率", Rate(record.wins, games, "100%"));
-    char match[128];
-    std::snprintf(match, sizeof match, "<c=%d>%d胜<c=%d>%d负<c=%d>%d平", 255, record.matchWins,
-                  65280, record.matchLosses, 1892862, record.matchDraws);
-    line(220, "本场", match);
+    line(220, "本场", FormatText("<c=%d>%d胜<c=%d>%d负<c=%d>%d平", 255, record.matchWins, 65280,
+                                 record.matchLosses, 1892862, record.matchDraws));
     board->Invalidate();
 }
 
@@ -205,9 +193,9 @@ void CGameFrame::ShowPlayerDetail2(const PlayerRecord& record) {
     board->DrawTextCentred(195, 46, plat::FieldText(record.name).c_str());
     board->SetFont(12, 400, "宋体");
     auto line = [&](int y, const std::string& text) { board->DrawTextAt(145, y, text.c_str()); };
-    const std::string silver = Format("   银 子 ： %d 两", record.silver);
+    const std::string silver = FormatText("   银 子 ： %d 两", record.silver);
     const std::string wealth = "财富等级 ： " + GetWealthLevelName(record.silver);
-    const std::string score = Format("   积 分 ： %d", record.score);
+    const std::string score = FormatText("   积 分 ： %d", record.score);
     const std::string level = "   级 别 ： " + plat::FieldText(record.levelName);
     const bool silverRoom = app && app->IsSilverRoom();
     board->SetPen(kFirstLinesColor, 1.0);
@@ -217,12 +205,12 @@ void CGameFrame::ShowPlayerDetail2(const PlayerRecord& record) {
     line(106, silverRoom ? score : silver);
     line(124, silverRoom ? level : wealth);
     const int64_t games = int64_t(record.wins) + record.losses + record.draws;
-    line(142, Format("   经 验 ： %d", record.experience));
+    line(142, FormatText("   经 验 ： %d", record.experience));
     line(160, "断 线 率 ： " + Rate(record.disconnects, games, "0.00%"));
-    line(178, Format("   网 速 ： %d", record.netSpeed));
-    line(196, Format("   赢 局 ： %d", record.wins));
-    line(214, Format("   输 局 ： %d", record.losses));
-    line(232, Format("   和 局 ： %d", record.draws));
+    line(178, FormatText("   网 速 ： %d", record.netSpeed));
+    line(196, FormatText("   赢 局 ： %d", record.wins));
+    line(214, FormatText("   输 局 ： %d", record.losses));
+    line(232, FormatText("   和 局 ： %d", record.draws));
     line(250, "   胜 率 ： " + Rate(record.wins, games, "100%"));
     const std::string character = GetCharacterPicture(record.characterId, 3);
     if (!character.empty() && GetRes(&v, character.c_str(), 0)->record)
@@ -320,15 +308,14 @@ void CGameFrame::RefreshPlayerDetail() {
 }
 
 std::string CGameFrame::GetCharacterPicture(int characterId, int sizeKind) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Character%dType%d", characterId, sizeKind);
+    const std::string name = FormatText("Character%dType%d", characterId, sizeKind);
     PictureView known;
-    if (GetRes(&known, name, 0)->record) return name;
+    if (GetRes(&known, name.c_str(), 0)->record) return name;
     CGameApp* app = GetGameApp();
     const char* file = sizeKind == 1 ? "32x32.png" : sizeKind == 2 ? "48x48.png" : "135x270.png";
     const std::string path = app ? app->GetCharacterDir(characterId) + file : std::string();
     if (!path.empty() && plat::FileExists(path)) {
-        AddResourceFile(path.c_str(), name);
+        AddResourceFile(path.c_str(), name.c_str());
         return name;
     }
     return characterId != 0 ? GetCharacterPicture(0, sizeKind) : std::string();
