@@ -209,8 +209,8 @@ TEST_F(TableGames, APersonPlaysSeededGamesAgainstBotsWithExactBodies) {
             ASSERT_TRUE(NextOfGame(*client, &m)) << "game " << game << " turn " << turn;
             if (m.requestId == SRV_NTF_GAME_RESULT) {
                 ASSERT_EQ(m.data.size(), QsjpGameResultRecord::kSize);
-                ASSERT_TRUE(plat::ReadRecord(result, reinterpret_cast<const uint8_t*>(m.data.data()),
-                                             m.data.size()));
+                ASSERT_TRUE(plat::ReadRecord(
+                    result, reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size()));
                 over = true;
                 continue;
             }
@@ -280,8 +280,12 @@ TEST_F(TableGames, RequestsTheTableMustRefuseAreAnsweredWithoutANotification) {
     WriteLe32(reinterpret_cast<uint8_t*>(tooMany.data() + 60), 65);
     for (int i = 0; i < 65; ++i) tooMany += Words({view.hand[size_t(i) % view.hand.size()]});
     const std::string refused[] = {
-        PlayBody(kUser, 0, stolen), PlayBody(kUser, 0, mask),         PlayBody(kUser, 0, twice),
-        PlayBody(kUser, 0, oddBomb), tooMany, PlayBody(kUser, 0, hint).substr(0, 60),
+        PlayBody(kUser, 0, stolen),
+        PlayBody(kUser, 0, mask),
+        PlayBody(kUser, 0, twice),
+        PlayBody(kUser, 0, oddBomb),
+        tooMany,
+        PlayBody(kUser, 0, hint).substr(0, 60),
     };
     for (const std::string& body : refused)
         EXPECT_NE(Ask(*client, SRV_REQ_THROW_CARDS, body).requestId, 10) << body.size();
@@ -321,8 +325,9 @@ TEST_F(TableGames, ADroppedPersonIsPlayedForAndComesBackToTheRunningGame) {
     // His chair is played for after the drop.
     auto playedFor = [&] {
         const std::vector<std::string> log = m_server->GetGameLog(kTable);
-        auto drop = std::find_if(log.begin(), log.end(),
-                                 [](const std::string& l) { return l.rfind("drop chair 0", 0) == 0; });
+        auto drop = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+            return l.rfind("drop chair 0", 0) == 0;
+        });
         return drop != log.end() && std::any_of(drop, log.end(), [](const std::string& l) {
                    return l.rfind("play chair 0", 0) == 0 || l.rfind("pass chair 0", 0) == 0;
                });

@@ -30,7 +30,9 @@ ServerPlayerBrief Brief(int32_t user, const char* name) {
     return b;
 }
 
-std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string Bytes(const std::vector<uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
 
 class TableNotifications : public GameServerTest {};
 
@@ -69,7 +71,8 @@ TEST_F(TableNotifications, TwoPeopleAtOneTableSeeEachOthersEnterAndLeave) {
     ASSERT_TRUE(Next(*b, 201210, &relayed));
     EXPECT_EQ(relayed.data, Words({11}) + chat.substr(4));
     for (int32_t code : {201200, 201212, 201213}) {
-        const std::string body = Words({12, 1, kTable, 1}) + std::string(size_t(code == 201212 ? 68 : 24), 'y');
+        const std::string body =
+            Words({12, 1, kTable, 1}) + std::string(size_t(code == 201212 ? 68 : 24), 'y');
         Tell(*b, code, body);
         ASSERT_TRUE(Next(*a, code, &relayed)) << code;
         EXPECT_EQ(relayed.data, body);
@@ -103,10 +106,10 @@ TEST_F(TableNotifications, RequestsAnsweredWithNotificationsAndTheEntryNotices) 
         int32_t answer;
         size_t answerSize;
     };
-    for (const Case& c : {Case{201230, 32, 211241, 160}, Case{201231, 56, 211203, 56},
-                          Case{201232, 56, 211204, 56}, Case{401001, 80, 401001, 96},
-                          Case{401003, 16, 401004, 40}, Case{401006, 16, 401007, 32},
-                          Case{401008, 1072, 401008, 1072}, Case{400010, 2072, 400010, 2072}}) {
+    for (const Case& c :
+         {Case{201230, 32, 211241, 160}, Case{201231, 56, 211203, 56}, Case{201232, 56, 211204, 56},
+          Case{401001, 80, 401001, 96}, Case{401003, 16, 401004, 40}, Case{401006, 16, 401007, 32},
+          Case{401008, 1072, 401008, 1072}, Case{400010, 2072, 400010, 2072}}) {
         Tell(*a, c.code, Words({11, 1, kTable, 0}) + std::string(c.bodySize - 16, '\0'));
         ASSERT_TRUE(Next(*a, c.answer, &m)) << c.code;
         EXPECT_EQ(m.data.size(), c.answerSize) << c.code;

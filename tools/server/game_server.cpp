@@ -586,7 +586,8 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
                 reply->body.clear();
                 return;
             }
-            const bool back = t.Rejoin(user, &state);
+            // Back to the chair he left in a running game.
+            const bool back = t.ChairOf(user) == chair && t.Rejoin(user, &state);
             if (!back && chair >= 3) {
                 reply->result = SRV_ERR_ENTER_FAILED;
                 reply->body.clear();
@@ -680,8 +681,8 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Re
         case SRV_REQ_GAME_DATA: {
             GameMessageHead head{};
             plat::ReadRecord(head, body.data(), body.size());
-            const size_t n = std::min(body.size() - GameMessageHead::kSize,
-                                      size_t(std::max(head.length, 0)));
+            const size_t n =
+                std::min(body.size() - GameMessageHead::kSize, size_t(std::max(head.length, 0)));
             const std::vector<uint8_t> payload(body.begin() + GameMessageHead::kSize,
                                                body.begin() + long(GameMessageHead::kSize + n));
             if (seat) seat->OnGameData(user, head.code, payload);
@@ -767,8 +768,8 @@ bool CGameServer::RunCommand(const std::string& line, std::string* error) {
         if (error) *error = "nobody entered as user " + std::to_string(user);
         return false;
     }
-    Log("pushed " + std::to_string(code) + " length " + std::to_string(body.size()) +
-        " to user " + std::to_string(user));
+    Log("pushed " + std::to_string(code) + " length " + std::to_string(body.size()) + " to user " +
+        std::to_string(user));
     return true;
 }
 

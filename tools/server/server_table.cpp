@@ -66,7 +66,9 @@ int32_t CServerTable::ChairOf(int32_t userId) const {
     return -1;
 }
 
-bool CServerTable::IsPlaying() { return m_phase != Phase::Waiting; }
+bool CServerTable::IsPlaying() {
+    return m_phase != Phase::Waiting;
+}
 
 void CServerTable::Send(int32_t userId, int32_t code, const std::vector<uint8_t>& body) {
     const int32_t chair = ChairOf(userId);
@@ -98,7 +100,10 @@ std::vector<uint8_t> CServerTable::TableInfo() const {
 bool CServerTable::Sit(const ServerPlayerBrief& given, int32_t chair) {
     if (chair < 0 || size_t(chair) >= m_seats.size()) return false;
     Seat& seat = m_seats[size_t(chair)];
-    if (seat.userId == given.userId && !seat.bot) return true;
+    if (seat.userId == given.userId && !seat.bot) {
+        Send(given.userId, SRV_NTF_TABLE_INFO, TableInfo());
+        return true;
+    }
     if (ChairOf(given.userId) >= 0 || IsPlaying()) return false;
     if (seat.userId != 0 && !seat.bot) return false;
     if (seat.bot) {
@@ -160,9 +165,8 @@ void CServerTable::SeatBots() {
     for (size_t c = 0; c < m_seats.size(); ++c)
         if (m_seats[c].bot && m_seats[c].ready &&
             std::find(seated.begin(), seated.end(), int32_t(c)) == seated.end())
-            SendAll(SRV_NTF_PLAYER_STARTED,
-                    WordsBody({m_seats[c].userId, m_options.roomId, m_tableNo, int32_t(c), 0, 0, 0,
-                               0}));
+            SendAll(SRV_NTF_PLAYER_STARTED, WordsBody({m_seats[c].userId, m_options.roomId,
+                                                       m_tableNo, int32_t(c), 0, 0, 0, 0}));
 }
 
 void CServerTable::SendReadyMark(int32_t chair) {
@@ -231,8 +235,8 @@ bool CServerTable::Rejoin(int32_t userId, std::vector<uint8_t>* state) {
 void CServerTable::SendReturned(int32_t userId) {
     const int32_t chair = ChairOf(userId);
     if (chair < 0) return;
-    SendAll(SRV_NTF_GAME_DATA, GameMessage(m_options.roomId, userId, GD_PLAYER_RETURNED,
-                                           WordsBody({chair})));
+    SendAll(SRV_NTF_GAME_DATA,
+            GameMessage(m_options.roomId, userId, GD_PLAYER_RETURNED, WordsBody({chair})));
 }
 
 void CServerTable::AddWatcher(int32_t userId, int32_t chair, std::vector<uint8_t>* state) {

@@ -22,11 +22,11 @@
 
 struct ServerTableOptions {
     int32_t roomId = 1;
-    uint32_t seed = 1;           // the bots' characters and the rotation of their leads
-    uint32_t thinkMs = 800;      // a bot's (and an auto-play chair's) delay before it moves
+    uint32_t seed = 1;                // the bots' characters and the rotation of their leads
+    uint32_t thinkMs = 800;           // a bot's (and an auto-play chair's) delay before it moves
     uint32_t dealDeadlineMs = 15000;  // the longest wait for the deal animations
-    uint32_t graceMs = 3000;     // how long past its clock a person's turn may run
-    int32_t turnSeconds = 0;     // 0: the rules' own turn time
+    uint32_t graceMs = 3000;          // how long past its clock a person's turn may run
+    int32_t turnSeconds = 0;          // 0: the rules' own turn time
 };
 
 // A bot's seat: the brief the table shows for it.
@@ -92,8 +92,8 @@ private:
         int32_t userId = 0;  // 0: empty
         bool bot = false;
         bool ready = false;
-        bool dealt = false;     // his deal animation has ended
-        bool away = false;      // a person whose connection is gone
+        bool dealt = false;  // his deal animation has ended
+        bool away = false;   // a person whose connection is gone
         bool autoPlay = false;
         ServerPlayerBrief brief{};
     };
