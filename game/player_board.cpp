@@ -297,14 +297,20 @@ void CPlayerBoard::GetDetailPosition(plat::POINT* out, int kind) {
     } else if (m_seatPosition != 0) {
         x = r.width - 180;
     } else {
-        y = r.height - GetIntSetting(CFG_APP_LAYOUT_19) - GetIntSetting(CFG_APP_LAYOUT_16) - 48;
-        CGameApp* app = GetApp();
-        if (app && app->IsLookOn())
-            x = r.width / 2;
-        else
-            x = r.width / 2 - (kind == 1 ? 80 : kind == 0 ? 160 : 200);
+        const plat::POINT own = OwnDetailPoint(r.width, r.height,
+                                               kind == 1   ? 80
+                                               : kind == 0 ? 160
+                                                           : 200);
+        x = own.x;
+        y = own.y;
     }
     *out = plat::POINT{r.left + x, r.top + y};
+}
+
+plat::POINT CPlayerBoard::OwnDetailPoint(int width, int height, int offset) {
+    const int y = height - GetIntSetting(CFG_APP_LAYOUT_19) - GetIntSetting(CFG_APP_LAYOUT_16) - 48;
+    CGameApp* app = GetApp();
+    return plat::POINT{app && app->IsLookOn() ? width / 2 : width / 2 - offset, y};
 }
 
 void CPlayerBoard::ShortenName(const char* text, std::string* out) {

@@ -110,6 +110,9 @@ protected:
     PictureEntity* ReusePicture(PictureEntity*& slot, const char* pictureName, double z);
     // Hides the entity, when there is one, and marks it for redraw.
     static void HideEntity(EntityBase* entity);
+    // Where the detail opens above the own hand: in the middle for a spectator, else `offset`
+    // to the left of it.
+    plat::POINT OwnDetailPoint(int width, int height, int offset);
     // Whether the side seats of this game stand on the right.
     bool IsRightSeat();
     // Links of a child that follows the plate: angle, invalidation, size, depth and movement.

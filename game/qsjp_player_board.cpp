@@ -162,6 +162,7 @@ void CQsjpPlayerBoard::CreateExpTip() {
     m_expTip = dynamic_cast<CanvasEntity*>(CreateCanvas(500, 20, 0xffffff));
     if (!m_expTip) return;
     m_expTip->MoveTo(m_plate->GetX() + 187, m_plate->GetBottom() - m_plate->GetHeight() - 10);
+    m_expTip->AddFlags(OBJF_CLIP_MOVES);  // the cut to the text follows the plate
     m_plate->AddChild(m_expTip, LINK_BODY);
 }
 
@@ -352,12 +353,9 @@ void CQsjpPlayerBoard::GetDetailPosition(plat::POINT* out, int kind) {
     } else if (m_seatPosition == 2) {
         x = r.width - 180;
     } else {
-        y = r.height - GetIntSetting(CFG_APP_LAYOUT_19) - GetIntSetting(CFG_APP_LAYOUT_16) - 48;
-        CGameApp* app = GetApp();
-        if (app && app->IsLookOn())
-            x = r.width / 2;
-        else
-            x = r.width / 2 - (kind == 1 ? 80 : 160);
+        const plat::POINT own = OwnDetailPoint(r.width, r.height, kind == 1 ? 80 : 160);
+        x = own.x;
+        y = own.y;
     }
     *out = plat::POINT{r.left + x, r.top + y};
 }

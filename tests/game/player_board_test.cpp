@@ -130,6 +130,13 @@ TEST_F(PlayerBoardTest, BoardsAndFiguresStandAroundTheTableAt1280By760) {
     plat::POINT detail;
     own->GetDetailPosition(&detail, 1);
     EXPECT_EQ(detail.x, 560);
+    own->SetIntSetting(CFG_APP_LAYOUT_19, 132);
+    own->SetIntSetting(CFG_APP_LAYOUT_16, 64);
+    m_app.SetRelaunchFields(1, 0);  // a spectator's detail opens in the middle
+    own->GetDetailPosition(&detail, 0);
+    EXPECT_EQ(detail.x, 640);
+    EXPECT_EQ(detail.y, 760 - 132 - 64 - 48);
+    m_app.SetRelaunchFields(0, 0);
     // The own seat's figure stands and the left one too; character 0 on the right has none.
     EXPECT_TRUE(own->IsCharacterShown());
     EXPECT_TRUE(left->IsCharacterShown());
