@@ -10,6 +10,7 @@
 #include "engine/canvas_entity.h"
 #include "engine_ui/picture_button.h"
 #include "framework/scene_commands.h"
+#include "framework/url_open_job.h"
 #include "platform/shell.h"
 #include "tests/framework/scene_fixture.h"
 
@@ -180,6 +181,14 @@ TEST_F(GameFrameTest, CommandTable) {
                   std::vector<std::string>{"http://shop.qsjp.local/clothes.aspx?clothesid=12"});
     }
     plat::SetShellRecorder(nullptr);
+    // The opened page's job comes back to the main window, whose owner frees it.
+    plat::MSG done{};
+    for (int i = 0; i < 200; ++i) {
+        if (plat::PeekMessage(&done, m_window.m_hWnd, WM_URL_OPENED, WM_URL_OPENED)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(done.message, WM_URL_OPENED);
+    delete reinterpret_cast<UrlOpenJob*>(done.wParam);
     EXPECT_EQ(Send(CMD_FRAME_CLOSE), 1);
     plat::MSG msg;
     ASSERT_TRUE(plat::PeekMessage(&msg, m_window.m_hWnd, plat::WM_CLOSE, plat::WM_CLOSE));
