@@ -341,6 +341,12 @@ TEST_F(TableGames, ADroppedPersonIsPlayedForAndComesBackToTheRunningGame) {
     Message entered = Ask(*back, 200110, EnterBody(kUser, kTable, 0));
     ASSERT_EQ(entered.requestId, 210210);
     ASSERT_EQ(entered.data.size(), GameStateRecord::kSize);
+    // The state holds his remaining hand, as a query during the game gives it again.
+    const Message query = Ask(*back, 201140, Words({kUser, 1, kTable, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(query.requestId, 10);
+    ASSERT_EQ(query.data.size(), GameStateRecord::kSize);
+    EXPECT_NE(query.data.substr(80, 4), Words({-1}));
+    EXPECT_EQ(Ask(*back, 201130, Words({kUser, 1, kTable, 0, 0, 0, 0, 0})).requestId, 210030);
     Message returned;
     ASSERT_TRUE(Next(*back, SRV_NTF_GAME_DATA, &returned));
     EXPECT_EQ(returned.data, GameData(kUser, GD_PLAYER_RETURNED, {0}));

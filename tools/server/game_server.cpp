@@ -365,9 +365,10 @@ void CGameServer::Serve(const std::shared_ptr<Connection>& connection) {
         }
     }
     OnConnectionGone(c);
+    // Logged before the socket closes, so that a client that sees the close finds the line.
+    Log("connection " + std::to_string(c.id) + ": " + reason);
     ::shutdown(c.fd, SHUT_RDWR);
     ::close(c.fd);
-    Log("connection " + std::to_string(c.id) + ": " + reason);
     c.finished = true;
 }
 
@@ -477,10 +478,19 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Re
             }
             break;
         case SRV_REQ_IN_GAME_CHECK: {
+            const int32_t table = Word(body, 8);
+            const bool running = m_tables.count(table) && m_tables[table]->IsPlaying();
             std::lock_guard<std::mutex> hold(m_stateLock);
-            if (m_script.PlayingTables().count(Word(body, 8))) reply->result = SRV_ERR_IN_GAME;
+            if (running || m_script.PlayingTables().count(table)) reply->result = SRV_ERR_IN_GAME;
             break;
         }
+        case SRV_REQ_GAME_STATE_QUERY:
+            // The running game as the user may see it; zeros outside a game.
+            if (c.table >= 0)
+                Table(c.table).GameStateFor(c.userId, &reply->body);
+            else if (c.watchTable >= 0)
+                Table(c.watchTable).GameStateFor(c.userId, &reply->body);
+            break;
         default:
             TableRequest(c, request, reply);
             break;

@@ -226,8 +226,7 @@ bool CServerTable::Rejoin(int32_t userId, std::vector<uint8_t>* state) {
     const int32_t chair = ChairOf(userId);
     if (chair < 0 || IsBot(chair) || !m_seats[size_t(chair)].away || !IsPlaying()) return false;
     m_seats[size_t(chair)].away = false;
-    state->assign(GameStateRecord::kSize, 0);
-    m_rules->FillGameState(state->data(), int32_t(state->size()), chair, 0);
+    GameStateFor(userId, state);
     Log("return chair " + std::to_string(chair) + " user " + std::to_string(userId));
     return true;
 }
@@ -239,15 +238,22 @@ void CServerTable::SendReturned(int32_t userId) {
             GameMessage(m_options.roomId, userId, GD_PLAYER_RETURNED, WordsBody({chair})));
 }
 
+bool CServerTable::GameStateFor(int32_t userId, std::vector<uint8_t>* state) {
+    const int32_t chair = ChairOf(userId);
+    auto watched = m_watchers.find(userId);
+    if (!IsPlaying() || (chair < 0 && watched == m_watchers.end())) return false;
+    state->assign(GameStateRecord::kSize, 0);
+    m_rules->FillGameState(state->data(), int32_t(state->size()),
+                           chair >= 0 ? chair : watched->second, chair >= 0 ? 0 : 1);
+    return true;
+}
+
 void CServerTable::AddWatcher(int32_t userId, int32_t chair, std::vector<uint8_t>* state) {
     if (chair < 0 || size_t(chair) >= m_seats.size() || ChairOf(userId) >= 0) return;
     m_watchers[userId] = chair;
     m_admitted.erase(userId);
     Send(userId, SRV_NTF_TABLE_INFO, TableInfo());
-    if (state && IsPlaying()) {
-        state->assign(GameStateRecord::kSize, 0);
-        m_rules->FillGameState(state->data(), int32_t(state->size()), chair, 1);
-    }
+    if (state) GameStateFor(userId, state);
 }
 
 void CServerTable::RemoveWatcher(int32_t userId) {

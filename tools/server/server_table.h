@@ -57,6 +57,9 @@ public:
     // GD_PLAYER_RETURNED to everyone (SendReturned, after the caller's reply).
     bool Rejoin(int32_t userId, std::vector<uint8_t>* state);
     void SendReturned(int32_t userId);
+    // During a game: the state as the user may see it (his own hand, or none for a spectator)
+    // into state's 4084 bytes; false and nothing written otherwise.
+    bool GameStateFor(int32_t userId, std::vector<uint8_t>* state);
     // A spectator of the chair: he gets the table's information, and the table's notifications
     // from then on; during a game state gets the game as a spectator may see it (no hand).
     void AddWatcher(int32_t userId, int32_t chair, std::vector<uint8_t>* state = nullptr);
