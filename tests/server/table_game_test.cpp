@@ -246,12 +246,19 @@ TEST_F(TableGames, RequestsTheTableMustRefuseAreAnsweredWithoutANotification) {
     Tell(*client, SRV_REQ_GAME_DATA, GameData(kUser, GD_DEAL_FINISHED, {}));
     Message m;
     ASSERT_TRUE(Next(*client, SRV_NTF_PLAY_BEGIN, &m));
-    while (view.current != 0) {
-        ASSERT_TRUE(NextOfGame(*client, &m));
-        view.Take(m);
+    // His first turn with something to play (he passes while nothing beats the table).
+    PlayRecord hint;
+    for (;;) {
+        while (view.current != 0) {
+            ASSERT_TRUE(NextOfGame(*client, &m));
+            ASSERT_NE(m.requestId, SRV_NTF_GAME_RESULT);
+            view.Take(m);
+        }
+        hint = view.Hint(scratch, 1);
+        if (hint.type != 0) break;
+        ASSERT_EQ(Ask(*client, SRV_REQ_PASS, PassBody(kUser, 0)).requestId, 10);
+        view.current = -1;
     }
-    const PlayRecord hint = view.Hint(scratch, 1);
-    ASSERT_NE(hint.type, 0);
     std::vector<int32_t> others;
     for (int32_t id = 0; id < 52; ++id)
         if (std::find(view.hand.begin(), view.hand.end(), id) == view.hand.end() &&
