@@ -4,6 +4,7 @@
 #include "engine/engine_object.h"
 #include "engine/rect_panel.h"
 #include "framework/game_app.h"
+#include "framework/game_frame.h"
 
 namespace {
 
@@ -51,5 +52,6 @@ void SetCharacterPictureLookup(CharacterPictureLookup lookup) {
 }
 
 std::string GetTableCharacterPicture(int characterId, int kind) {
-    return g_characterLookup ? g_characterLookup(characterId, kind) : std::string();
+    return g_characterLookup ? g_characterLookup(characterId, kind)
+                             : GetCharacterPictureName(characterId, kind);
 }

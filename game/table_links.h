@@ -4,12 +4,13 @@
 //
 // The screens find each other by object name ("MainGame" is the table view, "GameFrame" the
 // frame scene); a piece whose screen is missing answers from the engine's view instead and
-// sends nothing. The character pictures come through a lookup that the frame scene installs
-// (SetCharacterPictureLookup); until one is installed there are none.
+// sends nothing. The character pictures are the frame scene's (GetCharacterPictureName) unless
+// another lookup is installed (SetCharacterPictureLookup), as the checks without a scene do.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "framework/scene_commands.h"
 #include "platform/window.h"
 
 class CGameApp;
@@ -26,10 +27,8 @@ enum : int {
     CFG_APP_LAYOUT_19 = 50019,  // height of the large cards
 };
 
-// Commands the pieces send to the frame scene.
+// The side seats' level icons ask the frame scene for the level explanation.
 enum : int32_t {
-    CMD_PLAYER_BOARD_CLICK = 80000047,  // parameter 1: the user id
-    CMD_PLAYER_DETAIL_HIDE = 80000048,  // parameter 1: the user id
     CMD_LEVEL_HELP = 80000174,
 };
 
@@ -56,5 +55,6 @@ const PlayerRecord* TableSeat(int chair);
 // The name of the character's picture of a size kind (1 the small icon, 2 the portrait, 3 the
 // 135 x 270 figure), "" when there is none.
 using CharacterPictureLookup = std::string (*)(int characterId, int kind);
+// Null goes back to the frame scene's pictures.
 void SetCharacterPictureLookup(CharacterPictureLookup lookup);
 std::string GetTableCharacterPicture(int characterId, int kind);
