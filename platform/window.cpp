@@ -852,6 +852,22 @@ HWND GetParent(HWND h) {
     return rec ? rec->parent : 0;
 }
 
+HWND GetDlgItem(HWND parent, int id) {
+    if (!parent) return 0;
+    std::lock_guard<std::mutex> g(G().lock);
+    for (auto& [h, rec] : G().windows)
+        if (!rec->destroying && rec->parent == parent && (rec->style & WS_CHILD) &&
+            int(rec->id) == id)
+            return h;
+    return 0;
+}
+
+int GetDlgCtrlID(HWND h) {
+    std::lock_guard<std::mutex> g(G().lock);
+    auto rec = FindLocked(h);
+    return rec && (rec->style & WS_CHILD) ? int(rec->id) : 0;
+}
+
 bool SetWindowText(HWND h, const std::string& text) {
     std::shared_ptr<WindowRec> rec;
     std::string cls;

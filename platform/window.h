@@ -138,6 +138,7 @@ inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_NCCREATE = 0x0081;
+inline constexpr UINT WM_NCHITTEST = 0x0084;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -171,6 +172,10 @@ inline constexpr UINT WM_IME_CHAR = 0x0286;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
+
+// WM_NCHITTEST answers.
+inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT HTCAPTION = 2;
 
 // Key and button states in the wParam of mouse messages.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -291,6 +296,9 @@ HWND FindWindow(const char* className, const char* windowName = nullptr);
 // The owning thread (0 for another process's window) and the owning process.
 DWORD GetWindowThreadProcessId(HWND hwnd, pid_t* processId);
 HWND GetParent(HWND hwnd);
+// The child window of `parent` with the control id (the lowest handle when several share it).
+HWND GetDlgItem(HWND parent, int id);
+int GetDlgCtrlID(HWND hwnd);  // 0 for a top-level window
 bool SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
 std::string GetClassName(HWND hwnd);
