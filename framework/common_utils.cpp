@@ -37,6 +37,15 @@ std::string& TrimSpaces(std::string& text) {
     return text;
 }
 
+std::string GetUrlSigningConstant() {
+    return plat::GetPrivateProfileString("Web", "SignKey", "", plat::ProgramDir() + "keys.ini");
+}
+
+std::string AppendUrlQuery(const std::string& url, const std::string& query) {
+    if (query.empty()) return url;
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
 int SplitFields(char* text, char** fields, int maximum, char** rest) {
     if (rest) *rest = nullptr;
     if (!text || !fields || maximum <= 0) return 0;

@@ -22,6 +22,13 @@ inline constexpr COLORREF RGB(int r, int g, int b) {
 char* TrimSpaces(char* text);
 std::string& TrimSpaces(std::string& text);
 
+// The constant that signs the charge pages' addresses, shared with the web server: keys.ini
+// [Web] SignKey in the program folder, read at each use, never logged. Empty when missing.
+std::string GetUrlSigningConstant();
+
+// The URL, and when the query is not empty "?" (the URL holds none) or "&" and the query.
+std::string AppendUrlQuery(const std::string& url, const std::string& query);
+
 // Splits text in place at '|': each '|' that ends a field becomes a zero and fields[i] points at
 // field i. Stops at the end of the text or after maximum fields; when it stopped at a '|' for
 // the maximum, *rest (when given) points behind that '|', else it is null. An empty text is one

@@ -30,11 +30,6 @@ constexpr int32_t kOwnRankBonus = 10000000;
 constexpr int32_t kKeptRankBonus = 1000000;
 constexpr int kChargePage = 2;
 
-// The signing constant shared with the web server; a secret of keys.ini, never logged.
-std::string SigningConstant() {
-    return plat::GetPrivateProfileString("Web", "SignKey", "", plat::ProgramDir() + "keys.ini");
-}
-
 std::string Trimmed(std::string text) {
     return TrimSpaces(text);
 }
@@ -66,7 +61,7 @@ void CGameApp::MakeSignedUrl(std::string& url, int kind, int& width, int& height
         url = item->text;
     }
     if (kind == kChargePage) {
-        const std::string constant = SigningConstant();
+        const std::string constant = GetUrlSigningConstant();
         if (constant.empty()) {
             OztLog("charge page without a signature: no [Web] SignKey in keys.ini");
         } else {

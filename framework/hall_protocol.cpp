@@ -94,7 +94,7 @@ std::string CGameApp::AppendUserSign(const std::string& url, int withSign) {
     if (!withSign) return url;
     char query[320];
     std::snprintf(query, sizeof query, "uid=%d&sign=%s", GetUserID(), GetSignFromHall().c_str());
-    return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+    return AppendUrlQuery(url, query);
 }
 
 int CGameApp::SwitchToMatchItem(int32_t itemId) {
