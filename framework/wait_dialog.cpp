@@ -37,26 +37,6 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A decoded picture as opaque pixels, rows top to bottom.
-bool ImageToPixels(const plat::Image& image, std::vector<uint32_t>& out) {
-    if (image.frames.empty() || image.width <= 0 || image.height <= 0) return false;
-    const plat::ImageFrame& frame = image.frames[0];
-    const size_t count = size_t(image.width) * size_t(image.height);
-    out.assign(count, 0xFF000000u);
-    for (size_t i = 0; i < count; ++i) {
-        if (image.paletted) {
-            const size_t entry = size_t(frame.pixels[i]) * 3;
-            if (entry + 2 >= image.palette.size()) continue;
-            out[i] |= uint32_t(image.palette[entry]) << 16 |
-                      uint32_t(image.palette[entry + 1]) << 8 | image.palette[entry + 2];
-        } else {
-            const uint8_t* p = &frame.pixels[i * 4];
-            out[i] |= uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 plat::RECT CWaitDialog::MapDialogRect(int x, int y, int cx, int cy) {
@@ -109,8 +89,7 @@ void CWaitDialog::OnInitDialog() {
 
 void CWaitDialog::OnSkin(const std::string& skinIniPath) {
     m_skinPath = skinIniPath;
-    m_back.clear();
-    m_backWidth = m_backHeight = 0;
+    m_back.Clear();
     COLORREF main = kDefaultBarMain, second = kDefaultBarSecond;
     if (!m_skinPath.empty()) {
         const std::string picture =
@@ -126,16 +105,7 @@ void CWaitDialog::OnSkin(const std::string& skinIniPath) {
 }
 
 bool CWaitDialog::LoadBackground(const std::string& path) {
-    std::string bytes;
-    if (!plat::ReadFileBytes(path, bytes)) return false;
-    plat::Image image;
-    if (!plat::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                           plat::IMAGE_FORMAT_BMP, &image) ||
-        !ImageToPixels(image, m_back))
-        return false;
-    m_backWidth = image.width;
-    m_backHeight = image.height;
-    return true;
+    return m_back.Load(path);
 }
 
 void CWaitDialog::ShowText(const std::string& text, int seconds) {
@@ -170,26 +140,19 @@ void CWaitDialog::OnTimer(plat::UINT_PTR id) {
 }
 
 void CWaitDialog::OnDestroy() {
-    m_back.clear();
-    m_backWidth = m_backHeight = 0;
+    m_back.Clear();
     if (m_hideTimer) plat::KillTimer(m_hWnd, kHideTimerId);
     m_hideTimer = 0;
     m_bar.Stop();
 }
 
 void CWaitDialog::DrawBackground(uint32_t* frame, int width, int height) const {
-    if (m_backWidth <= 0) {
+    if (m_back.IsEmpty()) {
         std::fill(frame, frame + size_t(width) * size_t(height), ColorToPixel(kButtonFace));
         return;
     }
     // The whole picture stretched over the whole client area.
-    for (int y = 0; y < height; ++y) {
-        const int sy = int(int64_t(y) * m_backHeight / height);
-        for (int x = 0; x < width; ++x) {
-            const int sx = int(int64_t(x) * m_backWidth / width);
-            frame[size_t(y) * width + x] = m_back[size_t(sy) * m_backWidth + sx];
-        }
-    }
+    m_back.StretchTo(frame, width, height, plat::RECT{0, 0, width, height});
 }
 
 void CWaitDialog::DrawText(uint32_t* frame, int width, int height) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/font_renderer.h"
+#include "framework/bmp_picture.h"
 #include "framework/wait_bar.h"
 #include "platform/window.h"
 
@@ -52,7 +53,7 @@ public:
     CWaitBar& GetBar() { return m_bar; }
     std::string GetText() const;
     const std::string& GetSkinPath() const { return m_skinPath; }
-    bool HasBackground() const { return m_backWidth > 0; }
+    bool HasBackground() const { return !m_back.IsEmpty(); }
     plat::UINT_PTR GetHideTimer() const { return m_hideTimer; }
 
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
@@ -73,8 +74,6 @@ private:
     plat::UINT_PTR m_hideTimer = 0;
     FontRenderer m_font;
     // The background picture as pixels, rows top to bottom.
-    std::vector<uint32_t> m_back;
-    int m_backWidth = 0;
-    int m_backHeight = 0;
+    BmpPicture m_back;
     std::vector<uint32_t> m_frame;
 };
