@@ -76,6 +76,19 @@ void PopupMenu::Layout() {
     }
 }
 
+void PopupMenu::UnlinkItem(MenuItem* item) {
+    if (!item) return;
+    if (m_first == item) {
+        m_first = item->GetNext();
+    } else {
+        MenuItem* before = m_first;
+        while (before && before->GetNext() != item) before = before->GetNext();
+        if (!before) return;
+        before->SetNext(item->GetNext());
+    }
+    item->SetNext(nullptr);
+}
+
 MenuItem* PopupMenu::GetItem(int index) const {
     MenuItem* item = m_first;
     for (int i = 0; item && i < index; ++i) item = item->GetNext();

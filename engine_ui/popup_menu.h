@@ -32,6 +32,10 @@ public:
     // The first item whose caption has exactly these bytes, or null.
     virtual MenuItem* FindItem(const char* text) const;
 
+protected:
+    // Takes the item out of the list; it stays an object and a child of the menu.
+    void UnlinkItem(MenuItem* item);
+
 private:
     int m_itemWidth = 0;
     int m_itemHeight = 0;

@@ -1,6 +1,6 @@
 // Controls on a paint module with the skin pictures the side panel's boxes and widgets ask for,
 // made here: nine-part templates (a ring with a clear middle, then a fill), buttons of four
-// frames, arrows, plates and a face; and a shell recorder that keeps what would be opened.
+// frames, arrows, plates, a face and the input boxes' background; and a shell recorder that keeps what would be opened.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,6 +22,8 @@ protected:
         AddPicture("拒绝", Strip(50, 24));
         AddPicture("系统通知框_头像背景", Strip(48, 48, 1));
         AddPicture("face", Strip(40, 40, 2));
+        AddPicture("InputBoxBkg", Strip(60, 24, 1));
+        AddPicture("btnQuickChat", Strip(20, 24));
         plat::SetShellRecorder([this](const std::vector<std::string>& argv) { opened.push_back(argv); });
     }
     ~SkinTest() override { plat::SetShellRecorder(nullptr); }
