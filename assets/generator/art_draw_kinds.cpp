@@ -525,6 +525,43 @@ void Suits(Frame& fr) {
          SuitColour(fr.f % 4));
 }
 
+void Template(Frame& fr) {
+    // A dialog's nine-part template: frame 0 the border, a title bar on top and a clear middle
+    // (alpha 0, where the dialog's frame cutter looks for it); frame 1 the fill.
+    const float w = fr.w, h = fr.h;
+    if (fr.f == 1) {
+        Fill(fr.r, RoundRect(0, 0, w, h, 0), Vertical(0, Lighter(fr.C(0, 0xf4f8ee), 0.3f), h,
+                                                     fr.C(0, 0xf4f8ee)));
+        return;
+    }
+    const float bar = std::min(26.0f, h / 3), side = std::min(6.0f, w / 6);
+    const Sdf body = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 6);
+    const Sdf middle = RoundRect(side, bar, w - side, h - side, 0);
+    Fill(fr.r, Subtract(body, middle), fr.C(1, 0x3f7a5a));
+    Fill(fr.r, Subtract(RoundRect(2, 2, w - 2, bar, 5), middle),
+         Vertical(2, Lighter(fr.C(2, 0x4f9a6e), 0.25f), bar, Darker(fr.C(2, 0x4f9a6e), 0.1f)));
+    Fill(fr.r, Subtract(Ring(Grow(middle, 1.0f), 1.0f), middle), Rgb(0xffffff, 0.5f));
+}
+
+void Arrow(Frame& fr) {
+    // A slim arrow plate; text "left" or "right"; frames normal and hovered (lighter).
+    const float w = fr.w, h = fr.h, cx = w / 2, cy = h / 2;
+    const Colour base = fr.f == 1 ? Lighter(fr.C(0, 0x2f6f4f), 0.3f) : fr.C(0, 0x2f6f4f);
+    Fill(fr.r, RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(3.0f, w / 2)),
+         Vertical(0, Lighter(base, 0.2f), h, Darker(base, 0.2f)));
+    const float a = std::max(1.5f, w / 2 - 1), s = fr.row.text == "left" ? -1.0f : 1.0f;
+    Fill(fr.r, Polygon({{cx - s * a, cy - a * 1.6f}, {cx + s * a, cy}, {cx - s * a, cy + a * 1.6f}}),
+         fr.C(1, 0xffe9a8));
+}
+
+void Field(Frame& fr) {
+    // An input field: a light well with a darker inset rim.
+    const float w = fr.w, h = fr.h;
+    const Sdf box = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 3);
+    Fill(fr.r, box, fr.C(1, 0x6f8f7a));
+    Fill(fr.r, Grow(box, -1.0f), Vertical(0, Darker(fr.C(0, 0xdcf0e6), 0.12f), h, fr.C(0, 0xdcf0e6)));
+}
+
 const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
     static const std::map<std::string, std::function<void(Frame&)>> kinds = {
         {"back", Back},
@@ -552,6 +589,9 @@ const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
         {"glow", Glow},
         {"dot", Dot},
         {"suits", Suits},
+        {"template", Template},
+        {"arrow", Arrow},
+        {"field", Field},
     };
     return kinds;
 }
