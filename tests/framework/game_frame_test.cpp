@@ -51,6 +51,14 @@ INSTANTIATE_TEST_SUITE_P(WorkAreas, FrameLayoutTest,
                                            LayoutCase{1279, 800, 284, false},
                                            LayoutCase{800, 800, 250, true}));
 
+TEST_F(GameFrameTest, ScenePositionsAreTheChildrensRectangles) {
+    Build(1280);
+    EXPECT_EQ(Sides(GetScenePosition()), Sides(Rect(m_frame->view)));
+    EXPECT_EQ(Sides(GetScenePosition2()), Sides(Rect(m_frame->side)));
+    m_app->frame = nullptr;
+    EXPECT_EQ(Sides(GetScenePosition()), (std::vector<int>{0, 0, 0, 0}));
+}
+
 TEST_F(GameFrameTest, SmallWorkAreaCollapsesTheSplitterAfterEveryMaximiseOrFit) {
     Build(800);
     for (int i = 0; i < 3; ++i) {
