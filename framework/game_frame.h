@@ -65,6 +65,9 @@ public:
     virtual void ShowSmallPlayerBoard(int32_t userId, int x, int y);
     virtual void ShowPlayerBoards(int32_t userId, int pinned);
     virtual void ShowAutoPlayMark(int on);
+    // The engine's own box and board stay reachable beside the scene's forms.
+    using EngineObject::ShowMessageBox;
+    using EngineObject::ShowSystemBoard;
     // Null records give no command. Each answers the box, null when none could be made.
     virtual EntityBase* ShowMessageBox(const std::string& text, const EventRecord* ok,
                                        const EventRecord* cancel, int seconds, int style,
