@@ -529,6 +529,14 @@ int COztSocket::DecodeMessage(CByteBuffer& buffer, ConnectionHead* head, Request
     return UnpackMessage(buffer, transform, m_maxChunk, record);
 }
 
+void FreePostedRequest(plat::WPARAM head, plat::LPARAM record) {
+    delete reinterpret_cast<ConnectionHead*>(head);
+    auto* request = reinterpret_cast<RequestRecord*>(record);
+    if (!request) return;
+    FreeRequestData(request);
+    delete request;
+}
+
 bool COztSocket::PostToOwner(ConnectionHead* head, RequestRecord* record) {
     bool posted = false;
     if (m_ownerWnd)
@@ -537,12 +545,8 @@ bool COztSocket::PostToOwner(ConnectionHead* head, RequestRecord* record) {
     else if (m_ownerThread)
         posted = plat::PostThreadMessage(m_ownerThread, WM_OZT_REQUEST, plat::WPARAM(head),
                                          plat::LPARAM(record)) != 0;
-    if (!posted) {
-        // The owner is gone: the records come back to us.
-        delete head;
-        FreeRequestData(record);
-        delete record;
-    }
+    // The owner is gone: the records come back to us.
+    if (!posted) FreePostedRequest(plat::WPARAM(head), plat::LPARAM(record));
     return posted;
 }
 

@@ -33,6 +33,10 @@ constexpr const char* kSocketWindowClass = "Ozt Socket Window";
 // The largest message or reply one connection reassembles: as much as the inflate side takes.
 constexpr size_t kMaxReassembledMessage = kZlibMaxOutput;
 
+// Frees the two records a WM_OZT_REQUEST carries, for a receiver that drops the message or a
+// queue drained without handling it.
+void FreePostedRequest(plat::WPARAM head, plat::LPARAM record);
+
 // Registers the workers' hidden window class (once per process) and removes it.
 bool RegisterSocketWindowClass();
 void UnregisterSocketWindowClass();

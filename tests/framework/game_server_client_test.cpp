@@ -139,6 +139,11 @@ protected:
     void TearDown() override {
         m_client.Disconnect();
         m_server->Stop();
+        // Notifications the server pushed (table news after an enter) wait in this thread's
+        // queue with their records; nothing here reads them.
+        plat::MSG msg;
+        while (plat::PeekMessage(&msg))
+            if (msg.message == WM_OZT_REQUEST) FreePostedRequest(msg.wParam, msg.lParam);
         m_app.reset();
         AppFixture::TearDown();
     }
