@@ -140,6 +140,7 @@ struct GameStateHolder {
 class CGameServerClient;
 class CGameFrame;
 class CGameCommThread;
+class CServerNotifyHandler;
 class EngineObject;
 struct EventRecord;
 
@@ -475,6 +476,39 @@ public:
     // Entering the game once the scene is laid out: the start-up work's slot, empty here.
     virtual void EnterGame() {}
 
+    // ---- The notification dispatcher and the frame's operations it calls ----
+
+    // The game's dispatcher of server notifications; the game supplies it.
+    virtual CServerNotifyHandler* GetNotifyHandler() { return nullptr; }
+    // The notice text of the last 211400 (at most 255 bytes).
+    void SetNoticeText(const std::string& text) { m_noticeText = text; }
+    const std::string& GetNoticeText() const { return m_noticeText; }
+    // The frame window's closing-allowed flag: after the server sent the user back to the
+    // hall, a player's quit reported by the hall no longer closes the window.
+    virtual void ClearClosingAllowed() {}
+    // The frame scene's operations that the notifications call (game_app_scene.cpp); nothing
+    // without a scene. Bodies are the notification's, followed by a zero byte; a record passed
+    // is the player table's own, except for SceneOnPlayerChanged, which gets a copy.
+    virtual void SceneShowExitRequest(const uint8_t* body, size_t length);
+    virtual void SceneOnPlayerEnter(PlayerRecord* record);
+    virtual void SceneOnPlayerLeave(PlayerRecord* record);
+    virtual void SceneOnPlayerChanged(PlayerRecord* record);
+    virtual void SceneOnSeatsChanged();
+    virtual void SceneOnStatusCmd20();
+    virtual void SceneShowEliminationRound();
+    virtual void SceneOnStatusCmd27(const uint8_t* body, size_t length);
+    virtual void SceneOnStatusCmd29(const uint8_t* body, size_t length);
+    virtual void SceneOnMatchBegin();
+    virtual void SceneShowSystemCancel();
+    virtual void SceneOnSignUpDone();
+    virtual void SceneOnWithdrawDone();
+    virtual void SceneShowSystemBoard(const std::string& text, COLORREF color,
+                                      int fontSize);
+    virtual void SceneShowAdvanceInfo(const uint8_t* body, size_t length);
+    virtual void SceneShowPlayerDetailAt(const uint8_t* body, size_t length);
+    // Sends the command to the object's event handler at once; 0 without the object.
+    int SendToObject(EngineObject* object, int32_t code, intptr_t param1, intptr_t param2);
+
     // ---- The server conversation (game_app_server.cpp) ----
 
     // The game's request client; the game supplies it.
@@ -589,10 +623,10 @@ protected:
     int32_t m_scoreTotals[kMaxSeats] = {};
     int m_scoreRounds = 0;
     RankList m_rankList;
+    std::string m_noticeText;
 
 private:
     void PostWaitText(const std::string* text, int seconds);
-    int SendToObject(EngineObject* object, int32_t code, intptr_t param1, intptr_t param2);
     void ShowSilverLimit(const uint8_t* body, size_t length, bool tooLittle);
     void WriteWelfareFailure(const std::string& text, const char* fallback);
 };

@@ -41,3 +41,72 @@ void CGameApp::SceneOnStatusCmd(int command, const uint8_t* body, size_t /*lengt
     if (command == 62) frame->OnStatusCmd62(value);
     if (command == 104) frame->OnStatusCmd104(value);
 }
+
+// ---- The notifications' news ----
+
+void CGameApp::SceneShowExitRequest(const uint8_t* body, size_t length) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowExitRequest(body, length);
+}
+
+void CGameApp::SceneOnPlayerEnter(PlayerRecord* record) {
+    if (CGameFrame* frame = GetMainScene()) frame->OnPlayerEnter(record);
+}
+
+void CGameApp::SceneOnPlayerLeave(PlayerRecord* record) {
+    if (CGameFrame* frame = GetMainScene()) frame->OnPlayerLeave(record);
+}
+
+void CGameApp::SceneOnPlayerChanged(PlayerRecord* record) {
+    if (CGameFrame* frame = GetMainScene()) frame->OnPlayerChanged(record);
+}
+
+void CGameApp::SceneOnSeatsChanged() {
+    if (CGameFrame* frame = GetMainScene()) frame->OnSeatsChanged();
+}
+
+void CGameApp::SceneOnStatusCmd20() {
+    if (CGameFrame* frame = GetMainScene()) frame->OnStatusCmd20();
+}
+
+void CGameApp::SceneShowEliminationRound() {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowEliminationRound();
+}
+
+void CGameApp::SceneOnStatusCmd27(const uint8_t* body, size_t length) {
+    if (CGameFrame* frame = GetMainScene()) frame->OnStatusCmd27(body, length);
+}
+
+void CGameApp::SceneOnStatusCmd29(const uint8_t* body, size_t length) {
+    if (CGameFrame* frame = GetMainScene()) frame->OnStatusCmd29(body, length);
+}
+
+void CGameApp::SceneOnMatchBegin() {
+    if (CGameFrame* frame = GetMainScene()) frame->OnMatchBegin();
+}
+
+void CGameApp::SceneShowSystemCancel() {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowSystemCancel();
+}
+
+void CGameApp::SceneOnSignUpDone() {
+    if (CGameFrame* frame = GetMainScene()) frame->OnSignUpDone();
+}
+
+void CGameApp::SceneOnWithdrawDone() {
+    if (CGameFrame* frame = GetMainScene()) frame->OnWithdrawDone();
+}
+
+void CGameApp::SceneShowSystemBoard(const std::string& text, COLORREF color, int fontSize) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowSystemBoard(text, color, fontSize);
+}
+
+void CGameApp::SceneShowAdvanceInfo(const uint8_t* body, size_t length) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowAdvanceInfo(body, length);
+}
+
+void CGameApp::SceneShowPlayerDetailAt(const uint8_t* body, size_t length) {
+    CGameFrame* frame = GetMainScene();
+    PlayerDetailRecord record{};
+    if (frame && plat::ByteCursor(body, length).ReadRecordAt(0, record))
+        frame->ShowPlayerDetailAt(record);
+}

@@ -118,9 +118,8 @@ public:
 protected:
     // The machine id of the bodies, read once.
     virtual const std::string& GetMachineId();
-    // The dispatcher's last notification, for the failure report; zeros until a dispatcher
-    // supplies it.
-    virtual LastNotification GetLastNotification() { return {}; }
+    // The dispatcher's last notification, for the failure report; zeros without a dispatcher.
+    virtual LastNotification GetLastNotification();
 
 private:
     int SendBase(std::string& text, int32_t code, int wait, int32_t& result,

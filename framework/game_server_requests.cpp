@@ -10,6 +10,7 @@
 #include "framework/game_app.h"
 #include "framework/game_server_client.h"
 #include "framework/request_codes.h"
+#include "framework/server_notify_handler.h"
 #include "net/ozt_log.h"
 #include "platform/clock.h"
 #include "platform/record_io.h"
@@ -498,6 +499,12 @@ int CGameServerClient::ReportNotifyFailure(std::string& text, int32_t code, cons
     body.last = GetLastNotification();
     int32_t result = 0;
     return SendBody(text, REQ_NOTIFY_FAILED, body, NotifyFailedBody::kSize, 0, result, nullptr);
+}
+
+LastNotification CGameServerClient::GetLastNotification() {
+    CGameApp* app = GetApp();
+    CServerNotifyHandler* handler = app ? app->GetNotifyHandler() : nullptr;
+    return handler ? handler->GetLastNotify() : LastNotification{};
 }
 
 int CGameServerClient::RequestPlayerDetail(std::string& text, int32_t userId) {

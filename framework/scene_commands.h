@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/command_codes.h"  // the notification commands the view routes too
+
 enum : int32_t {
     CMD_REFRESH_TABLE = 80000003,
     CMD_MATCH_READY = 80000006,
@@ -33,13 +35,10 @@ enum : int32_t {
     CMD_DETAIL_LEAVE = 80000050,
     CMD_PLAYER_DETAIL_CLOSE = 80000051,
     CMD_STATUS_62 = 80000062,
-    CMD_TABLE_NOTICE = 80000063,
-    CMD_NOTIFY_211430 = 80000064,
     CMD_NOTIFY_214100 = 80000066,
     CMD_NOTIFY_214101 = 80000067,
     CMD_NOTIFY_214102 = 80000068,
     CMD_NOTIFY_214103 = 80000069,
-    CMD_SERVER_TEXT = 80000070,
     CMD_NOTIFY_214110 = 80000071,
     CMD_TOGGLE_SETTINGS = 80000084,
     CMD_FRAME_SETTINGS = 80000086,
