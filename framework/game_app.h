@@ -502,8 +502,7 @@ public:
     virtual void SceneShowSystemCancel();
     virtual void SceneOnSignUpDone();
     virtual void SceneOnWithdrawDone();
-    virtual void SceneShowSystemBoard(const std::string& text, COLORREF color,
-                                      int fontSize);
+    virtual void SceneShowSystemBoard(const std::string& text, COLORREF color, int fontSize);
     virtual void SceneShowAdvanceInfo(const uint8_t* body, size_t length);
     virtual void SceneShowPlayerDetailAt(const uint8_t* body, size_t length);
     // Sends the command to the object's event handler at once; 0 without the object.

@@ -20,8 +20,7 @@ void CGameApp::ShowMessageBox3(const std::string& text, const std::string& url, 
                                int seconds, int style, const std::string& face,
                                const std::string& okPicture, const std::string& cancelPicture) {
     if (CGameFrame* frame = GetMainScene())
-        frame->ShowMessageBox3(text, url, withSign, seconds, style, face, okPicture,
-                               cancelPicture);
+        frame->ShowMessageBox3(text, url, withSign, seconds, style, face, okPicture, cancelPicture);
 }
 
 void CGameApp::StopIdleTimer() {

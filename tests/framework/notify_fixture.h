@@ -155,8 +155,9 @@ private:
     static std::string Body(const uint8_t* b, size_t n) {
         return b[n] == 0 ? "len " + std::to_string(n) : "unterminated";
     }
-    int Took(const char* what, const uint8_t* b, size_t n) {
-        log.push_back(std::string("app ") + what + " " + Body(b, n));
+    // The application reads within the length: its body need not be a copy.
+    int Took(const char* what, const uint8_t*, size_t n) {
+        log.push_back(std::string("app ") + what + " len " + std::to_string(n));
         return answer;
     }
 };

@@ -1,0 +1,74 @@
+// The notification dispatcher over every code it knows and one it does not: the first byte
+// picks the code, the rest is the body. The table view and the side panel read each body they
+// are handed up to its zero, as their writers do, so a copy without its end shows here. One
+// application takes every input, so later notifications meet the table earlier ones left.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_object.h"
+#include "framework/game_app.h"
+#include "framework/notify_codes.h"
+#include "framework/server_notify_handler.h"
+#include "platform/process.h"
+
+namespace {
+
+// Reads a body handed on the way a text writer does: to its zero.
+class ReadingTarget : public EngineObject {
+public:
+    int OnEvent(EventRecord* event) override {
+        if (event->code == 80000060) {
+            delete[] reinterpret_cast<char*>(event->param1);
+        } else if (event->param1 && event->code != 80000028 && event->code != 80000057) {
+            volatile size_t n = std::strlen(reinterpret_cast<const char*>(event->param1));
+            (void)n;
+        }
+        return 1;
+    }
+};
+
+class FuzzApp : public CGameApp {
+public:
+    FuzzApp() : CGameApp("qsjp", 21686, 4, 4) {
+        m_commandLine.userId = 10001;
+        m_chairNo = 0;
+    }
+    int GetPlayerCount() override { return 3; }
+    EngineObject* GetGameView() override { return &view; }
+    EngineObject* GetSidePanel() override { return &panel; }
+    GameStateHolder* GetGameStateHolder() override { return &holder; }
+    void Disconnect() override {}
+
+    ReadingTarget view, panel;
+    GameStateHolder holder;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("QSJP_DISPLAY", "headless", 1);
+    setenv("QSJP_AUDIO", "null", 1);
+    setenv("QSJP_SYSTEM_DIR", "/nonexistent/qsjp-fuzz", 1);
+    plat::SetProcessRecorder([](const std::string&, const std::string&, const plat::STARTUPINFO&) {
+        return plat::BOOL(1);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static FuzzApp* app = new FuzzApp;
+    static CServerNotifyHandler* handler = new CServerNotifyHandler;
+    if (size < 1) return 0;
+    size_t rows = 0;
+    const NotifyLength* table = NotifyLengthTable(rows);
+    const int32_t code = data[0] < rows ? table[data[0]].code : 999999;
+    // The body on the heap of its own size, so a read past it is caught.
+    uint8_t* body = size > 1 ? static_cast<uint8_t*>(std::malloc(size - 1)) : nullptr;
+    if (body) std::memcpy(body, data + 1, size - 1);
+    handler->OnNotify(code, body, size - 1);
+    handler->RecordLastNotify(code, body, size - 1);
+    std::free(body);
+    (void)app;
+    return 0;
+}
