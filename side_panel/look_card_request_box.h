@@ -14,6 +14,7 @@ class CLookCardRequestBox : public CSysMsgBox {
 public:
     CLookCardRequestBox() = default;
 
+    using CSysMsgBox::Show;  // the entity's, beside the request's
     virtual int Show(const char* requester, const char* picture, const EventRecord* ok,
                      const EventRecord* cancel);
 

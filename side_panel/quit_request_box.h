@@ -11,6 +11,7 @@ class CQuitRequestBox : public CLookCardRequestBox {
 public:
     CQuitRequestBox() = default;
 
+    using CSysMsgBox::Show;  // the entity's, beside the request's
     virtual int Show(const char* requester, const char* reason, const char* picture,
                      const EventRecord* ok, const EventRecord* cancel, int seconds);
 

@@ -12,6 +12,7 @@ class CReasonInputBox : public CSysMsgBox {
 public:
     CReasonInputBox() = default;
 
+    using CSysMsgBox::Show;  // the entity's, beside the request's
     virtual int Show(const char* text, const EventRecord* ok, const EventRecord* cancel,
                      int lines);
     // In bytes.
