@@ -226,6 +226,11 @@ public:
     int IsRelaunched() const { return m_commandLine.relaunched; }
     void SetRelaunchFields(int lookOn, int relaunched);
     int GetChairNo() const { return m_chairNo; }
+    // A replay is shown from the recorder's seat: his chair and user id become the own ones.
+    void SetOwnSeat(int chair, int32_t userId) {
+        m_chairNo = chair;
+        m_commandLine.userId = userId;
+    }
     int GetTableNo() const { return m_tableNo; }
     int GetRoomID() const { return m_room.roomId; }
     int GetTableInfoWord() const { return m_tableInfoWord; }
