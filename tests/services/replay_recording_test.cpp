@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "engine/engine_object.h"
 #include "engine/engine_util.h"
 #include "platform/clock.h"
 #include "platform/record_io.h"
 #include "tests/framework/app_fixture.h"
+#include "tests/services/ftp_peer.h"
 
 namespace {
 
@@ -324,6 +327,26 @@ TEST_F(ReplayRecordingTest, FilePathWritesUserNameAndIconOnceAndStaysInsideTheUs
     m_app->m_matchMode = 1;
     plat::SetFieldText(m_app->m_matchBlock.title, "周赛");
     EXPECT_EQ(rec.MakeFilePath(), Root() + "replays\\1001\\xy\\周赛_2017年1月5日8时4分9秒.kqrep");
+}
+
+TEST_F(ReplayRecordingTest, MatchFileGoesToTheUploadHostWhenTheTableAsksForIt) {
+    FtpPeer peer("");
+    WriteNative("qsjp.ini", "[Replay]\nUploadHost=" + peer.Host() + "\n");
+    ReplayRecordingV2 rec;
+    std::string path;
+    Record(rec);  // the table's replay value is 0: no upload
+    m_app->GetPlayerTable().stateHead.matchWords[6] = 1;
+    m_clock.SetLocalTime(2017, 1, 5, 9, 0, 0);
+    const std::string uploaded = Record(rec, &path);
+    const std::string name = GetFileName(path);
+    EXPECT_EQ(name, "斗地主_2017年1月5日9时0分12秒.kqrep");
+    std::string stored = peer.Stored(name);
+    for (int i = 0; i < 500 && stored == "<none>"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stored = peer.Stored(name);
+    }
+    EXPECT_EQ(stored, uploaded);
+    EXPECT_EQ(peer.Stored("斗地主_2017年1月5日8时4分21秒.kqrep"), "<none>");
 }
 
 TEST(ReplaySafeName, RemovesSeparatorsAndDotPairsButKeepsCharacters) {

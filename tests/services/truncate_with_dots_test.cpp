@@ -17,10 +17,10 @@ TEST(TruncateWithDots, CutsOnCharacterBoundaries) {
     };
     const Case cases[] = {
         {"abcdefghijkl", 10, "abcdefg.."},
-        {"一二三四五六", 10, "一二三四."},   // the character at size - 4 taken whole, one dot
-        {"a一二三四五", 10, "a一二三.."},    // a character ended at size - 3
-        {"a一二三四", 10, "a一二三四"},      // 9 bytes: whole
-        {"abcdefghij", 10, "abcdefghij"},    // exactly size bytes: whole
+        {"一二三四五六", 10, "一二三四."},  // the character at size - 4 taken whole, one dot
+        {"a一二三四五", 10, "a一二三.."},   // a character ended at size - 3
+        {"a一二三四", 10, "a一二三四"},     // 9 bytes: whole
+        {"abcdefghij", 10, "abcdefghij"},   // exactly size bytes: whole
         {"一二三四五", 10, "一二三四五"},
         {"abc", 10, "abc"},
         {"", 10, ""},
