@@ -134,7 +134,7 @@ void ReplayRecording::RecordPacket(int code, const void* data, int length) {
     info.duration = ms;
     WriteHeaderInfo(info);
     Append(plat::RecordBytes(ReplayPacketRecord{ms, code, length}));
-    m_buffer.Append(data, length);
+    if (length > 0) m_buffer.Append(data, length);
 }
 
 void ReplayRecording::RecordSnapshot(const void* record, int length) {
