@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "framework/game_frame.h"
 #include "framework/notify_codes.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -384,6 +385,59 @@ TEST_F(NotifyTest, LastNotifyGoesIntoTheFailureReport) {
     EXPECT_EQ(last.parameter, 0);
     EXPECT_EQ(last.length, 92);
     EXPECT_EQ(last.tick, 4242);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame scene as the application reaches it: what the dispatcher's scene calls arrive as.
+class RecordingFrame : public CGameFrame {
+public:
+    void ShowPlayerDetailAt(const PlayerDetailRecord& r) override {
+        log.push_back("detail " + std::to_string(r.userId) + " " + plat::FieldText(r.name));
+    }
+    void OnPlayerChanged(PlayerRecord* r) override {
+        log.push_back("changed " + std::to_string(r->userId));
+        *r = PlayerRecord{};
+    }
+    void ShowExitRequest(const uint8_t* body, size_t length) override {
+        log.push_back("exit request " + std::string(reinterpret_cast<const char*>(body) + 20) +
+                      " " + std::to_string(length));
+    }
+    void OnMatchBegin() override { log.push_back("match begin"); }
+    void ShowSystemBoard(const std::string& text, uint32_t color, int size) override {
+        log.push_back("board " + text + " " + std::to_string(color) + " " + std::to_string(size));
+    }
+    std::vector<std::string> log;
+};
+
+class FrameApp : public TestGameApp {
+public:
+    EngineObject* GetGameFrame() override { return &frame; }
+    RecordingFrame frame;
+};
+
+class SceneCallTest : public AppFixture {};
+
+TEST_F(SceneCallTest, DispatcherNewsReachesTheFrameScene) {
+    FrameApp app;
+    PlayerRecord& bob = app.GetPlayerTable().seats[1];
+    bob.userId = 10002;
+    CServerNotifyHandler handler;
+    std::vector<uint8_t> detail(160, 0);
+    plat::SetLeI32(detail.data(), 10002);
+    std::memcpy(detail.data() + 20, "bob", 3);
+    handler.OnNotify(NTF_211241, detail.data(), detail.size());
+    const std::vector<uint8_t> changed = Body().Word(0, 10002);
+    handler.OnNotify(NTF_PLAYER_CHANGED, changed.data(), changed.size());
+    const std::vector<uint8_t> exit = Body(20).Text(20, "tired");
+    handler.OnNotify(NTF_EXIT_REQUEST, exit.data(), exit.size());
+    handler.OnNotify(NTF_MATCH_BEGIN, nullptr, 0);
+    handler.OnNotify(NTF_SIGN_UP_FAILED, detail.data(), 16);
+    EXPECT_EQ(app.frame.log, (Lines{"detail 10002 bob", "changed 10002", "exit request tired 26",
+                                    "match begin", "board 报名失败,请重试! 16777215 16"}));
+    EXPECT_EQ(bob.userId, 10002);
 }
 
 }  // namespace
