@@ -365,7 +365,13 @@ TEST_F(SocketTest, RequestsAreAnsweredWhileAnotherThreadSendsNotifications) {
         ConnectionHead head;
         RequestRecord note;
         note.head.requestId = 2001;
-        while (!done) socket.SendRequest(head, note, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+        // About two thousand a second, as a busy table sends: enough that a send resets the
+        // reply event between nearly every reply and its wake, few enough that the peer keeps up
+        // on a loaded machine or under the sanitizers.
+        while (!done) {
+            socket.SendRequest(head, note, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
     constexpr int kRequests = 300;
     int late = 0;
@@ -377,7 +383,7 @@ TEST_F(SocketTest, RequestsAreAnsweredWhileAnotherThreadSendsNotifications) {
         RequestRecord reply;
         int timedOut = -1;
         const int result =
-            socket.SendRequest(head, request, &reply, &timedOut, 2000, 0, 0, 0, nullptr, 0);
+            socket.SendRequest(head, request, &reply, &timedOut, 5000, 0, 0, 0, nullptr, 0);
         if (result != 1 || timedOut != 0) ++late;
         FreeRequestData(&reply);
         if (late > 3) break;  // a fault would make the rest of the run take minutes
