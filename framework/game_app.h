@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/event_record.h"
@@ -29,6 +30,7 @@
 #include "framework/player_records.h"
 #include "framework/server_replies.h"
 #include "platform/win_app.h"
+#include "rules/game_state_holder.h"
 
 inline constexpr int kMaxSeats = 8;
 inline constexpr int kMaxLookOns = 64;
@@ -127,14 +129,6 @@ inline constexpr int kMaxRankEntries = 100;
 struct RankList {
     RankListHead head{};
     std::vector<RankEntry> entries;  // at most kMaxRankEntries
-};
-
-// What the framework reads of the game's state holder: the force-quit requests sent in this
-// game and the tick of the last one (0: none). The game's holder begins with these words.
-struct GameStateHolder {
-    int32_t reserved0 = 0;
-    int32_t forceQuitRequests = 0;
-    uint32_t lastForceQuitTick = 0;
 };
 
 class CGameServerClient;
@@ -260,6 +254,10 @@ public:
     int IsMatchBeforeStart() const { return m_players.matchPhase < MATCH_PHASE_STARTED; }
     int IsMatchStarted() const { return m_players.matchPhase >= MATCH_PHASE_STARTED; }
     int IsMatchFinished() const { return m_players.matchPhase >= MATCH_PHASE_FINISHED; }
+    // Set when the user confirmed leaving a running match; the main window's close rules take
+    // it (answering it and clearing it) and then close without asking again.
+    void SetQuitConfirmed(int on) { m_quitConfirmed = on; }
+    int TakeQuitConfirmed() { return std::exchange(m_quitConfirmed, 0); }
     // Each game's number of chairs.
     virtual int GetPlayerCount() = 0;
 
@@ -415,7 +413,7 @@ public:
     virtual std::string GetCharacterDir(int characterId);
     // 0 with room option bit 1 or after two force-quit requests in this game.
     virtual int CanRequestForceQuit();
-    virtual GameStateHolder* GetGameStateHolder() { return nullptr; }
+    virtual CGameStateHolder* GetGameStateHolder() { return nullptr; }
 
     // The scene of the main window, its table view ("MainGame") and side panel ("SubSystem").
     virtual EngineObject* GetGameFrame();
@@ -599,6 +597,7 @@ protected:
     int m_matchMode = 0;
     int m_replayMode = 0;
     int m_playing = 0;
+    int m_quitConfirmed = 0;
     int m_restartOnExit = 0;
     int m_droppedWhilePlaying = 0;
     int m_wantedVersionMajor = 0;

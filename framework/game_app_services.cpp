@@ -124,8 +124,8 @@ std::string CGameApp::GetCharacterDir(int characterId) {
 
 int CGameApp::CanRequestForceQuit() {
     if (IsRoomOptionBit1()) return 0;
-    const GameStateHolder* holder = GetGameStateHolder();
-    return holder && holder->forceQuitRequests > 1 ? 0 : 1;
+    const CGameStateHolder* holder = GetGameStateHolder();
+    return holder && holder->GetForceQuitCount() > 1 ? 0 : 1;
 }
 
 // ---- The scene and the side panel ----

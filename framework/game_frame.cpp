@@ -498,8 +498,7 @@ int CGameFrame::OnEvent(EventRecord* event) {
         case CMD_FRAME_SETTINGS: OnSettingsClicked(); return 1;
         case CMD_FRAME_HELP: OnHelpClicked(); return 1;
         case CMD_FRAME_SHOP: OpenShopHome(); return 1;
-        case CMD_FRAME_CLOSE:
-        case CMD_CLOSE_WINDOW: plat::PostMessage(MainWindow(), plat::WM_CLOSE, 0, 0); return 1;
+        case CMD_FRAME_CLOSE: plat::PostMessage(MainWindow(), plat::WM_CLOSE, 0, 0); return 1;
         case CMD_FRAME_FIT: MaximizeOrFit(); return 1;
         case CMD_FRAME_MINIMIZE: MinimizeWindow(); return 1;
         case CMD_FRAME_DRAG_MOVE: MoveWindowByCursor(); return 1;
@@ -507,7 +506,7 @@ int CGameFrame::OnEvent(EventRecord* event) {
             BeginMoveWindow(state ? state->x : 0, state ? state->y : 0);
             return 1;
         case CMD_FRAME_DRAG_END: EndMoveWindow(); return 1;
-        default: return RectPanel::OnEvent(event);
+        default: return OnQuitCommand(event) ? 1 : RectPanel::OnEvent(event);
     }
 }
 

@@ -109,6 +109,22 @@ public:
     virtual void OnStatusCmd62(intptr_t value);
     virtual void RefreshMainGame();
 
+    // ---- Quit rules ----
+    // A spectator, or a user the server finds in no running game, leaves at once; during a
+    // force-quit request the chat box reports the wait; then the force-quit prompt, the
+    // no-escape box or the confirmation box.
+    virtual void OnQuitClicked();
+    // The leave request: a refusal text is shown and the user stays; anything else reports to
+    // the hall, stops the comm thread and closes the main window.
+    virtual void LeaveTable();
+    // Another player's force-quit request (the notification's body: his id, his reason from
+    // byte 20 in a 64-byte field); nothing for a user not at the table.
+    virtual void ShowExitRequest(const uint8_t* record, size_t length);
+    // Asks for a reason once; nothing while the prompt is up.
+    void ShowForceQuitPrompt();
+    // The match-mode quit board, made on first use; its OK closes the window as confirmed.
+    void ShowSureQuitBox();
+
     RectPanel* GetMainGame() const { return m_mainGame; }
     RectPanel* GetSubSystem() const { return m_subSystem; }
     void SetPanelWidth(int width) { m_panelWidth = width; }
@@ -144,6 +160,8 @@ public:
     plat::POINT GetFittedPosition() const { return m_fitted; }
     plat::POINT GetDragOrigin() const { return m_dragOrigin; }
     int GetMaximizedFlag() const { return m_maximized; }
+    EntityBase* GetQuitPrompt() const { return m_quitPrompt; }
+    CanvasEntity* GetSureQuitBoard() const { return m_sureQuitBoard; }
 
     enum FrameButton { BTN_CLOSE, BTN_FIT, BTN_MIN, BTN_SETTINGS, BTN_HELP, BTN_SHOP, BTN_COUNT };
 
@@ -162,6 +180,9 @@ protected:
     int WorkAreaWidth() const;
     plat::HWND MainWindow() const;
     int NextLayoutSerial();
+    // The quit commands; 0 for other codes.
+    int OnQuitCommand(EventRecord* event);
+    void SendExitRequest(const char* reason);
     EntityBase* AddMessageBox(const std::string& text, const EventRecord* ok,
                               const EventRecord* cancel, int seconds, int style,
                               const std::string& face, const std::string& okPicture,
@@ -190,6 +211,8 @@ protected:
     int32_t m_detailUserId = -1;
     int32_t m_detailCharacterId = -1;
     int m_detailPinned = 0;
+    EntityBase* m_quitPrompt = nullptr;
+    CanvasEntity* m_sureQuitBoard = nullptr;
     int m_closeSeconds = 15;
     int m_maximized = 1;
 };

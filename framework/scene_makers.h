@@ -36,6 +36,22 @@ public:
     virtual EntityBase* MakeMessageBox(EngineObject* owner, const SceneBoxArgs& args) = 0;
     // The web address the box opens when OK is pressed.
     virtual void SetBoxUrl(EntityBase* box, const std::string& url, int sign) = 0;
+    // The own player's reason box: the text over an edit of `lines` lines taking at most
+    // `maxBytes` bytes; OK sends `ok` with a new[] copy of the typed text in param1.
+    virtual EntityBase* MakeReasonBox(EngineObject* /*owner*/, const std::string& /*text*/,
+                                      const EventRecord* /*ok*/, const EventRecord* /*cancel*/,
+                                      int /*lines*/, int /*maxBytes*/) {
+        return nullptr;
+    }
+    // Another player's force-quit request with his name, reason and portrait picture; the
+    // countdown of `seconds` refuses when it runs out.
+    virtual EntityBase* MakeQuitRequestBox(EngineObject* /*owner*/, const std::string& /*name*/,
+                                           const std::string& /*reason*/,
+                                           const std::string& /*picture*/,
+                                           const EventRecord* /*ok*/,
+                                           const EventRecord* /*cancel*/, int /*seconds*/) {
+        return nullptr;
+    }
 };
 
 class SplitterMaker {

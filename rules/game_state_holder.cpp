@@ -22,6 +22,7 @@ void CQsjpGameStateHolder::MarkSeat(const uint8_t* body, size_t size) {
 }
 
 void CQsjpGameStateHolder::ResetSeatMarks() {
+    m_word = 0;
     for (int32_t& mark : m_seatMarks) mark &= ~SEAT_MARK_START;
 }
 

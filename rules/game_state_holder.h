@@ -26,8 +26,16 @@ public:
     virtual void MarkSeat(const uint8_t* body, size_t size) = 0;
     virtual void ResetSeatMarks() { m_word = 0; }
 
+    // The force-quit requests the own player sent in this game (cleared with the seat marks)
+    // and the tick count of the last one (0: none).
+    int32_t GetForceQuitCount() const { return m_word; }
+    void SetForceQuitCount(int32_t count) { m_word = count; }
+    uint32_t GetForceQuitTick() const { return m_forceQuitTick; }
+    void SetForceQuitTick(uint32_t tick) { m_forceQuitTick = tick; }
+
 protected:
     int32_t m_word = 0;
+    uint32_t m_forceQuitTick = 0;
 };
 
 constexpr int32_t SEAT_MARK_START = 0x2;  // the seat's player asked to start

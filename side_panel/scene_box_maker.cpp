@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "framework/scene_makers.h"
+#include "side_panel/quit_request_box.h"
+#include "side_panel/reason_input_box.h"
 #include "side_panel/sys_msg_box.h"
 
 namespace {
@@ -22,6 +24,29 @@ public:
     }
     void SetBoxUrl(EntityBase* box, const std::string& url, int sign) override {
         if (auto* msgBox = dynamic_cast<CSysMsgBox*>(box)) msgBox->SetUrl(url.c_str(), sign);
+    }
+    EntityBase* MakeReasonBox(EngineObject* owner, const std::string& text, const EventRecord* ok,
+                              const EventRecord* cancel, int lines, int maxBytes) override {
+        auto* box = new CReasonInputBox;
+        owner->AddObject(box);
+        if (!box->Show(text.c_str(), ok, cancel, lines)) {
+            owner->RemoveObject(box, true);
+            return nullptr;
+        }
+        box->SetMaxLength(maxBytes);
+        return box;
+    }
+    EntityBase* MakeQuitRequestBox(EngineObject* owner, const std::string& name,
+                                   const std::string& reason, const std::string& picture,
+                                   const EventRecord* ok, const EventRecord* cancel,
+                                   int seconds) override {
+        auto* box = new CQuitRequestBox;
+        owner->AddObject(box);
+        if (!box->Show(name.c_str(), reason.c_str(), picture.c_str(), ok, cancel, seconds)) {
+            owner->RemoveObject(box, true);
+            return nullptr;
+        }
+        return box;
     }
 };
 

@@ -77,7 +77,7 @@ public:
         boxes.push_back("box2 " + text + " " + std::to_string(seconds) + " " +
                         std::to_string(style) + " " + face);
     }
-    GameStateHolder* GetGameStateHolder() override { return holder.get(); }
+    CGameStateHolder* GetGameStateHolder() override { return holder.get(); }
     void WithSafeBox() {
         m_roomFlags |= ROOM_FLAG_SILVER;
         m_roomOptions |= ROOM_OPT_SAFE_BOX;
@@ -97,7 +97,7 @@ public:
     std::vector<std::string> boxes;
     std::unique_ptr<RecordingObject> panel;
     std::unique_ptr<RecordingObject> view;
-    std::unique_ptr<GameStateHolder> holder;
+    std::unique_ptr<CQsjpGameStateHolder> holder;
 };
 
 class ServicesTest : public AppFixture {
@@ -405,12 +405,12 @@ TEST_F(ServicesTest, TextsPathsAndForceQuit) {
     EXPECT_EQ(m_app->GetCharacterDir(12), root + "Share\\Image\\Character\\12\\");
 
     EXPECT_EQ(m_app->CanRequestForceQuit(), 1);  // no holder yet
-    m_app->holder = std::make_unique<GameStateHolder>();
-    m_app->holder->forceQuitRequests = 1;
+    m_app->holder = std::make_unique<CQsjpGameStateHolder>();
+    m_app->holder->SetForceQuitCount(1);
     EXPECT_EQ(m_app->CanRequestForceQuit(), 1);
-    m_app->holder->forceQuitRequests = 2;
+    m_app->holder->SetForceQuitCount(2);
     EXPECT_EQ(m_app->CanRequestForceQuit(), 0);
-    m_app->holder->forceQuitRequests = 0;
+    m_app->holder->ResetSeatMarks();  // a new game clears the count
     m_app->m_roomOptions |= ROOM_OPT_BIT1;
     EXPECT_EQ(m_app->CanRequestForceQuit(), 0);
 }

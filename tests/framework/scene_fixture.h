@@ -95,10 +95,35 @@ public:
     void SetBoxUrl(EntityBase*, const std::string& url, int sign) override {
         m_log->push_back("url " + url + " " + std::to_string(sign));
     }
+    EntityBase* MakeReasonBox(EngineObject* owner, const std::string& text, const EventRecord* ok,
+                              const EventRecord* cancel, int lines, int maxBytes) override {
+        okCodes.push_back(ok ? ok->code : 0);
+        cancelCodes.push_back(cancel ? cancel->code : 0);
+        m_log->push_back("reason box " + text + " " + std::to_string(lines) + " " +
+                         std::to_string(maxBytes));
+        return Add(owner);
+    }
+    EntityBase* MakeQuitRequestBox(EngineObject* owner, const std::string& name,
+                                   const std::string& reason, const std::string& picture,
+                                   const EventRecord* ok, const EventRecord* cancel,
+                                   int seconds) override {
+        answers.push_back(*ok);
+        answers.push_back(*cancel);
+        m_log->push_back("quit box " + name + "|" + reason + "|" + picture + " " +
+                         std::to_string(seconds));
+        return Add(owner);
+    }
     std::vector<SceneBoxArgs> args;
     std::vector<int> okCodes, cancelCodes;
+    std::vector<EventRecord> answers;  // agree and refuse of each quit request box
 
 private:
+    EntityBase* Add(EngineObject* owner) {
+        auto* box = new EngineObject;
+        owner->AddObject(box);
+        box->SetSize(200, 100);
+        return box;
+    }
     SceneLog* m_log;
 };
 
@@ -154,7 +179,25 @@ public:
     int RequestPlayerDetail(std::string&, int32_t userId) override {
         return Log("detail " + std::to_string(userId));
     }
+    int CheckInGame(std::string&) override {
+        Log("in game check");
+        return inGame;
+    }
+    int LeaveTable(std::string& text, int32_t userId, int32_t chair) override {
+        Log("leave " + std::to_string(userId) + " " + std::to_string(chair));
+        text = leaveText;
+        return leaveResult;
+    }
+    int RequestExit(std::string&, const std::string& reason) override {
+        return Log("exit request " + reason);
+    }
+    int AnswerExitRequest(std::string&, int32_t userId, int32_t agree) override {
+        return Log("exit answer " + std::to_string(userId) + " " + std::to_string(agree));
+    }
     int result = 1;
+    int inGame = 1;
+    int leaveResult = 0;
+    std::string leaveText;
 
 private:
     int Log(const std::string& what) {
@@ -182,10 +225,14 @@ public:
                          std::to_string(b) + " " + std::to_string(amount));
     }
     void EnterGame() override { m_log->push_back("enter"); }
+    CGameStateHolder* GetGameStateHolder() override { return &holder; }
+    void ShowChatLine(const std::string& text) override { m_log->push_back("chat " + text); }
+    void StopCommThread() override { m_log->push_back("stop comm"); }
     std::string GetCharacterDir(int id) override {
         return characterRoot + std::to_string(id) + "/";
     }
     using CGameApp::m_commandLine;
+    using CGameApp::m_chairNo;
     using CGameApp::m_extraOptions;
     using CGameApp::m_matchMode;
     using CGameApp::m_offline;
@@ -199,6 +246,7 @@ public:
     CGameFrame* frame = nullptr;
     CGameServerClient* client = nullptr;
     uint8_t roomSettings[244] = {};
+    CQsjpGameStateHolder holder;
     std::string characterRoot = "/nonexistent/";
 
 private:

@@ -207,6 +207,21 @@ TEST_F(GameStateCopies, TableInfoCarriesTheHistory) {
     EXPECT_EQ(GetLeI32(bytes.data() + 1080), 0);
 }
 
+TEST(GameStateHolder, ForceQuitCountAndTickStandApartFromTheSeatMarks) {
+    CQsjpGameStateHolder h;
+    h.SetForceQuitCount(2);
+    h.SetForceQuitTick(123456);
+    uint8_t body[16] = {};  // chair 0 asks to start
+    h.MarkSeat(body, sizeof(body));
+    EXPECT_TRUE(h.IsSeatMarked(0));
+    EXPECT_EQ(h.GetForceQuitTick(), 123456u);
+    EXPECT_EQ(h.GetForceQuitCount(), 2);
+    EXPECT_EQ(h.SetStartRecord(GameStartRecord{}), 0);  // a new game
+    EXPECT_EQ(h.GetForceQuitCount(), 0);
+    EXPECT_FALSE(h.IsSeatMarked(0));
+    EXPECT_EQ(h.GetForceQuitTick(), 123456u);
+}
+
 TEST(GameStateHolder, KeepsTheLatestStartAndResult) {
     CQsjpGameStateHolder h;
     EXPECT_FALSE(h.IsPlaying());
