@@ -82,6 +82,7 @@ int PictureFont::MeasureText(const char* text) const {
 
 void PictureFont::SetText(const char* text) {
     if (!m_canvas) return;
+    m_text = text ? text : "";
     const int width = MeasureText(text);
     m_canvas->SetCanvasSize(width, m_cellHeight);
     m_canvas->Resize(width, m_cellHeight);

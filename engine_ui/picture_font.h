@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "engine/attachable_object.h"
 #include "engine/picture_record.h"
@@ -60,6 +61,8 @@ public:
     const PictureView* FindGlyph(int code) const;
     // The width SetText gives the text.
     int MeasureText(const char* text) const;
+    // The text of the last SetText.
+    const std::string& GetText() const { return m_text; }
 
 protected:
     void SetFontFlags(uint32_t flags) { m_flags = flags; }
@@ -71,4 +74,5 @@ private:
     int m_cellWidth = 0;
     int m_cellHeight = 0;
     int m_spacing = 0;
+    std::string m_text;
 };

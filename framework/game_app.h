@@ -131,6 +131,16 @@ struct RankList {
     std::vector<RankEntry> entries;  // at most kMaxRankEntries
 };
 
+// What the match screens show: seconds until the start, the sign-up fee and its kind (1 silver,
+// 2 tokens), the elimination round and the grade points needed for the next level.
+struct MatchScreenValues {
+    int secondsToStart = 0;
+    int fee = 0;
+    int feeKind = 0;
+    int round = 0;
+    int pointsNeeded = 0;
+};
+
 class CGameServerClient;
 class CGameFrame;
 class CGameCommThread;
@@ -254,6 +264,11 @@ public:
     int IsMatchBeforeStart() const { return m_players.matchPhase < MATCH_PHASE_STARTED; }
     int IsMatchStarted() const { return m_players.matchPhase >= MATCH_PHASE_STARTED; }
     int IsMatchFinished() const { return m_players.matchPhase >= MATCH_PHASE_FINISHED; }
+    // The match screen's values: filled from the server's match news, the seconds counted
+    // down by the scene.
+    MatchScreenValues& GetMatchScreen() { return m_matchScreen; }
+    // Enters the match again after a sign-up or withdrawal; the start-up fills it.
+    virtual void EnterMatch() {}
     // Set when the user confirmed leaving a running match; the main window's close rules take
     // it (answering it and clearing it) and then close without asking again.
     void SetQuitConfirmed(int on) { m_quitConfirmed = on; }
@@ -598,6 +613,7 @@ protected:
     int m_replayMode = 0;
     int m_playing = 0;
     int m_quitConfirmed = 0;
+    MatchScreenValues m_matchScreen;
     int m_restartOnExit = 0;
     int m_droppedWhilePlaying = 0;
     int m_wantedVersionMajor = 0;

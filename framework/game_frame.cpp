@@ -62,6 +62,7 @@ int CGameFrame::OnCreate() {
     CreateFrameButtons();
     DrawTablePattern();
     OnSceneCreated();
+    CreateMatchWidgets();
     return 1;
 }
 
@@ -364,6 +365,7 @@ void CGameFrame::Layout() {
         const plat::RECT main{kFrameInset, kChildrenTop, e - splitterWidth, H - kFrameInset};
         m_mainGame->SetRect(&main);
     }
+    LayoutMatchWidgets();
     DrawTablePattern();
 }
 
@@ -506,7 +508,7 @@ int CGameFrame::OnEvent(EventRecord* event) {
             BeginMoveWindow(state ? state->x : 0, state ? state->y : 0);
             return 1;
         case CMD_FRAME_DRAG_END: EndMoveWindow(); return 1;
-        default: return OnQuitCommand(event) ? 1 : RectPanel::OnEvent(event);
+        default: return OnQuitCommand(event) || OnMatchCommand(event) ? 1 : RectPanel::OnEvent(event);
     }
 }
 

@@ -16,12 +16,16 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/object_module.h"
 #include "engine/rect_panel.h"
 #include "framework/player_detail_record.h"
 #include "framework/player_records.h"
 #include "platform/window.h"
 
 class CanvasEntity;
+class MessageSequencer;
+class PictureFont;
+struct ActionGroup;
 class PictureButton;
 class PictureEntity;
 
@@ -120,6 +124,56 @@ public:
     // Another player's force-quit request (the notification's body: his id, his reason from
     // byte 20 in a 64-byte field); nothing for a user not at the table.
     virtual void ShowExitRequest(const uint8_t* record, size_t length);
+
+    // ---- Match screens (made in match mode only; elsewhere each does nothing visible) ----
+    // The match widgets, made once when the application is in match mode (by OnCreate).
+    void CreateMatchWidgets();
+    // The application's match-state answers: broadcasts to both children.
+    virtual void OnMatchState11();
+    virtual void OnMatchState12();
+    virtual void OnMatchState13();
+    // Countdown, the waiting commands to both children, the withdraw offer, the welcome line.
+    virtual void OnMatchWaiting();
+    // State pictures; all but the sign-up offers close the client after the closing delay.
+    virtual void ShowNoSignUp();
+    virtual void ShowMatchWashout();
+    virtual void ShowMatchEnd();
+    virtual void ShowMatchLate();
+    virtual void ShowMatchStarted();
+    virtual void ShowSystemCancel();
+    virtual void ShowSelfCancel();
+    virtual void ShowWaitSignUpCheck();
+    virtual void ShowSystemRejected();
+    virtual void OnSignUpDone();
+    virtual void OnWithdrawDone();
+    virtual void OnMatchBegin();
+    // NTF_ADVANCE_INFO: flag (16), tables still playing (20), advancing places (24), text (28).
+    virtual void ShowAdvanceInfo(const uint8_t* body, size_t length);
+    virtual void ShowEliminationRound();
+    // Each button's request, then the button rests for 5000 ms.
+    virtual void SignUpMatch();
+    virtual void WithdrawMatch();
+    virtual void ShowWelcomeMatch();
+    void ShowWaitAnimation(int kind);
+    void HideMatchWaitWidgets();
+    void HideSignUpWidgets();
+    void ShowCenterAnimation(const char* picture);
+    void HideCenterAnimation();
+    void StartCountdown();
+    // One tick: a second less until the start, shown as days, hours, minutes and seconds.
+    void ShowCountdown();
+    void StopCountdown();
+    void OnNextRoundTimer();
+    MessageSequencer* GetSequencer() const { return m_sequencer; }
+    PictureEntity* GetWaitAnimation() const { return m_waitAnim; }
+    PictureEntity* GetCenterAnimation() const { return m_centerAnim; }
+    PictureButton* GetSignUpButton() const { return m_signUp; }
+    PictureButton* GetWithdrawButton() const { return m_withdraw; }
+    PictureFont* GetCountdownLine() const { return m_countdownLine; }
+    PictureFont* GetFeeLine() const { return m_feeLine; }
+    PictureFont* GetRoundLine() const { return m_roundLine; }
+    PictureFont* GetRestTablesLine() const { return m_restLine; }
+
     // Asks for a reason once; nothing while the prompt is up.
     void ShowForceQuitPrompt();
     // The match-mode quit board, made on first use; its OK closes the window as confirmed.
@@ -180,8 +234,14 @@ protected:
     int WorkAreaWidth() const;
     plat::HWND MainWindow() const;
     int NextLayoutSerial();
-    // The quit commands; 0 for other codes.
+    // The quit and match commands; 0 for other codes.
     int OnQuitCommand(EventRecord* event);
+    int OnMatchCommand(EventRecord* event);
+    void LayoutMatchWidgets();
+    void ShowStatePicture(const char* picture, bool closing);
+    // The sign-up button under the wait animation, the fee line `feeGap` pixels right of it.
+    void OfferSignUp(int feeGap);
+    void PauseButton(PictureButton* button);
     void SendExitRequest(const char* reason);
     EntityBase* AddMessageBox(const std::string& text, const EventRecord* ok,
                               const EventRecord* cancel, int seconds, int style,
@@ -213,6 +273,17 @@ protected:
     int m_detailPinned = 0;
     EntityBase* m_quitPrompt = nullptr;
     CanvasEntity* m_sureQuitBoard = nullptr;
+    PictureEntity* m_waitAnim = nullptr;
+    PictureEntity* m_centerAnim = nullptr;
+    MessageSequencer* m_sequencer = nullptr;
+    PictureButton* m_signUp = nullptr;
+    PictureButton* m_withdraw = nullptr;
+    PictureFont* m_countdownLine = nullptr;
+    PictureFont* m_feeLine = nullptr;
+    PictureFont* m_roundLine = nullptr;
+    PictureFont* m_restLine = nullptr;
+    ActionHandle m_countdown{};
+    ActionGroup* m_beginGroup = nullptr;
     int m_closeSeconds = 15;
     int m_maximized = 1;
 };
@@ -226,3 +297,5 @@ plat::RECT GetScenePosition();
 plat::RECT GetScenePosition2();
 // The character picture through the main window's scene; "" without one.
 std::string GetCharacterPictureName(int characterId, int sizeKind);
+// The scene's message sequencer for the late match notices; null without a match scene.
+MessageSequencer* GetSceneSequencer();

@@ -194,6 +194,10 @@ public:
     int AnswerExitRequest(std::string&, int32_t userId, int32_t agree) override {
         return Log("exit answer " + std::to_string(userId) + " " + std::to_string(agree));
     }
+    int SignUpMatch(std::string&) override { return Log("sign up"); }
+    int WithdrawMatch(std::string&) override { return Log("withdraw"); }
+    int RequestNextRound(std::string&) override { return Log("next round"); }
+    int RequestMatchReady(std::string&) override { return Log("match ready"); }
     int result = 1;
     int inGame = 1;
     int leaveResult = 0;
@@ -228,6 +232,7 @@ public:
     CGameStateHolder* GetGameStateHolder() override { return &holder; }
     void ShowChatLine(const std::string& text) override { m_log->push_back("chat " + text); }
     void StopCommThread() override { m_log->push_back("stop comm"); }
+    void EnterMatch() override { m_log->push_back("enter match"); }
     std::string GetCharacterDir(int id) override {
         return characterRoot + std::to_string(id) + "/";
     }
