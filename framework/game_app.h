@@ -558,15 +558,15 @@ public:
     // The table view's idle timer (the view stops it once a start was accepted).
     virtual void StopIdleTimer();
     // The login answers of match mode, each to the frame scene's match display of its role.
-    virtual void OnNoSignUp(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnMatchWashout(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnMatchEnd(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnMatchLate(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnMatchStarted(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnSystemCancel(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnSelfCancel(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnWaitSignUpCheck(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnSystemRejected(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void OnNoSignUp(const uint8_t* body, size_t length);
+    virtual void OnMatchWashout(const uint8_t* body, size_t length);
+    virtual void OnMatchEnd(const uint8_t* body, size_t length);
+    virtual void OnMatchLate(const uint8_t* body, size_t length);
+    virtual void OnMatchStarted(const uint8_t* body, size_t length);
+    virtual void OnSystemCancel(const uint8_t* body, size_t length);
+    virtual void OnSelfCancel(const uint8_t* body, size_t length);
+    virtual void OnWaitSignUpCheck(const uint8_t* body, size_t length);
+    virtual void OnSystemRejected(const uint8_t* body, size_t length);
 
 protected:
     bool IsHallAlive() const;
@@ -580,8 +580,9 @@ protected:
     // What the frame scene does with the table's changes. userId 0 refreshes whatever detail
     // board is shown; another id only that user's.
     virtual void SceneRefreshPlayerDetail(int32_t userId);
-    virtual void SceneOnMatchWaiting() {}
-    virtual void SceneOnMatchState(int /*state*/) {}
+    virtual void SceneOnMatchWaiting();
+    // 11, 12 or 13.
+    virtual void SceneOnMatchState(int state);
     // The scene's status commands 21, 62 and 104 with the notification's body.
     virtual void SceneOnStatusCmd(int command, const uint8_t* body, size_t length);
 

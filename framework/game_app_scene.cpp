@@ -109,3 +109,53 @@ void CGameApp::SceneShowPlayerDetailAt(const uint8_t* body, size_t length) {
     if (frame && plat::ByteCursor(body, length).ReadRecordAt(0, record))
         frame->ShowPlayerDetailAt(record);
 }
+
+// ---- The match screens ----
+
+void CGameApp::OnNoSignUp(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowNoSignUp();
+}
+
+void CGameApp::OnMatchWashout(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowMatchWashout();
+}
+
+void CGameApp::OnMatchEnd(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowMatchEnd();
+}
+
+void CGameApp::OnMatchLate(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowMatchLate();
+}
+
+void CGameApp::OnMatchStarted(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowMatchStarted();
+}
+
+void CGameApp::OnSystemCancel(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowSystemCancel();
+}
+
+void CGameApp::OnSelfCancel(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowSelfCancel();
+}
+
+void CGameApp::OnWaitSignUpCheck(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowWaitSignUpCheck();
+}
+
+void CGameApp::OnSystemRejected(const uint8_t* /*body*/, size_t /*length*/) {
+    if (CGameFrame* frame = GetMainScene()) frame->ShowSystemRejected();
+}
+
+void CGameApp::SceneOnMatchWaiting() {
+    if (CGameFrame* frame = GetMainScene()) frame->OnMatchWaiting();
+}
+
+void CGameApp::SceneOnMatchState(int state) {
+    CGameFrame* frame = GetMainScene();
+    if (!frame) return;
+    if (state == 11) frame->OnMatchState11();
+    if (state == 12) frame->OnMatchState12();
+    if (state == 13) frame->OnMatchState13();
+}

@@ -97,17 +97,10 @@ public:
     // The record is zeroed after both children saw it.
     virtual void OnPlayerChanged(PlayerRecord* record);
     virtual void OnStatusCmd20();
-    // The server's match and quit news, filled by the match screens and the quit rules; the
-    // bodies are the notifications' own, followed by a zero byte.
-    virtual void ShowExitRequest(const uint8_t* /*record*/, size_t /*length*/) {}
-    virtual void ShowEliminationRound() {}
+    // The late match notices (the notifications' bodies, followed by a zero byte): the end
+    // animation and the result dialog are not shown yet.
     virtual void OnStatusCmd27(const uint8_t* /*body*/, size_t /*length*/) {}
     virtual void OnStatusCmd29(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnMatchBegin() {}
-    virtual void ShowSystemCancel() {}
-    virtual void OnSignUpDone() {}
-    virtual void OnWithdrawDone() {}
-    virtual void ShowAdvanceInfo(const uint8_t* /*body*/, size_t /*length*/) {}
     virtual void OnStatusCmd21(intptr_t value);
     virtual void OnStatusCmd104(intptr_t value);
     virtual void OnStatusCmd62(intptr_t value);

@@ -268,7 +268,7 @@ void CServerNotifyHandler::OnExitRequestAnswered(const uint8_t* body, size_t len
                                  app->GetUserName(answering).c_str(), agree ? "答应" : "拒绝",
                                  app->GetUserName(asking).c_str()));
     if (!agree)
-        if (GameStateHolder* holder = app->GetGameStateHolder()) holder->lastForceQuitTick = 0;
+        if (CGameStateHolder* holder = app->GetGameStateHolder()) holder->SetForceQuitTick(0);
 }
 
 void CServerNotifyHandler::OnServerMessageBox(const uint8_t* body, size_t length) {

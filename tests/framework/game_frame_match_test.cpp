@@ -182,4 +182,18 @@ TEST_F(SceneMatchTest, MatchBeginFadesItsAnimationThenReportsReady) {
     EXPECT_TRUE(Logged("match ready"));
 }
 
+TEST_F(SceneMatchTest, ApplicationMatchAnswersReachTheScene) {
+    m_app->OnMatchState12();
+    m_app->OnMatchState13();
+    EXPECT_EQ(TakeLog(), (SceneLog{"main 80000012", "side 80000012", "main 80000013",
+                                   "side 80000013"}));
+    m_app->OnSelfCancel(nullptr, 0);
+    EXPECT_TRUE(m_frame->GetWaitAnimation()->IsVisible());
+    EXPECT_TRUE(m_frame->GetSignUpButton()->IsVisible());
+    m_app->OnMatchWashout(nullptr, 0);
+    EXPECT_FALSE(m_frame->GetCountdownLine()->IsVisible());
+    Run(15100);
+    EXPECT_TRUE(Closed());
+}
+
 }  // namespace

@@ -62,7 +62,7 @@ public:
     EngineObject* GetGameFrame() override { return scene.get(); }
     EngineObject* GetGameView() override { return view.get(); }
     EngineObject* GetSidePanel() override { return panel.get(); }
-    GameStateHolder* GetGameStateHolder() override { return &holder; }
+    CGameStateHolder* GetGameStateHolder() override { return &holder; }
     CServerNotifyHandler* GetNotifyHandler() override { return handler; }
     void Disconnect() override { log.push_back("app disconnect"); }
     void ClearClosingAllowed() override { log.push_back("frame closing cleared"); }
@@ -147,7 +147,7 @@ public:
     std::unique_ptr<RecordingTarget> scene = std::make_unique<RecordingTarget>("scene", &log);
     std::unique_ptr<RecordingTarget> view = std::make_unique<RecordingTarget>("MainGame", &log);
     std::unique_ptr<RecordingTarget> panel = std::make_unique<RecordingTarget>("SubSystem", &log);
-    GameStateHolder holder{};
+    CQsjpGameStateHolder holder;
     CServerNotifyHandler* handler = nullptr;
     int answer = 1;  // what the recorded application updates answer
 

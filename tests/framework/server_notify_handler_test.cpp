@@ -152,11 +152,11 @@ TEST_F(NotifyTest, CallOfTheOwnUserPlaysTheSound) {
 }
 
 TEST_F(NotifyTest, RefusedExitClearsThePendingForceQuitTime) {
-    m_app->holder.lastForceQuitTick = 1234;
+    m_app->holder.SetForceQuitTick(1234);
     Notify(NTF_EXIT_ANSWER, Body().Word(0, 10002).Word(16, kOwnUser).Word(20, 1));
-    EXPECT_EQ(m_app->holder.lastForceQuitTick, 1234u);
+    EXPECT_EQ(m_app->holder.GetForceQuitTick(), 1234u);
     Notify(NTF_EXIT_ANSWER, Body().Word(0, 10003).Word(16, kOwnUser).Word(20, 0));
-    EXPECT_EQ(m_app->holder.lastForceQuitTick, 0u);
+    EXPECT_EQ(m_app->holder.GetForceQuitTick(), 0u);
     EXPECT_EQ(m_app->log, (Lines{"SubSystem chat  <c=2906200>bob答应me的退出请求 \r\n",
                                  "SubSystem chat  <c=2906200>cat拒绝me的退出请求 \r\n"}));
 }
@@ -342,7 +342,7 @@ TEST_F(NotifyTest, TextsEndAtTheBodysEnd) {
 // line and changes nothing.
 TEST_F(NotifyTest, BodiesOneByteShortAreDropped) {
     m_app->SetMatchPhase(100);
-    m_app->holder.lastForceQuitTick = 99;
+    m_app->holder.SetForceQuitTick(99);
     const PlayerTable before = m_app->GetPlayerTable();
     size_t rows = 0;
     const NotifyLength* table = NotifyLengthTable(rows);
@@ -361,7 +361,7 @@ TEST_F(NotifyTest, BodiesOneByteShortAreDropped) {
     EXPECT_EQ(std::memcmp(before.seats, after.seats, sizeof before.seats), 0);
     EXPECT_EQ(after.seatedCount, before.seatedCount);
     EXPECT_EQ(m_app->GetMatchPhase(), 100);
-    EXPECT_EQ(m_app->holder.lastForceQuitTick, 99u);
+    EXPECT_EQ(m_app->holder.GetForceQuitTick(), 99u);
     EXPECT_EQ(m_app->GetNoticeText(), "");
 }
 
