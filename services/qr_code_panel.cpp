@@ -28,6 +28,17 @@ int CQrCodePanel::OnCreate() {
     return 1;
 }
 
+PictureButton* CQrCodePanel::MakeButton(const char* picture, int32_t code, double z) {
+    PictureView v;
+    GetRes(&v, picture, 0);
+    auto* button = new PictureButton;
+    AddObject(button);
+    EventRecord click{GetId(), code, 0, 0};
+    button->Create(&v, &click, 0, 0);
+    SetDepth(button, z);
+    return button;
+}
+
 void CQrCodePanel::RemoveCard() {
     // The picture and the close button are the card's owned children and go with it; the
     // decoded picture is dropped too, so the next code is decoded from its own bytes.
@@ -55,18 +66,10 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
     if (!ReadQrCodeRecord(record, length, &r) || r.show <= 0) return;
 
     if (!m_button) {
-        PictureView v;
-        GetRes(&v, "手机二维码_按钮", 0);
-        m_button = new PictureButton;
-        AddObject(m_button);
-        EventRecord click{};
-        click.targetId = GetId();
-        click.code = CMD_QR_PHONE_BUTTON;
-        m_button->Create(&v, &click, 0, 0);
+        m_button = MakeButton("手机二维码_按钮", CMD_QR_PHONE_BUTTON, kButtonZ);
         m_button->SetSound(1, "SndTouchButton");
         m_button->SetSound(2, "SndHitButton");
         m_button->SetHandCursor(1);
-        SetDepth(m_button, kButtonZ);
     }
 
     RemoveCard();
@@ -79,17 +82,8 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
     if (corner.record) m_card->DrawPicture(&corner, 0, 0, kCardWidth, kCardHeight, 0, 1.0);
     m_card->Hide();
 
-    PictureView closeView;
-    GetRes(&closeView, "手机二维码_关闭", 0);
-    auto* close = new PictureButton;
-    AddObject(close);
-    m_close = close;
-    EventRecord closeClick{};
-    closeClick.targetId = GetId();
-    closeClick.code = CMD_QR_CARD_CLOSE;
-    close->Create(&closeView, &closeClick, 0, 0);
-    SetDepth(close, kCardZ + 1);
-    m_card->AddChild(close, LINK_PART);
+    m_close = MakeButton("手机二维码_关闭", CMD_QR_CARD_CLOSE, kCardZ + 1);
+    m_card->AddChild(m_close, LINK_PART);
 
     if (MakeQrPicture(r.text)) {
         PictureView qr;
