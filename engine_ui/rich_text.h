@@ -225,6 +225,8 @@ public:
     void SetLineSpacing(int pixels) { m_lineSpacing = -double(pixels < 0 ? -pixels : pixels); }
     void SetLetterSpacing(int pixels) { m_letterSpacing = pixels < 0 ? -pixels : pixels; }
     void EnableLinks(bool on);
+    // The cap of sizes set by tags and SetFontSize (at least 1).
+    void SetMaxFontSize(int size) { m_maxFontSize = size < 1 ? 1 : size; }
     void SetTextOffset(int x, int y);
     void SetViewFlags(uint32_t flags);
     uint32_t GetFlags() const { return m_flags; }
@@ -327,6 +329,12 @@ protected:
     const char* FaceFor(const char* name);
     // Appends the text as a link to the target (plain text without RTV_LINKS).
     void AppendLink(const std::string& target, const std::string& text, const std::string& hover);
+    // The style keys "e=b", "e=u", "e=i", "c=", "color=" and "#" + colour letter, in that order;
+    // whether one was found.
+    bool ParseColorAndFlags(const std::string& body);
+    // The link keys "url=" (with `withUrl`), "url_text=" and "url_load="; answers `took`, or
+    // what the page loader answers for a url_load tag.
+    bool ParseLinkKeys(const std::string& body, bool withUrl, bool took);
     void AppendInlinePicture(const std::vector<std::string>& items, bool animation);
     void AppendButton(const std::vector<std::string>& items);
     // Places the runs from `first` up to `stop` on one line.
@@ -355,6 +363,9 @@ protected:
     double m_lineSpacing = 0.2;
     int m_letterSpacing = 0;
     std::map<const TextRun*, int> m_objectMap;
+    // Where the scan goes on after the tag being parsed; a parser may move it further (past
+    // text it took itself). Null outside AppendMarkup.
+    const char* m_scanNext = nullptr;
     TextRun* m_pendFirst = nullptr;
     TextRun* m_pendLast = nullptr;
     int m_pendCount = 0;
@@ -399,3 +410,17 @@ protected:
     bool m_vBarShown = false;
     bool m_hBarShown = false;
 };
+
+// Pieces of the markup's tag syntax, for views that parse more keys than the base.
+namespace rich_markup {
+// The value after a key found at keyAt: up to the first ';' or the end of the body.
+std::string ValueAfter(const std::string& body, size_t keyAt, size_t keyLength);
+// Split at every ','; an empty item between commas counts, an empty one at the end does not.
+std::vector<std::string> SplitList(const std::string& value);
+// Six hexadecimal digits RRGGBB from `from` as a COLORREF (missing or bad digits count as 0).
+uint32_t HexColor(const std::string& body, size_t from);
+// "TRUE" 1, "FALSE" 0, anything else its decimal value.
+int NumberItem(const std::string& item);
+// The colour of "#" + letter, or -1 for a letter that names none.
+long LetterColor(char c);
+}  // namespace rich_markup

@@ -24,6 +24,9 @@ int HexDigit(char c) {
     return 0;
 }
 
+}  // namespace
+
+namespace rich_markup {
 // The value after the key: up to the first ';' or the end of the body.
 std::string ValueAfter(const std::string& body, size_t keyAt, size_t keyLength) {
     const size_t from = keyAt + keyLength;
@@ -45,6 +48,15 @@ std::vector<std::string> SplitList(const std::string& value) {
         from = comma + 1;
     }
     return items;
+}
+
+uint32_t HexColor(const std::string& body, size_t from) {
+    int digits[6] = {};
+    for (size_t i = 0; i < 6 && from + i < body.size(); ++i) digits[i] = HexDigit(body[from + i]);
+    const uint32_t rr = uint32_t(digits[0] * 16 + digits[1]);
+    const uint32_t gg = uint32_t(digits[2] * 16 + digits[3]);
+    const uint32_t bb = uint32_t(digits[4] * 16 + digits[5]);
+    return rr + gg * 256 + bb * 65536;
 }
 
 int NumberItem(const std::string& item) {
@@ -79,7 +91,9 @@ long LetterColor(char c) {
     }
 }
 
-}  // namespace
+}  // namespace rich_markup
+
+using namespace rich_markup;
 
 void RichText::AppendMarkup(const char* text) {
     if (!text) return;
@@ -101,10 +115,8 @@ void RichText::AppendMarkup(const char* text) {
                 continue;
             }
             if (IsLetter(n)) {
-                if (ParseStyleTag(std::string(p, 2)))
-                    p += 2;
-                else
-                    p += AddCharRun(p);
+                m_scanNext = p + 2;
+                p = ParseStyleTag(std::string(p, 2)) ? m_scanNext : p + AddCharRun(p);
                 continue;
             }
             if (strnlen(p, 5) == 5 && ParseObjectTag(std::string(p, 5))) {
@@ -126,8 +138,9 @@ void RichText::AppendMarkup(const char* text) {
                 continue;
             }
             const std::string body(p + 1, size_t(close - p - 1));
+            m_scanNext = close + 1;
             if (ParseStyleTag(body) || ParseObjectTag(body)) {
-                p = close + 1;
+                p = m_scanNext;
                 continue;
             }
             p += AddCharRun(p);
@@ -139,12 +152,26 @@ void RichText::AppendMarkup(const char* text) {
         }
         p += AddCharRun(p);
     }
+    m_scanNext = nullptr;
     FlushRuns();
     m_style = base;
 }
 
 bool RichText::ParseStyleTag(std::string body) {
     if (body.find("notify") != std::string::npos) return true;
+    bool took = ParseColorAndFlags(body);
+    if (size_t at = body.find("size="); at != std::string::npos) {
+        SetFontSize(std::atoi(body.c_str() + at + 5));
+        took = true;
+    }
+    if (size_t at = body.find("face="); at != std::string::npos) {
+        CopyFaceName(m_style.font.faceName, ValueAfter(body, at, 5).c_str());
+        took = true;
+    }
+    return ParseLinkKeys(body, true, took);
+}
+
+bool RichText::ParseColorAndFlags(const std::string& body) {
     bool took = false;
     if (body.find("e=b") != std::string::npos) m_style.runFlags |= RUN_BOLD, took = true;
     if (body.find("e=u") != std::string::npos) m_style.runFlags |= RUN_UNDERLINE, took = true;
@@ -154,13 +181,7 @@ bool RichText::ParseStyleTag(std::string body) {
         took = true;
     }
     if (size_t at = body.find("color="); at != std::string::npos) {
-        int digits[6] = {};
-        for (size_t i = 0; i < 6 && at + 6 + i < body.size(); ++i)
-            digits[i] = HexDigit(body[at + 6 + i]);
-        const uint32_t rr = uint32_t(digits[0] * 16 + digits[1]);
-        const uint32_t gg = uint32_t(digits[2] * 16 + digits[3]);
-        const uint32_t bb = uint32_t(digits[4] * 16 + digits[5]);
-        m_style.color = rr + gg * 256 + bb * 65536;
+        m_style.color = HexColor(body, at + 6);
         took = true;
     }
     if (size_t at = body.find('#'); at != std::string::npos && at + 1 < body.size()) {
@@ -170,15 +191,11 @@ bool RichText::ParseStyleTag(std::string body) {
             took = true;
         }
     }
-    if (size_t at = body.find("size="); at != std::string::npos) {
-        SetFontSize(std::atoi(body.c_str() + at + 5));
-        took = true;
-    }
-    if (size_t at = body.find("face="); at != std::string::npos) {
-        CopyFaceName(m_style.font.faceName, ValueAfter(body, at, 5).c_str());
-        took = true;
-    }
-    if (size_t at = body.find("url="); at != std::string::npos) {
+    return took;
+}
+
+bool RichText::ParseLinkKeys(const std::string& body, bool withUrl, bool took) {
+    if (size_t at = body.find("url="); withUrl && at != std::string::npos) {
         const std::string value = ValueAfter(body, at, 4);
         AppendLink(value, value, "");
         took = true;

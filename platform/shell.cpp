@@ -21,6 +21,7 @@ namespace {
 
 std::mutex g_lock;
 std::function<void(const std::vector<std::string>&)> g_recorder;
+std::vector<std::string> g_roots;  // GBK folders admitted besides the program folder
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     for (size_t i = 0; prefix[i]; ++i)
@@ -42,21 +43,39 @@ std::string RealPath(const std::string& native) {
     return ::realpath(native.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// The native path of the folder when it exists inside the program folder, else empty.
+// Whether the real path lies inside the folder (given in GBK), or is that folder.
+bool IsInside(const std::string& folder, const std::string& gbkRoot) {
+    std::string root = RealPath(ResolveNativePath(gbkRoot));
+    if (root.empty()) return false;
+    if (root.back() != '/') root += '/';
+    return folder + "/" == root || folder.compare(0, root.size(), root) == 0;
+}
+
+// The native path of the folder when it exists inside the program folder or an admitted one,
+// else empty.
 std::string ProgramFolder(const std::string& target) {
     if (target.empty() || !IsDirectory(target)) return {};
     const std::string folder = RealPath(ResolveNativePath(target));
-    std::string root = RealPath(ResolveNativePath(ProgramDir()));
-    if (folder.empty() || root.empty()) return {};
-    if (root.back() != '/') root += '/';
-    if (folder + "/" != root && folder.compare(0, root.size(), root) != 0) return {};
-    return folder;
+    if (folder.empty()) return {};
+    if (IsInside(folder, ProgramDir())) return folder;
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (const std::string& root : g_roots)
+        if (IsInside(folder, root)) return folder;
+    return {};
 }
 
 }  // namespace
 
 bool IsShellTargetAllowed(const std::string& target) {
     return IsWebAddress(target) || !ProgramFolder(target).empty();
+}
+
+void AllowShellFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (const std::string& root : g_roots)
+        if (root == folder) return;
+    g_roots.push_back(folder);
 }
 
 void SetShellRecorder(std::function<void(const std::vector<std::string>&)> recorder) {

@@ -1,7 +1,8 @@
 // ShellExecute for web addresses and folders: the desktop's opener (xdg-open) is started with the
 // address as its one argument, never through a shell line, and reaped by a thread of its own.
-// Only http:// and https:// addresses and existing folders inside the program folder open; any
-// other text is refused. Tests install a recorder that sees the argument vector instead.
+// Only http:// and https:// addresses and existing folders inside the program folder (or a folder
+// admitted for it) open; any other text is refused. Tests install a recorder that sees the argument
+// vector instead.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,10 @@ inline constexpr intptr_t SE_ERR_NOASSOC = 31;
 
 // Whether ShellExecute would open the target (GBK): a web address, or a folder of the program.
 bool IsShellTargetAllowed(const std::string& target);
+
+// Admits the folder (GBK) and the folders inside it besides the program's own, such as the
+// hall's replays folder. Admitting the same folder again changes nothing.
+void AllowShellFolder(const std::string& folder);
 
 // Tests: every allowed start goes to the recorder (argv[0] is the opener) instead of a child
 // process. An empty function restores the real start.

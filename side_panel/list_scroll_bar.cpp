@@ -14,4 +14,6 @@ int CListScrollBar::GetMaxPosition() {
     return max > 0 ? int(max) : 0;
 }
 
-int CListScrollBar::GetPosition() { return int(ScrollBar::GetPosition()); }
+int CListScrollBar::GetPosition() {
+    return int(ScrollBar::GetPosition());
+}

@@ -64,5 +64,20 @@ TEST_F(ShellTest, OnlyWebAddressesAndProgramFoldersOpen) {
     EXPECT_EQ(got.back()[1], m_native + "/temp");
 }
 
+TEST_F(ShellTest, AnAdmittedFolderOpensWithWhatLiesInsideIt) {
+    char tmpl[] = "/tmp/qsjp_hall_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string hall = tmpl;
+    ASSERT_EQ(std::system(("mkdir -p '" + hall + "/replays/7' '" + hall + "/other'").c_str()), 0);
+    EXPECT_FALSE(IsShellTargetAllowed(hall + "/replays/7"));
+    AllowShellFolder(hall + "/replays\\");
+    AllowShellFolder(hall + "/replays\\");  // once is enough
+    EXPECT_TRUE(IsShellTargetAllowed(hall + "/replays/7"));
+    EXPECT_TRUE(IsShellTargetAllowed(hall + "/replays"));
+    EXPECT_FALSE(IsShellTargetAllowed(hall + "/other"));
+    EXPECT_FALSE(IsShellTargetAllowed(hall + "/replays/7/../../other"));
+    EXPECT_EQ(std::system(("rm -rf '" + hall + "'").c_str()), 0);
+}
+
 }  // namespace
 }  // namespace plat
