@@ -187,15 +187,17 @@ void CFacePicker::OnHover(int x, int y) {
         if (!m_previewBox) return;
         m_previewBox->SetZ(z + 0.25);
         m_grid->AddChild(m_previewBox, kPartLink);
-        m_preview = dynamic_cast<PictureEntity*>(CreatePicture(nullptr));
+    }
+    const FaceEntry& entry = m_faces[size_t(face)];
+    PictureView view;
+    GetRes(&view, ("pnf" + entry.name).c_str(), 0);
+    if (!m_preview && view.record) {  // made with the first large picture there is
+        m_preview = dynamic_cast<PictureEntity*>(CreatePicture(&view));
         if (m_preview) {
             m_preview->SetZ(z + 0.3);
             m_grid->AddChild(m_preview, kPartLink);
         }
     }
-    const FaceEntry& entry = m_faces[size_t(face)];
-    PictureView view;
-    GetRes(&view, ("pnf" + entry.name).c_str(), 0);
     m_previewBox->Clear();
     m_previewBox->SetFont(12, 400, "宋体");
     m_previewBox->SetPen(0xFF0000, 1.0);
@@ -214,10 +216,10 @@ void CFacePicker::OnHover(int x, int y) {
     if (m_preview) {
         StopAction(m_animation);
         m_animation = ActionHandle{};
-        m_preview->SetPicture(view.record ? &view : nullptr, false);
-        m_preview->EntityBase::Resize(kPreviewFace, kPreviewFace);
         m_preview->MoveTo(bx, by);
         if (view.record) {
+            m_preview->SetPicture(&view, false);
+            m_preview->EntityBase::Resize(kPreviewFace, kPreviewFace);
             m_preview->Show();
             m_animation = ActionAnimate(m_preview, 0, -1, 0, 0, nullptr);
         } else {

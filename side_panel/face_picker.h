@@ -59,6 +59,7 @@ public:
     CanvasEntity* GetPreviewBox() const { return m_previewBox; }
     PictureEntity* GetPreview() const { return m_preview; }
     int GetHovered() const { return m_hovered; }
+    ActionHandle GetPreviewAnimation() const { return m_animation; }
 
 private:
     // The face index of a cell on this page, -1 for a page button's cell or an empty one.

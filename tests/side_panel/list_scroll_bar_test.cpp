@@ -56,14 +56,15 @@ TEST_F(ListScrollBarTest, ThumbFollowsTheNumbers) {
     const Case cases[] = {
         {0, 100, 1000, 201, 20, 0, 900},     {450, 100, 1000, 290, 20, 450, 900},
         {900, 100, 1000, 380, 20, 900, 900}, {0.9, 10, 1000, 201, 15, 0, 990},
-        {0, 200, 100, 200, 200, 0, 0},       // content that fits: the whole track
-        {30, 100, 100, 200, 200, 0, 0},      // page = range: position 0
+        {0, 200, 100, 200, 200, 0, 0},   // content that fits: the whole track
+        {30, 100, 100, 200, 200, 0, 0},  // page = range: position 0
         {5, 500, 60, 200, 200, 0, 0},
     };
     CListScrollBar* bar = AddBar(true);
     for (const Case& c : cases) {
         bar->SetScrollInfo(c.position, c.page, c.range, -1.0);
-        EXPECT_EQ(bar->GetThumb()->GetTop(), c.start) << c.position << "/" << c.page << "/" << c.range;
+        EXPECT_EQ(bar->GetThumb()->GetTop(), c.start)
+            << c.position << "/" << c.page << "/" << c.range;
         EXPECT_EQ(bar->GetThumb()->GetHeight(), c.length) << c.position << "/" << c.page;
         EXPECT_EQ(bar->GetPosition(), c.position2) << c.position << "/" << c.page;
         EXPECT_EQ(bar->GetMaxPosition(), c.max) << c.position << "/" << c.page;
