@@ -15,6 +15,7 @@
 #include "framework/game_app.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
+#include "side_panel/stretched_ends.h"
 
 using namespace rich_markup;
 
@@ -84,26 +85,7 @@ void CChatTextView::Resize(int width, int height) {
 }
 
 int CChatTextView::DrawPicture(const PictureView* view, int x, int y, int width, int height) {
-    if (!m_backCanvas || !view || !view->record) return 0;
-    if (view->width >= width) {
-        m_backCanvas->DrawPicture(view, x, y, view->width, height, 0, 1.0);
-        m_backCanvas->Invalidate();
-        return 1;
-    }
-    const int half = view->width / 2;
-    PictureView part = *view;
-    part.width = half;
-    m_backCanvas->DrawPicture(&part, x, y, half, height, 0, 1.0);
-    part = *view;
-    part.srcX += half;
-    part.width = std::min(2, view->width - half);
-    m_backCanvas->DrawPicture(&part, x + half, y, width - 2 * half, height, 0, 1.0);
-    part = *view;
-    part.srcX += view->width - half;
-    part.width = half;
-    m_backCanvas->DrawPicture(&part, x + width - half, y, half, height, 0, 1.0);
-    m_backCanvas->Invalidate();
-    return 1;
+    return DrawStretchedEnds(m_backCanvas, view, x, y, width, height);
 }
 
 bool CChatTextView::ParseStyleTag(std::string body) {
