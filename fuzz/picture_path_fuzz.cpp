@@ -16,8 +16,8 @@
 
 namespace {
 
-const char* const kExtensions[] = {".png", ".gif", ".bmp", ".pps", ".tga", ".pcx",
-                                   ".ico", ".tif", ".wbmp", ".jpg"};
+const char* const kExtensions[] = {".png", ".gif", ".bmp", ".pps",  ".tga",
+                                   ".pcx", ".ico", ".tif", ".wbmp", ".jpg"};
 
 bool SameRecord(const PictureRecord& a, const PictureRecord& b) {
     return a.width == b.width && a.height == b.height && a.frameCount == b.frameCount &&
@@ -44,8 +44,8 @@ void Draw(const PictureRecord& pic, const uint8_t* knobs) {
     record.height = pic.height * scale / 4;
     const int frame = knobs[4] % pic.frameCount;
     const uint32_t matte = (knobs[5] & 1) ? kNoMatte : 0x80ff00ffu;
-    DrawPicture(target, record, pic, 0, frame * pic.height, pic.width, pic.height,
-                knobs[6] / 255.0, matte);
+    DrawPicture(target, record, pic, 0, frame * pic.height, pic.width, pic.height, knobs[6] / 255.0,
+                matte);
 }
 
 void ReadThroughHandle(PictureRecord& pic, const uint8_t* knobs) {

@@ -72,7 +72,8 @@ bool PlayOn(CQsjpTable& table, int32_t* out) {
     if (n <= 0) return false;
     int32_t highest = 0;
     for (int32_t i = 1; i < n; ++i)
-        if (CardOrder(hand[i], table.GetLevelRank()) > CardOrder(hand[highest], table.GetLevelRank()))
+        if (CardOrder(hand[i], table.GetLevelRank()) >
+            CardOrder(hand[highest], table.GetLevelRank()))
             highest = i;
     auto play = [&](int32_t card) {
         PlayCardsRecord record = Single(table, chair, card);

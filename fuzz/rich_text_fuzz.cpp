@@ -8,37 +8,11 @@
 #include <vector>
 
 #include "engine/canvas_entity.h"
-#include "engine/game_core.h"
 #include "engine/input_state.h"
-#include "engine/object_module.h"
 #include "engine_ui/rich_text.h"
-#include "platform/clock.h"
-#include "platform/font.h"
-#include "platform/shell.h"
+#include "fuzz/object_engine.h"
 
 namespace {
-
-struct Engine {
-    Engine() : clock(1000) {
-        clock.Install();
-        plat::UseFakeGlyphs(true);
-        plat::SetShellRecorder([](const std::vector<std::string>&) {});  // nothing is started
-        objects = new ObjectModule;
-        core.LoadModule(objects, true, false);
-        objects->SetViewCenter(200, 150);
-        objects->SetViewSize(400, 300);
-        objects->GetFontRenderer();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock.Advance(11);
-            core.Run();
-        }
-    }
-    plat::FakeClock clock;
-    GameCore core;
-    ObjectModule* objects = nullptr;
-};
 
 void Check(const RichText& view) {
     int count = 0;
@@ -49,7 +23,7 @@ void Check(const RichText& view) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Engine* engine = new Engine;
+    static FuzzObjectEngine* engine = new FuzzObjectEngine;
     if (size < 2) return 0;
     const uint8_t mode = data[0];
     const int width = 4 + (data[1] & 63), height = 4 + (data[1] >> 6) * 20;

@@ -89,7 +89,8 @@ void CInputBar::Layout() {
     // The size the side panel gives the bar (its own, not its body's); the picture's until then.
     const int width = int(EntityBase::GetWidth() > 0 ? EntityBase::GetWidth() : GetWidth());
     const int height = int(EntityBase::GetHeight() > 0 ? EntityBase::GetHeight() : GetHeight());
-    const double left = GetX() - width / 2.0, top = GetY() - height / 2.0;
+    const double x0 = EntityBase::GetX(), y0 = EntityBase::GetY();
+    const double left = x0 - width / 2.0, top = y0 - height / 2.0;
     double x = left + 20;
     for (EntityBase* button : m_buttons) {
         if (!button) continue;
@@ -103,6 +104,7 @@ void CInputBar::Layout() {
     if (width > 0 && height > 0) {
         m_body->SetCanvasSize(width, height);
         m_body->EntityBase::Resize(width, height);
+        m_body->MoveTo(x0, y0);  // the bar's place is its own, the body follows it
         m_body->Clear();
         DrawStretchedEnds(m_body, &bar, 0, 0, width, height);
     }

@@ -61,6 +61,7 @@ bool ManifestRow::IsSound() const {
 
 std::string ManifestRow::FileName() const {
     if (kind == "midi") return name + ".mid";
+    if (kind == "text") return name + ".txt";
     return name + (IsSound() ? ".wav" : ".png");
 }
 
@@ -82,7 +83,9 @@ const std::vector<std::string_view>& ArtKinds() {
         "character", "icon", "burst", "plane", "glow", "dot", "leveltable", "suits",
         "template", "arrow", "field",
         // sounds
-        "sox", "female", "male", "midi"};
+        "sox", "female", "male", "midi",
+        // texts
+        "text"};
     return kinds;
 }
 
@@ -118,7 +121,7 @@ bool ParseArtManifest(std::string_view text, ArtManifest& out, std::string& erro
             return fail("unknown kind '" + r.kind + "'");
         if (!f[2].empty() && !ParseSize(f[2], r.width, r.height))
             return fail("size '" + std::string(f[2]) + "' is not WIDTHxHEIGHT");
-        if (!r.IsSound() && r.width == 0) return fail("a picture needs a size");
+        if (!r.IsSound() && r.kind != "text" && r.width == 0) return fail("a picture needs a size");
         if (!f[3].empty() && !ParseNumber(f[3], 1, 256, r.frames))
             return fail("frames must be 1..256");
         if (!f[4].empty() && !ParseNumber(f[4], 1, 65535, r.delay))

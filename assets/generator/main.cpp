@@ -22,6 +22,7 @@
 #include "assets/generator/png_strip.h"
 #include "assets/generator/sound_tools.h"
 #include "platform/font.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -86,6 +87,21 @@ int main(int argc, char** argv) {
             tools.push_back({RunSox(row.text, path)});
         } else if (row.kind == "female" || row.kind == "male") {
             tools.push_back(RunEspeak(row.text, row.kind == "female", path));
+        } else if (row.kind == "text") {
+            // The text in GBK with its blank-separated words joined by '|' (the manifest's own
+            // separator cannot stand in a field).
+            std::string words, word;
+            for (char c : row.text + " ") {
+                if (c != ' ') {
+                    word += c;
+                    continue;
+                }
+                if (word.empty()) continue;
+                words += (words.empty() ? "" : "|") + word;
+                word.clear();
+            }
+            const std::string gbk = plat::Utf8ToGbk(words);
+            if (!WriteBytes(path, {gbk.begin(), gbk.end()})) return Fail("cannot write " + path);
         } else if (row.kind == "midi") {
             const int program = int(row.Colour(0, 0x000049) & 0x7f);  // flute by default
             if (!WriteBytes(path, WriteMidiTune(row.text, program, row.delay)))

@@ -57,7 +57,9 @@ std::map<std::string, Pack>& Packs() {
 
 ResourceEntry* Find(Pack& p, const ManifestRow& row) {
     return p.res->GetResource(
-        MakeResourceKey(plat::Utf8ToGbk(row.name) + (row.IsSound() ? ".sound" : ".imge")));
+        MakeResourceKey(plat::Utf8ToGbk(row.name) + (row.IsSound()        ? ".sound"
+                                                     : row.kind == "text" ? ".text"
+                                                                          : ".imge")));
 }
 
 TEST(AssetPacks, EveryNameTheTableLoadsIsARow) {
@@ -131,7 +133,7 @@ TEST(AssetPacks, EveryRowIsInItsPackWithItsSizeAndFrames) {
         for (const ManifestRow& row : p.manifest.rows) {
             ResourceEntry* e = Find(p, row);
             ASSERT_NE(e, nullptr) << pack << ": " << row.name;
-            if (row.IsSound()) continue;
+            if (row.IsSound() || row.kind == "text") continue;
             OwnedPicture pic;
             ASSERT_EQ(DecodePicture(e->data.get(), e->length, e->extensionHash, &pic), 1)
                 << row.name;
@@ -143,6 +145,29 @@ TEST(AssetPacks, EveryRowIsInItsPackWithItsSizeAndFrames) {
             }
         }
     }
+}
+
+TEST(AssetPacks, EveryFaceOfTheEmoticonIndexHasItsPictures) {
+    Pack& faces = Packs().at("pnfaces_pelpel");
+    const ManifestRow* index = faces.manifest.Find(U8(u8"表情索引"));
+    ASSERT_NE(index, nullptr);
+    ResourceEntry* e = Find(faces, *index);
+    ASSERT_NE(e, nullptr);
+    const std::string gbk(reinterpret_cast<const char*>(e->data.get()), e->length);
+    int count = 0;
+    for (size_t from = 0; from < gbk.size(); ++count) {
+        const size_t bar = std::min(gbk.find('|', from), gbk.size());
+        const std::string entry = gbk.substr(from, bar - from);
+        const std::string name = plat::GbkToUtf8(entry.substr(0, entry.find('=')));
+        EXPECT_EQ(plat::Utf8ToGbk(name).size(), 4u) << name;  // '#' + name: the five-byte code
+        int rows = 0;
+        for (auto& [pack, p] : Packs())
+            rows += (p.manifest.Find("pnfs" + name) != nullptr) +
+                    (p.manifest.Find("pnf" + name) != nullptr);
+        EXPECT_EQ(rows, 2) << name;
+        from = bar + 1;
+    }
+    EXPECT_GE(count, 3);
 }
 
 TEST(AssetPacks, SoundsAreWavFilesWithSamples) {
