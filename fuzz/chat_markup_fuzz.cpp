@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r->flags & RUN_LINK_START) view->OpenLinkRun(r);
     }
     view->OpenUrl(text.c_str());
-    engine->objects->RemoveObject(view, false);
+    engine->objects->RemoveObject(view->GetId());
+    engine->Frames(4);  // the deferred removals run
     return 0;
 }

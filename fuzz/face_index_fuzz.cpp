@@ -10,7 +10,6 @@
 #include "side_panel/face_picker.h"
 #include "side_panel/side_panel_commands.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzObjectEngine* engine = new FuzzObjectEngine;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -34,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MakeEventRecord(&next, picker->GetId(), CMD_FACE_PAGE_NEXT, 0, 0);
         picker->OnEvent(&next);
     }
-    engine->objects->RemoveObject(picker, false);
+    engine->objects->RemoveObject(picker->GetId());
+    engine->Frames(4);  // the deferred removals run
     return 0;
 }

@@ -21,9 +21,9 @@ using namespace rich_markup;
 
 namespace {
 
+// As the scanner reads characters: any byte above 0x80 takes the next byte with it.
 bool IsLeadByte(char c) {
-    const auto b = uint8_t(c);
-    return b >= 0x81 && b <= 0xFE;
+    return uint8_t(c) > 0x80;
 }
 
 // A decimal value after a key, saturated into [INT_MIN, INT_MAX] instead of overflowing.

@@ -15,8 +15,8 @@ std::string CLookCardRequestBox::RequestLine(const char* requester, const char* 
 int CLookCardRequestBox::Show(const char* requester, const char* picture, const EventRecord* ok,
                               const EventRecord* cancel) {
     m_nameLength = requester ? int(std::strlen(requester)) : 0;
-    return Create(RequestLine(requester, "请求看牌!").c_str(), ok, cancel, 0, kNoticeStyle,
-                  picture, "同意", "拒绝");
+    return Create(RequestLine(requester, "请求看牌!").c_str(), ok, cancel, 0, kNoticeStyle, picture,
+                  "同意", "拒绝");
 }
 
 int CLookCardRequestBox::NoticeTextWidth() const {

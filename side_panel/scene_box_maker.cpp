@@ -52,4 +52,6 @@ public:
 
 }  // namespace
 
-void InstallSceneBoxes() { InstallSceneBoxMaker(std::make_unique<SysMsgBoxMaker>()); }
+void InstallSceneBoxes() {
+    InstallSceneBoxMaker(std::make_unique<SysMsgBoxMaker>());
+}

@@ -26,7 +26,9 @@ int CSysMsgBox::GetFontSize() {
     return fs > 0 ? fs : 14;
 }
 
-int CSysMsgBox::GetTextWidth() { return GetFontSize() * GetCharsPerLine(); }
+int CSysMsgBox::GetTextWidth() {
+    return GetFontSize() * GetCharsPerLine();
+}
 
 int CSysMsgBox::WrappedHeight(const std::string& text, int width) {
     if (text.empty()) return 0;
@@ -259,7 +261,9 @@ void CSysMsgBox::OnOk() {
     Answer(m_ok);
 }
 
-void CSysMsgBox::OnCancel() { Answer(m_cancel); }
+void CSysMsgBox::OnCancel() {
+    Answer(m_cancel);
+}
 
 void CSysMsgBox::DrawTitle() {
     CanvasEntity* title = GetTitleCanvas();

@@ -176,12 +176,16 @@ TEST_F(ChatBoxTest, InputBarSlotsPhrasesAndSubmit) {
     // Appended text and Enter: the text goes to the side panel as CMD_SEND_CHAT_TEXT.
     bar->AppendInput("你好");
     EXPECT_EQ(bar->GetInputBox()->PlainText(), "你好");
-    m_panel->events.clear();
+    std::string sent;
+    m_panel->onEvent = [&sent](const EventRecord& e) {
+        if (e.code != CMD_SEND_CHAT_TEXT) return;
+        const char* text = reinterpret_cast<const char*>(e.param1);
+        sent = text;
+        delete[] text;  // the side panel owns the submitted text
+    };
     bar->SubmitInput();
     Deliver();
-    bool sent = false;
-    for (const EventRecord& e : m_panel->events) sent |= e.code == CMD_SEND_CHAT_TEXT;
-    EXPECT_TRUE(sent);
+    EXPECT_EQ(sent, "你好");
     bar->AppendInput("x");
     bar->ClearInput();
     EXPECT_EQ(bar->GetInputBox()->PlainText(), "");

@@ -142,6 +142,8 @@ TEST_F(ChatViewTest, EscapedTextStartsNoTagAndKeepsEmoticonsAndColours) {
         {"##<u>", "#<u>"},
         {"a>b", "a>b"},
         {"#R红", "红"},
+        // A byte above 0x80 pairs with the next one as the scanner reads it, '#' included.
+        {"\xff#<s=999>a", "\xff#<s=999>a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
