@@ -80,8 +80,8 @@ const std::vector<std::string_view>& ArtKinds() {
         // pictures
         "face", "back", "button", "check", "digits", "glyph", "word", "pop", "blink", "dots",
         "panel", "board", "badge", "bar", "pattern", "logo", "coin", "star", "bubble", "emoticon",
-        "character", "icon", "burst", "plane", "glow", "dot", "leveltable", "suits",
-        "template", "arrow", "field",
+        "character", "icon", "burst", "plane", "glow", "dot", "leveltable", "suits", "template",
+        "arrow", "field",
         // sounds
         "sox", "female", "male", "midi",
         // texts
