@@ -139,6 +139,8 @@ struct MatchScreenValues {
     int feeKind = 0;
     int round = 0;
     int pointsNeeded = 0;
+    int resultValue = 0;  // the last result's match value and rank
+    int rank = 0;
 };
 
 class CGameServerClient;

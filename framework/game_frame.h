@@ -25,6 +25,8 @@
 class CanvasEntity;
 class MessageSequencer;
 class PictureFont;
+class PictureNumber;
+class RichText;
 struct ActionGroup;
 class PictureButton;
 class PictureEntity;
@@ -97,10 +99,21 @@ public:
     // The record is zeroed after both children saw it.
     virtual void OnPlayerChanged(PlayerRecord* record);
     virtual void OnStatusCmd20();
-    // The late match notices (the notifications' bodies, followed by a zero byte): the end
-    // animation and the result dialog are not shown yet.
-    virtual void OnStatusCmd27(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void OnStatusCmd29(const uint8_t* /*body*/, size_t /*length*/) {}
+    // The late match notices, queued through the sequencer as copies of 40 and 224 bytes (a
+    // shorter body is filled with zeros): the end animation and the result dialog.
+    virtual void OnStatusCmd27(const uint8_t* body, size_t length);
+    virtual void OnStatusCmd29(const uint8_t* body, size_t length);
+    virtual void ShowMatchEndAnimation();
+    // The 224-byte result record: kept, and shown unless the dialog is up already.
+    virtual void ShowMatchResult(const uint8_t* record);
+    virtual void HideMatchResult();
+    void OpenAwardPage();
+    void OpenAwardPage2();
+    CanvasEntity* GetResultDialog() const { return m_resultDialog; }
+    EntityBase* GetAwardButton() const { return m_awardButton; }
+    const std::string& GetPrizeLines() const { return m_prizeLines; }
+    const uint8_t* GetKeptResult() const { return m_matchResult; }
+    static constexpr size_t kMatchResultSize = 224;
     virtual void OnStatusCmd21(intptr_t value);
     virtual void OnStatusCmd104(intptr_t value);
     virtual void OnStatusCmd62(intptr_t value);
@@ -235,6 +248,8 @@ protected:
     // The sign-up button under the wait animation, the fee line `feeGap` pixels right of it.
     void OfferSignUp(int feeGap);
     void PauseButton(PictureButton* button);
+    int OnLateMatchCommand(EventRecord* event);
+    EntityBase* AddResultButton(const char* picture, int32_t code, double x, double y);
     void SendExitRequest(const char* reason);
     EntityBase* AddMessageBox(const std::string& text, const EventRecord* ok,
                               const EventRecord* cancel, int seconds, int style,
@@ -277,6 +292,13 @@ protected:
     PictureFont* m_restLine = nullptr;
     ActionHandle m_countdown{};
     ActionGroup* m_beginGroup = nullptr;
+    CanvasEntity* m_resultDialog = nullptr;
+    CanvasEntity* m_resultMask = nullptr;
+    PictureNumber* m_rankNumber = nullptr;
+    RichText* m_prizeText = nullptr;
+    EntityBase* m_awardButton = nullptr;
+    std::string m_prizeLines;
+    uint8_t m_matchResult[kMatchResultSize] = {};
     int m_closeSeconds = 15;
     int m_maximized = 1;
 };

@@ -2,7 +2,9 @@
 // their closing delay, sign-up and withdrawal, the countdown to the start with the fee, the
 // match begin, elimination rounds, the tables still playing and the welcome line. Made in match
 // mode only; in other rooms every operation finds no widget and does nothing.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/canvas_entity.h"
@@ -10,6 +12,8 @@
 #include "engine_ui/message_sequencer.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_font.h"
+#include "engine_ui/picture_number.h"
+#include "engine_ui/rich_text.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
@@ -84,6 +88,7 @@ void CGameFrame::LayoutMatchWidgets() {
     if (m_countdownLine) m_countdownLine->MoveTo(cx, r.top + h / 2);
     if (m_roundLine) m_roundLine->MoveTo(cx, r.top + h / 2);
     if (m_autoPlayMark) m_autoPlayMark->MoveTo(cx, r.top + h / 2);
+    if (m_resultDialog) m_resultDialog->MoveTo(cx, r.top + 3 * h / 5);
     if (m_withdraw)
         m_withdraw->MoveTo(r.left + m_withdraw->GetWidth() / 2,
                            r.bottom - m_withdraw->GetHeight() / 2);
@@ -418,6 +423,8 @@ int CGameFrame::OnMatchCommand(EventRecord* event) {
         case CMD_MATCH_WITHDRAW: WithdrawMatch(); return 1;
         case CMD_COUNTDOWN_TICK: ShowCountdown(); return 1;
         case CMD_NEXT_ROUND: OnNextRoundTimer(); return 1;
+        case CMD_AWARD_PAGE: OpenAwardPage(); return 1;
+        case CMD_EXCHANGE_PAGE: OpenAwardPage2(); return 1;
         case CMD_MATCH_READY: {
             std::string text;
             if (CGameApp* app = GetGameApp())
@@ -425,11 +432,195 @@ int CGameFrame::OnMatchCommand(EventRecord* event) {
                     client->RequestMatchReady(text);
             return 1;
         }
-        default: return 0;
+        default: return OnLateMatchCommand(event);
     }
 }
 
 MessageSequencer* GetSceneSequencer() {
     CGameFrame* frame = GetMainScene();
     return frame ? frame->GetSequencer() : nullptr;
+}
+
+// ---- Late notices, end animation, result dialog, award pages ----
+
+namespace {
+
+constexpr size_t kStatus27Size = 40;
+constexpr double kResultZ = 60000;
+constexpr double kMaskZ = 50000;
+constexpr uint32_t kAwardColor = 0xffff;
+constexpr uint32_t kGradeColor = 0xffff00;
+
+// The words of the result record the client reads.
+struct MatchResult {
+    int32_t userId, matchValue, rank, gradePoints, tickets, silver, awardId;
+    std::string awardText;
+    int32_t newGrade, newGradePoints, third;
+};
+
+MatchResult ReadMatchResult(const uint8_t* r) {
+    auto word = [r](size_t at) { return plat::GetLeI32(r + at); };
+    return {word(12), word(16), word(20), word(24), word(28), word(32), word(36),
+            plat::FieldText(reinterpret_cast<const char*>(r) + 44, 180 - 44),
+            word(180), word(184), word(188)};
+}
+
+}  // namespace
+
+void CGameFrame::OnStatusCmd27(const uint8_t* body, size_t length) {
+    if (m_beginGroup) {
+        StopGroup(m_beginGroup);
+        m_beginGroup = nullptr;
+    }
+    if (!m_sequencer) return;
+    uint8_t copy[kStatus27Size] = {};
+    if (body) std::memcpy(copy, body, std::min(length, sizeof copy));
+    m_sequencer->Post(GetId(), CMD_MATCH_STATUS_27, copy, sizeof copy);
+}
+
+void CGameFrame::OnStatusCmd29(const uint8_t* body, size_t length) {
+    if (!m_sequencer) return;
+    uint8_t copy[kMatchResultSize] = {};
+    if (body) std::memcpy(copy, body, std::min(length, sizeof copy));
+    m_sequencer->Post(GetId(), CMD_MATCH_RESULT_29, copy, sizeof copy);
+}
+
+void CGameFrame::ShowMatchEndAnimation() {
+    HideMatchWaitWidgets();
+    HideCenterAnimation();
+    PlaySoundEffect("Snd_GameWin", 1, nullptr);
+    ShowCenterAnimation("animation_MatchEnd");
+}
+
+EntityBase* CGameFrame::AddResultButton(const char* picture, int32_t code, double x, double y) {
+    PictureView view;
+    GetRes(&view, picture, 0);
+    EventRecord click;
+    MakeEventRecord(&click, GetId(), code, 0, 0);
+    auto* button = new PictureButton;
+    AddObject(button);
+    button->Create(&view, &click, PBF_ENTER_KEY, 0);
+    button->MoveTo(x, y < 0 ? m_resultDialog->GetBottom() - 10 - button->GetHeight() / 2 : y);
+    button->SetZ(m_resultDialog->GetZ() + 0.02);
+    m_resultDialog->AddChild(button, LINK_PART);
+    button->Show();
+    button->Invalidate();
+    return button;
+}
+
+void CGameFrame::ShowMatchResult(const uint8_t* record) {
+    if (!record) return;
+    std::memcpy(m_matchResult, record, kMatchResultSize);
+    HideMatchWaitWidgets();
+    SendTo(m_mainGame, CMD_MATCH_RESULT_53, 0);
+    if (m_resultDialog && m_resultDialog->IsVisible()) return;
+    CGameApp* app = GetGameApp();
+    if (!app) return;
+    const MatchResult r = ReadMatchResult(m_matchResult);
+    app->GetMatchScreen().resultValue = r.matchValue;
+    app->GetMatchScreen().rank = r.rank;
+    if (TablePlayerRecord* player = app->FindTablePlayer(r.userId)) {
+        player->matchGrade = r.newGrade;
+        player->word100 = r.newGradePoints;
+        player->matchValue = r.third;
+    }
+    PictureView dialog;
+    GetRes(&dialog, "MatchResultDlg", 0);
+    if (!m_resultDialog) {
+        m_resultDialog = dynamic_cast<CanvasEntity*>(
+            CreateCanvas(std::max(1, dialog.width), std::max(1, dialog.height), 0xff00ff));
+        if (!m_resultDialog) return;
+        m_resultDialog->SetTopmost();
+        m_resultDialog->SetDraggable(true);
+        m_rankNumber = new PictureNumber;
+        AddObject(m_rankNumber);
+        m_rankNumber->LoadDigits("digit_MatchRank", 2);
+        PictureView first, place;
+        GetRes(&first, "char_第", 0);
+        GetRes(&place, "char_名", 0);
+        m_rankNumber->AddGlyph("第", &first);
+        m_rankNumber->AddGlyph("名", &place);
+        m_rankNumber->Hide();
+        m_prizeText = new RichText;
+        AddObject(m_prizeText);
+        m_prizeText->Create(220, 100, 1033, 512);
+        m_prizeText->SetBackColor(0xff00ff);
+        m_prizeText->SetZ(m_resultDialog->GetZ() + 0.01);
+        m_resultDialog->AddChild(m_prizeText, LINK_PART);
+    }
+    m_resultDialog->Clear();
+    m_resultDialog->DrawPicture(&dialog, 0, 0, -1, -1, 0, 1);
+    if (const PlayerRecord* own = app->FindPlayer(app->GetUserID())) {
+        PictureView portrait;
+        GetRes(&portrait, GetCharacterPicture(own->characterId, 2).c_str(), 0);
+        if (portrait.record)
+            m_resultDialog->DrawPicture(&portrait, 15, 15, (portrait.width - 48) / 2, 48, 0, 1);
+    }
+    m_rankNumber->Redraw(m_resultDialog, 170.0, 30.0, FormatText("第%d名", r.rank).c_str(), 2);
+    m_prizeLines = "\r\n";
+    if (r.awardId > 0)
+        m_prizeLines += FormatText("  <c=%d>%s\r\n", int(kAwardColor), r.awardText.c_str());
+    if (r.silver != 0) m_prizeLines += FormatText("  银两   +%d\r\n", r.silver);
+    if (r.tickets != 0) m_prizeLines += FormatText("  奖券   +%d\r\n", r.tickets);
+    m_prizeLines += "\r\n";
+    if (r.gradePoints > 0)
+        m_prizeLines += FormatText("  <c=%d>段位分   +%d", int(kGradeColor), r.gradePoints);
+    m_prizeText->Clear();
+    m_prizeText->AppendMarkup(m_prizeLines.c_str());
+    const plat::RECT g = MainGameRect();
+    m_resultDialog->MoveTo((g.left + g.right) / 2.0, g.top + 3.0 * (g.bottom - g.top) / 5.0);
+    m_resultDialog->SetZ(kResultZ);
+    m_prizeText->MoveTo(m_resultDialog->GetLeft() + 140, m_resultDialog->GetTop() + 140);
+    m_resultDialog->Show();
+    m_resultDialog->Invalidate();
+    AddResultButton("btn_redcrossEx", CMD_CLOSE_WINDOW, m_resultDialog->GetRight() - 20,
+                    m_resultDialog->GetTop() + 20);
+    m_awardButton = AddResultButton(r.awardId < 1 ? "btn_ExChange" : "btn_Award",
+                                    r.awardId < 1 ? CMD_EXCHANGE_PAGE : CMD_AWARD_PAGE,
+                                    m_resultDialog->GetX(), -1);
+    if (!m_resultMask) {
+        m_resultMask = dynamic_cast<CanvasEntity*>(
+            CreateCanvas(std::max(1, int(g.right - g.left)), std::max(1, int(g.bottom - g.top)), 0));
+    }
+    if (m_resultMask) {
+        m_resultMask->SetAlpha(0.7);
+        m_resultMask->SetTopmost();
+        m_resultMask->Enable(true);
+        m_resultMask->MoveTo((g.left + g.right) / 2.0, (g.top + g.bottom) / 2.0);
+        m_resultMask->SetZ(kMaskZ);
+        m_resultMask->Show();
+        m_resultMask->Invalidate();
+    }
+    app->SortRankList();
+    RequestPlayerDetail();
+    SendTo(m_mainGame, CMD_MATCH_RESULT_52, 0);
+}
+
+void CGameFrame::HideMatchResult() {
+    if (m_resultDialog) m_resultDialog->Hide();
+    if (m_resultMask) m_resultMask->Hide();
+}
+
+void CGameFrame::OpenAwardPage() {
+    if (CGameApp* app = GetGameApp())
+        app->AskHallOpenUrl(FormatText("%s&act=lj&awardid=%d", app->GetAwardUrl().c_str(),
+                                       plat::GetLeI32(m_matchResult + 36)),
+                            1);
+}
+
+void CGameFrame::OpenAwardPage2() {
+    if (CGameApp* app = GetGameApp())
+        app->AskHallOpenUrl(FormatText("%s&act=dj", app->GetAwardUrl().c_str()), 1);
+}
+
+int CGameFrame::OnLateMatchCommand(EventRecord* event) {
+    if (event->code != CMD_MATCH_STATUS_27 && event->code != CMD_MATCH_RESULT_29) return 0;
+    auto* copy = reinterpret_cast<uint8_t*>(event->param1);
+    if (m_sequencer) m_sequencer->SendNext();
+    if (event->code == CMD_MATCH_STATUS_27)
+        ShowMatchEndAnimation();
+    else if (copy && size_t(event->param2) >= kMatchResultSize)
+        ShowMatchResult(copy);
+    delete[] copy;
+    return 1;
 }

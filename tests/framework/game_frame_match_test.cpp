@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
+#include "engine_ui/message_sequencer.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_font.h"
 #include "framework/scene_commands.h"
@@ -194,6 +197,41 @@ TEST_F(SceneMatchTest, ApplicationMatchAnswersReachTheScene) {
     EXPECT_FALSE(m_frame->GetCountdownLine()->IsVisible());
     Run(15100);
     EXPECT_TRUE(Closed());
+}
+
+TEST_F(SceneMatchTest, ResultsComeThroughTheSequencerAndAreKeptWhileShown) {
+    TablePlayerRecord& own = m_app->m_players.tablePlayers[0];
+    own.userId = 501;
+    m_app->m_commandLine.userId = 501;
+    uint8_t record[224] = {};
+    plat::SetLeI32(record + 12, 501);
+    plat::SetLeI32(record + 20, 3);      // rank
+    plat::SetLeI32(record + 32, 1200);   // silver
+    plat::SetLeI32(record + 36, 0);      // no award
+    std::memcpy(record + 44, "奖品", 5);
+    plat::SetLeI32(record + 180, 6);     // new grade
+    uint8_t status[40] = {};
+    m_frame->OnStatusCmd27(status, sizeof status);
+    m_frame->OnStatusCmd29(record, sizeof record);
+    EXPECT_EQ(m_frame->GetSequencer()->QueuedCount(), 1u);
+    Run(100);  // the end animation, then the result
+    ASSERT_NE(m_frame->GetResultDialog(), nullptr);
+    EXPECT_TRUE(m_frame->GetResultDialog()->IsVisible());
+    EXPECT_EQ(m_frame->GetPrizeLines(), "\r\n  银两   +1200\r\n\r\n");
+    EXPECT_EQ(m_app->GetMatchScreen().rank, 3);
+    EXPECT_EQ(own.matchGrade, 6);
+    EXPECT_TRUE(Logged("main 80000053"));
+    EXPECT_TRUE(Logged("main 80000052"));
+    TakeLog();
+    Send(CMD_EXCHANGE_PAGE);  // award id 0 offers the exchange page
+
+    plat::SetLeI32(record + 20, 1);
+    plat::SetLeI32(record + 180, 9);
+    m_frame->ShowMatchResult(record);  // shown already: only the copy changes
+    EXPECT_EQ(plat::GetLeI32(m_frame->GetKeptResult() + 20), 1);
+    EXPECT_EQ(m_app->GetMatchScreen().rank, 3);
+    EXPECT_EQ(own.matchGrade, 6);
+    EXPECT_FALSE(Logged("main 80000052"));
 }
 
 }  // namespace
