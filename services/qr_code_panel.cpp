@@ -105,6 +105,7 @@ void CQrCodePanel::Relayout() {
     const int bx = (r.right - r.left) - 55, by = r.top + 55;
     m_button->MoveTo(bx, by);
     m_button->Show();
+    m_button->Invalidate();
     if (!m_card) return;
     const int cx = bx - 115, cy = by + 140;
     m_card->MoveTo(cx, cy);

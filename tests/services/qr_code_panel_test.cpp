@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/canvas_entity.h"
+#include "engine/picture_entity.h"
 #include "engine/resource_module.h"
 #include "engine_ui/picture_button.h"
 #include "platform/record_io.h"
@@ -72,6 +73,8 @@ TEST_F(QrCodePanelTest, ACodeOnAHiddenCardThatThePhoneButtonToggles) {
     panel->GetViewRect(&r);
     const int bx = (r.right - r.left) - 55, by = r.top + 55;
     EXPECT_EQ(panel->GetPhoneButton()->GetX(), bx);
+    EXPECT_TRUE(panel->GetPhoneButton()->GetPictureEntity()->IsVisible());
+    EXPECT_EQ(panel->GetPhoneButton()->GetPictureEntity()->GetX(), bx);
     EXPECT_EQ(card->GetX(), bx - 115);
     EXPECT_EQ(card->GetY(), by + 140);
     EXPECT_EQ(qr->GetX(), bx - 115 - 3);
