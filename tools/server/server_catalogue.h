@@ -44,5 +44,5 @@ struct RequestSpec {
     int32_t replySize;  // bytes of the default success reply (zeros unless built)
 };
 
-// The spec of a code, null when the server does not know it.
+// The catalogue entry of a code, null when the server does not know it.
 const RequestSpec* FindRequestSpec(int32_t code);
