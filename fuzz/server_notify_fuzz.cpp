@@ -11,6 +11,7 @@
 #include "framework/notify_codes.h"
 #include "framework/server_notify_handler.h"
 #include "platform/process.h"
+#include "rules/game_state_holder.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ public:
     int GetPlayerCount() override { return 3; }
     EngineObject* GetGameView() override { return &view; }
     EngineObject* GetSidePanel() override { return &panel; }
-    GameStateHolder* GetGameStateHolder() override { return &holder; }
+    CGameStateHolder* GetGameStateHolder() override { return &holder; }
     void Disconnect() override {}
 
     ReadingTarget view, panel;
-    GameStateHolder holder;
+    CQsjpGameStateHolder holder;
 };
 
 }  // namespace
