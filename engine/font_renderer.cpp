@@ -78,7 +78,7 @@ void FontRenderer::SelectFont(int size, int weight, const char* face, int italic
     std::memcpy(m_style.face, name, sizeof(name));
     if (m_source)
         m_hasFont = m_source->SelectFont(
-            plat::FontSpec{size, weight, italic != 0, underline != 0, std::string(name)});
+            plat::FontRequest{size, weight, italic != 0, underline != 0, std::string(name)});
     m_half = (size + 1) / 2;
 }
 

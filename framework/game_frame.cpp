@@ -32,11 +32,11 @@ constexpr double kSideBorderZ = 100000;
 constexpr double kBottomBorderZ = 100001;
 
 // The frame buttons: picture and click command, in FrameButton order.
-struct ButtonSpec {
+struct ButtonEntry {
     const char* picture;
     int32_t command;
 };
-constexpr ButtonSpec kButtons[CGameFrame::BTN_COUNT] = {
+constexpr ButtonEntry kButtons[CGameFrame::BTN_COUNT] = {
     {"btnFrameClose", CMD_FRAME_CLOSE}, {"btnFrameFit", CMD_FRAME_FIT},
     {"btnFrameMin", CMD_FRAME_MINIMIZE}, {"btnSet2", CMD_FRAME_SETTINGS},
     {"btnHelp2", CMD_FRAME_HELP},        {"btnShop2", CMD_FRAME_SHOP},

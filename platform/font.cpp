@@ -53,18 +53,18 @@ public:
 
     bool Start() { return FT_Init_FreeType(&m_library) == 0 && FcInit(); }
 
-    bool SelectFont(const FontSpec& request) override {
+    bool SelectFont(const FontRequest& request) override {
         if (request.size <= 0) return false;
         Match match;
         if (!Find(FontFamilyForFace(request.face), request, &match)) return false;
-        m_spec = request;
+        m_request = request;
         m_face = match.face;
         m_emboldenFace =
             match.embolden || (request.weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD);
         m_slantFace = match.slanted || (request.italic && match.slant == FC_SLANT_ROMAN);
         Match fallback;
         m_fallback =
-            Find(kFallbackFamily, FontSpec{request.size, FW_NORMAL, false, false, {}}, &fallback)
+            Find(kFallbackFamily, FontRequest{request.size, FW_NORMAL, false, false, {}}, &fallback)
                 ? fallback.face
                 : nullptr;
         m_emboldenFallback = request.weight >= 600;
@@ -82,7 +82,7 @@ public:
             embolden = m_emboldenFallback;
             slant = m_slantFallback;
         }
-        const int size = m_spec.size;
+        const int size = m_request.size;
         if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return 0;
         // The baseline splits the cell as the font's ascender and descender split its height.
         const double ascender = face->ascender, descender = -face->descender;
@@ -103,7 +103,7 @@ public:
             advance = static_cast<int>((slot->advance.x + 32) >> 6);
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) Blend(slot, baseline, bitmap);
         }
-        if (m_spec.underline) {
+        if (m_request.underline) {
             const int thickness = std::max(1, size / 16);
             const int top = std::min(baseline + std::max(1, size / 16), size - thickness);
             for (int y = top; y < top + thickness; ++y)
@@ -142,7 +142,7 @@ private:
     }
 
     // The file fontconfig picks for the family with the weight and slant asked for.
-    bool Find(const std::string& family, const FontSpec& request, Match* out) {
+    bool Find(const std::string& family, const FontRequest& request, Match* out) {
         const std::string key =
             family + '\n' + std::to_string(request.weight) + '\n' + std::to_string(request.italic);
         auto known = m_matches.find(key);
@@ -198,7 +198,7 @@ private:
     FT_Library m_library = nullptr;
     std::map<std::string, FT_Face> m_faces;
     std::map<std::string, Match> m_matches;
-    FontSpec m_spec;
+    FontRequest m_request;
     FT_Face m_face = nullptr;
     FT_Face m_fallback = nullptr;
     bool m_emboldenFace = false, m_slantFace = false;
@@ -237,7 +237,7 @@ std::string FontFamilyForFace(std::string_view gbkFace) {
     return family;
 }
 
-bool FakeGlyphSource::SelectFont(const FontSpec& request) {
+bool FakeGlyphSource::SelectFont(const FontRequest& request) {
     if (request.size <= 0) return false;
     m_font = request;
     m_selected.push_back(request);

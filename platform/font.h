@@ -17,7 +17,7 @@ constexpr int FW_BOLD = 700;
 
 // What CreateFont is given: the character (em) height in pixels, GDI weight, italic, underline
 // and the face name (GBK).
-struct FontSpec {
+struct FontRequest {
     int size = 0;
     int weight = FW_NORMAL;
     bool italic = false;
@@ -37,7 +37,7 @@ class GlyphSource {
 public:
     virtual ~GlyphSource() = default;
     // Makes the font current; false when nothing can draw it (the previous font stays).
-    virtual bool SelectFont(const FontSpec& request) = 0;
+    virtual bool SelectFont(const FontRequest& request) = 0;
     // Draws one character (a Unicode code point) with the top-left corner of its cell at (0, 0):
     // the cell is the font's size high, the baseline where the font puts it. Coverage already in
     // the bitmap is kept where it is higher. With underline the line runs across cellWidth.
@@ -63,12 +63,12 @@ std::string FontFamilyForFace(std::string_view gbkFace);
 // drawn.
 class FakeGlyphSource : public GlyphSource {
 public:
-    bool SelectFont(const FontSpec& request) override;
+    bool SelectFont(const FontRequest& request) override;
     int TextOut(char32_t ch, int cellWidth, const GlyphBitmap& bitmap) override;
 
     int m_level = 255;
-    FontSpec m_font;
-    std::vector<FontSpec> m_selected;
+    FontRequest m_font;
+    std::vector<FontRequest> m_selected;
     std::vector<char32_t> m_drawn;
 };
 

@@ -193,11 +193,11 @@ std::u32string Utf8ToCodePoints(std::string_view s) {
 }
 
 TextMask RenderText(plat::GlyphSource& glyphs, std::string_view utf8, const TextStyle& style) {
-    plat::FontSpec spec;
-    spec.size = style.size;
-    spec.weight = style.weight;
-    spec.face = style.face;
-    if (!glyphs.SelectFont(spec)) return {};
+    plat::FontRequest font;
+    font.size = style.size;
+    font.weight = style.weight;
+    font.face = style.face;
+    if (!glyphs.SelectFont(font)) return {};
     const std::u32string text = Utf8ToCodePoints(utf8);
     // A generous cell: glyphs may reach past the em box above and below.
     const int pad = style.size / 2 + 2;

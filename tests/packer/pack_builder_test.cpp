@@ -58,7 +58,7 @@ TEST_F(PackBuilder, PackedFolderReadsBackThroughTheResourceModule) {
 TEST_F(PackBuilder, PicturesConvertedToPpsDecodeToTheSamePixels) {
     PackOptions options;
     options.toPps = true;
-    options.strips["card.png"] = StripSpec{2, 70};
+    options.strips["card.png"] = StripLayout{2, 70};
     std::vector<PackSource> entries;
     std::string error;
     ASSERT_TRUE(CollectFolder(m_native + "/src", options, entries, error)) << error;
@@ -104,7 +104,7 @@ TEST_F(PackBuilder, RefusesWhatItCannotPack) {
     EXPECT_NE(error.find("cannot be written in GBK"), std::string::npos) << error;
 
     PackOptions badStrip;
-    badStrip.strips["card.png"] = StripSpec{3, 10};  // 4 pixels do not cut into 3
+    badStrip.strips["card.png"] = StripLayout{3, 10};  // 4 pixels do not cut into 3
     ASSERT_TRUE(plat::DeleteFile(m_dir + "src/card.bmp"));
     entries.clear();
     EXPECT_FALSE(CollectFolder(m_native + "/src", badStrip, entries, error));

@@ -34,7 +34,7 @@ bool WriteOut(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 int Convert(int argc, char** argv) {
-    StripSpec strip;
+    StripLayout strip;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
@@ -67,7 +67,7 @@ int Convert(int argc, char** argv) {
 bool AddStrip(const std::string& layout, PackOptions& options) {
     const size_t eq = layout.find('=');
     if (eq == std::string::npos || eq == 0) return false;
-    StripSpec s;
+    StripLayout s;
     std::string count = layout.substr(eq + 1), delay;
     if (const size_t colon = count.find(':'); colon != std::string::npos) {
         delay = count.substr(colon + 1);

@@ -64,7 +64,7 @@ bool CutStrip(const PictureRecord& picture, int frames, int delay, PictureRecord
 }
 
 bool PictureToPps(const std::vector<uint8_t>& file, std::string_view extension,
-                  const StripSpec& strip, std::vector<uint8_t>& out, std::string& error) {
+                  const StripLayout& strip, std::vector<uint8_t>& out, std::string& error) {
     PictureRecord pic;
     const std::string ext(extension);
     if (!DecodePicture(file.data(), file.size(), ExtensionHash(ext.c_str()), &pic)) {
@@ -140,7 +140,7 @@ bool CollectFolder(const std::string& nativeFolder, const PackOptions& options,
         const bool picture = extension == ".png" || extension == ".gif";
         if (strip != options.strips.end() || (options.toPps && picture)) {
             std::vector<uint8_t> pps;
-            const StripSpec layout = strip != options.strips.end() ? strip->second : StripSpec{};
+            const StripLayout layout = strip != options.strips.end() ? strip->second : StripLayout{};
             if (!PictureToPps(s.bytes, extension, layout, pps, error)) {
                 error = name + ": " + error;
                 return false;

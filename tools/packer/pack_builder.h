@@ -19,14 +19,14 @@ struct PackSource {
 };
 
 // A picture holding `frames` equal frames side by side, each shown `delay` ms.
-struct StripSpec {
+struct StripLayout {
     int frames = 1;
     int delay = 100;
 };
 
 struct PackOptions {
     bool toPps = false;                       // PNG and GIF pictures become .pps
-    std::map<std::string, StripSpec> strips;  // by file name (UTF-8), converted to .pps
+    std::map<std::string, StripLayout> strips;  // by file name (UTF-8), converted to .pps
 };
 
 // The pack bytes: header with both counts, the directory, then every entry in order.
@@ -39,7 +39,7 @@ bool CutStrip(const PictureRecord& picture, int frames, int delay, PictureRecord
 // A PNG or GIF file (by its extension, with the dot) as a .pps block of the best packing,
 // cut into a strip when `strip` has more than one frame.
 bool PictureToPps(const std::vector<uint8_t>& file, std::string_view extension,
-                  const StripSpec& strip, std::vector<uint8_t>& out, std::string& error);
+                  const StripLayout& strip, std::vector<uint8_t>& out, std::string& error);
 
 // The files of a native folder (not its subfolders), sorted by name, as pack entries. False with
 // a message on a name that GBK cannot hold, two files of one resource name, an unreadable file

@@ -423,9 +423,9 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
 bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* reply,
                           std::string* note) {
     const bool waited = request.replyWanted == 1;
-    const RequestSpec* spec = FindRequestSpec(request.code);
-    if (spec && request.body.size() < size_t(spec->bodySize)) {
-        *note = "short body, " + std::to_string(spec->bodySize) + " bytes expected";
+    const CatalogueEntry* entry = FindCatalogueEntry(request.code);
+    if (entry && request.body.size() < size_t(entry->bodySize)) {
+        *note = "short body, " + std::to_string(entry->bodySize) + " bytes expected";
         if (!waited) {
             *note += ", dropped";
             return false;
@@ -453,13 +453,13 @@ bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* 
 
 bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Reply* reply) {
     const std::vector<uint8_t>& body = request.body;
-    const RequestSpec* spec = FindRequestSpec(request.code);
-    if (!spec) {
+    const CatalogueEntry* entry = FindCatalogueEntry(request.code);
+    if (!entry) {
         reply->result = SRV_ERR_UNSUPPORTED;
         return true;
     }
     reply->result = SRV_ERR_SUCCESS;
-    reply->body.assign(size_t(spec->replySize), 0);
+    reply->body.assign(size_t(entry->replySize), 0);
     switch (request.code) {
         case SRV_REQ_CHECK_VERSION:
             reply->body = Words({kSrvVersionMajor, kSrvVersionMinor});

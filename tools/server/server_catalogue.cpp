@@ -6,7 +6,7 @@ namespace {
 // The reply sizes are what the client reads of a success: the version words, the active
 // configuration, the room settings, the game state, the safe-box records, the welfare
 // configuration and the claimed amount.
-constexpr RequestSpec kSpecs[] = {
+constexpr CatalogueEntry kCatalogue[] = {
     {SRV_REQ_CHECK_VERSION, 0, true, 8},
     {SRV_REQ_ACTIVE_CONFIG, 0, true, kSrvActiveConfigSize},
     {SRV_REQ_ENTER_GAME, 108, true, kSrvRoomSettingsSize},
@@ -60,8 +60,8 @@ constexpr RequestSpec kSpecs[] = {
 
 }  // namespace
 
-const RequestSpec* FindRequestSpec(int32_t code) {
-    for (const RequestSpec& spec : kSpecs)
-        if (spec.code == code) return &spec;
+const CatalogueEntry* FindCatalogueEntry(int32_t code) {
+    for (const CatalogueEntry& entry : kCatalogue)
+        if (entry.code == code) return &entry;
     return nullptr;
 }

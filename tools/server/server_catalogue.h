@@ -37,7 +37,7 @@ constexpr int32_t kSrvNoticeVersion = 1;
 constexpr int32_t kSrvVersionMajor = 4;
 constexpr int32_t kSrvVersionMinor = 4;
 
-struct RequestSpec {
+struct CatalogueEntry {
     int32_t code;
     int32_t bodySize;   // the shortest body taken
     bool waited;        // the client waits for the reply
@@ -45,4 +45,4 @@ struct RequestSpec {
 };
 
 // The catalogue entry of a code, null when the server does not know it.
-const RequestSpec* FindRequestSpec(int32_t code);
+const CatalogueEntry* FindCatalogueEntry(int32_t code);
