@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fs.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -155,12 +156,7 @@ int main(int argc, char** argv) {
     g_scene = scene;
     SetCharacterPictureLookup(CharacterPicture);
     wnd.StartEngine(scene, nullptr);
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < DWORD(seconds) * 1000) {
-        while (PeekMessage(&msg)) DispatchMessage(&msg);
-        Sleep(2);
-    }
+    RunMessagesFor(seconds);
     wnd.DestroyWindow();
     SetCharacterPictureLookup(nullptr);
     return 0;

@@ -19,6 +19,7 @@
 #include "side_panel/face_picker.h"
 #include "side_panel/input_bar.h"
 #include "side_panel/qsjp_chat_box.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -101,12 +102,7 @@ int main(int argc, char** argv) {
     auto* scene = new Scene;
     wnd.StartEngine(scene, nullptr);
     scene->Build(skins, wnd.GetViewWidth(), wnd.GetViewHeight());
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < DWORD(seconds) * 1000) {
-        while (PeekMessage(&msg)) DispatchMessage(&msg);
-        Sleep(2);
-    }
+    RunMessagesFor(seconds);
     wnd.DestroyWindow();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "services/num_key_pad_dlg.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wnd.StartEngine(new KeyPadScene, nullptr);
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < DWORD(seconds) * 1000) {
-        while (PeekMessage(&msg)) DispatchMessage(&msg);
-        Sleep(2);
-    }
+    RunMessagesFor(seconds);
     wnd.DestroyWindow();
     return 0;
 }

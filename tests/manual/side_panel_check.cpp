@@ -24,6 +24,7 @@
 #include "side_panel/skin_combo_box.h"
 #include "side_panel/splitter_bar.h"
 #include "side_panel/sys_msg_box.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -144,12 +145,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wnd.StartEngine(new WidgetScene, nullptr);
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < DWORD(seconds) * 1000) {
-        while (PeekMessage(&msg)) DispatchMessage(&msg);
-        Sleep(2);
-    }
+    RunMessagesFor(seconds);
     wnd.DestroyWindow();
     return 0;
 }
