@@ -276,43 +276,36 @@ int CGameServerClient::Login(std::string& text) {
     }
     const uint8_t* data = reply.data();
     const size_t n = reply.size();
-    switch (result) {
-        case ERR_MATCH_WAITING:
-            app->OnMatchWaiting(data, n);
-            return 1;
-        case ERR_NO_SIGN_UP:
-            app->OnNoSignUp(data, n);
-            return 1;
-        case ERR_SHOW_TEXT_AND_QUIT:
-            app->ShowTextAndQuit(ReadServerText(data, n));
-            return 1;
-        case ERR_MATCH_WASHOUT:
-            app->OnMatchWashout(data, n);
-            return 1;
-        case ERR_MATCH_STARTED:
-            app->OnMatchStarted(data, n);
-            return 1;
-        case ERR_MATCH_END:
-            app->OnMatchEnd(data, n);
-            return 1;
-        case ERR_SYSTEM_CANCEL:
-            app->OnSystemCancel(data, n);
-            return 1;
-        case ERR_SELF_CANCEL:
-            app->OnSelfCancel(data, n);
-            return 1;
-        case ERR_WAIT_SIGN_UP_CHECK:
-            app->OnWaitSignUpCheck(data, n);
-            return 1;
-        case ERR_SYSTEM_REJECTED:
-            app->OnSystemRejected(data, n);
-            return 1;
-        case ERR_MATCH_LATE:
-            app->OnMatchLate(data, n);
-            return 1;
-        default:
-            return 0;
+    if (result == ERR_MATCH_WAITING) {
+        app->OnMatchWaiting(data, n);
+        return 1;
     }
+    if (result == ERR_SHOW_TEXT_AND_QUIT) {
+        app->ShowTextAndQuit(ReadServerText(data, n));
+        return 1;
+    }
+    // The match answers, each handed to its handler with the reply's bytes.
+    using MatchAnswer = void (CGameApp::*)(const uint8_t*, size_t);
+    static constexpr struct {
+        int32_t result;
+        MatchAnswer handler;
+    } kMatchAnswers[] = {
+        {ERR_NO_SIGN_UP, &CGameApp::OnNoSignUp},
+        {ERR_MATCH_WASHOUT, &CGameApp::OnMatchWashout},
+        {ERR_MATCH_STARTED, &CGameApp::OnMatchStarted},
+        {ERR_MATCH_END, &CGameApp::OnMatchEnd},
+        {ERR_SYSTEM_CANCEL, &CGameApp::OnSystemCancel},
+        {ERR_SELF_CANCEL, &CGameApp::OnSelfCancel},
+        {ERR_WAIT_SIGN_UP_CHECK, &CGameApp::OnWaitSignUpCheck},
+        {ERR_SYSTEM_REJECTED, &CGameApp::OnSystemRejected},
+        {ERR_MATCH_LATE, &CGameApp::OnMatchLate},
+    };
+    for (const auto& answer : kMatchAnswers)
+        if (answer.result == result) {
+            (app->*answer.handler)(data, n);
+            return 1;
+        }
+    return 0;
 }
 
 // ---- table ----
