@@ -11,6 +11,7 @@
 // (keys.ini, [GameChannel] Block2) with AES on, and Connect refuses to open a connection
 // without it, so nothing goes out in the clear.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "framework/server_replies.h"
 #include "net/blocking_proxy_socket.h"
 #include "net/game_channel_socket.h"
+#include "platform/record_io.h"
 
 class CGameApp;
 
@@ -120,14 +122,23 @@ protected:
     virtual const std::string& GetMachineId();
     // The dispatcher's last notification, for the failure report; zeros without a dispatcher.
     virtual LastNotification GetLastNotification();
+    // User, room, table and chair of the application at this moment; zeros without one.
+    RequestBase MakeBase();
+    // The failure report of a notification: the seat, the code and length, the tick count now
+    // and the dispatcher's last notification; word 24 is left zero.
+    NotifyFailedBody MakeNotifyFailedBody(int32_t code, int32_t length);
+    // The body's bytes cut at length, sent through SendRequest.
+    template <class Body>
+    int SendBody(std::string& text, int32_t code, const Body& body, size_t length, int wait,
+                 int32_t& result, std::vector<uint8_t>* reply) {
+        const std::vector<uint8_t> bytes = plat::RecordBytes(body);
+        return SendRequest(text, code, bytes.data(), int32_t(std::min(length, bytes.size())),
+                           result, reply, wait);
+    }
 
 private:
     int SendBase(std::string& text, int32_t code, int wait, int32_t& result,
                  std::vector<uint8_t>* reply);
-    RequestBase MakeBase();
-    template <class Body>
-    int SendBody(std::string& text, int32_t code, const Body& body, size_t length, int wait,
-                 int32_t& result, std::vector<uint8_t>* reply);
     int StartGameWaited(std::string& text, int32_t code);
     int ClaimWelfareWith(std::string& text, int32_t code, int32_t value, int32_t kind,
                          int32_t& amount);

@@ -69,14 +69,6 @@ RequestBase CGameServerClient::MakeBase() {
     return base;
 }
 
-template <class Body>
-int CGameServerClient::SendBody(std::string& text, int32_t code, const Body& body, size_t length,
-                                int wait, int32_t& result, std::vector<uint8_t>* reply) {
-    const std::vector<uint8_t> bytes = plat::RecordBytes(body);
-    return SendRequest(text, code, bytes.data(), int32_t(std::min(length, bytes.size())), result,
-                       reply, wait);
-}
-
 int CGameServerClient::SendBase(std::string& text, int32_t code, int wait, int32_t& result,
                                 std::vector<uint8_t>* reply) {
     BaseBody body{};
@@ -478,6 +470,12 @@ int CGameServerClient::RequestMatchReady(std::string& text) {
 int CGameServerClient::ReportNotifyFailure(std::string& text, int32_t code, const void* data,
                                            int32_t length) {
     (void)data;  // only the failed notification's code and length are reported
+    const NotifyFailedBody body = MakeNotifyFailedBody(code, length);
+    int32_t result = 0;
+    return SendBody(text, REQ_NOTIFY_FAILED, body, NotifyFailedBody::kSize, 0, result, nullptr);
+}
+
+NotifyFailedBody CGameServerClient::MakeNotifyFailedBody(int32_t code, int32_t length) {
     CGameApp* app = GetApp();
     NotifyFailedBody body{};
     const RequestBase base = MakeBase();
@@ -490,8 +488,7 @@ int CGameServerClient::ReportNotifyFailure(std::string& text, int32_t code, cons
     body.length = length;
     body.tick = int32_t(plat::GetTickCount());
     body.last = GetLastNotification();
-    int32_t result = 0;
-    return SendBody(text, REQ_NOTIFY_FAILED, body, NotifyFailedBody::kSize, 0, result, nullptr);
+    return body;
 }
 
 LastNotification CGameServerClient::GetLastNotification() {

@@ -18,6 +18,7 @@
 #include "tests/framework/app_fixture.h"
 #include "tests/net/fake_peer.h"
 #include "tests/support/channel_keys.h"
+#include "tests/support/expected_body.h"
 #include "tools/server/game_server.h"
 
 namespace {
@@ -42,24 +43,6 @@ std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
-
-// A body built by hand: zeros with words and texts put at their offsets.
-class Expected {
-public:
-    explicit Expected(size_t size) : m_bytes(size, 0) {}
-    Expected& Word(size_t at, int32_t v) {
-        plat::SetLeI32(m_bytes.data() + at, v);
-        return *this;
-    }
-    Expected& Text(size_t at, const std::string& text) {
-        std::memcpy(m_bytes.data() + at, text.data(), text.size());
-        return *this;
-    }
-    const std::vector<uint8_t>& Get() const { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
 
 class ClientApp : public TestGameApp {
 public:
