@@ -9,6 +9,7 @@
 #include "engine/resource_module.h"
 #include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
+#include "services/panel_parts.h"
 #include "services/qr_picture.h"
 
 namespace {
@@ -26,17 +27,6 @@ int CQrCodePanel::OnCreate() {
     m_qrPicture = nullptr;
     SetName("module_erweima");
     return 1;
-}
-
-PictureButton* CQrCodePanel::MakeButton(const char* picture, int32_t code, double z) {
-    PictureView v;
-    GetRes(&v, picture, 0);
-    auto* button = new PictureButton;
-    AddObject(button);
-    EventRecord click{GetId(), code, 0, 0};
-    button->Create(&v, &click, 0, 0);
-    SetDepth(button, z);
-    return button;
 }
 
 void CQrCodePanel::RemoveCard() {
@@ -66,7 +56,7 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
     if (!ReadQrCodeRecord(record, length, &r) || r.show <= 0) return;
 
     if (!m_button) {
-        m_button = MakeButton("手机二维码_按钮", CMD_QR_PHONE_BUTTON, kButtonZ);
+        m_button = MakePanelButton(this, "手机二维码_按钮", CMD_QR_PHONE_BUTTON, kButtonZ);
         m_button->SetSound(1, "SndTouchButton");
         m_button->SetSound(2, "SndHitButton");
         m_button->SetHandCursor(1);
@@ -82,7 +72,7 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
     if (corner.record) m_card->DrawPicture(&corner, 0, 0, kCardWidth, kCardHeight, 0, 1.0);
     m_card->Hide();
 
-    m_close = MakeButton("手机二维码_关闭", CMD_QR_CARD_CLOSE, kCardZ + 1);
+    m_close = MakePanelButton(this, "手机二维码_关闭", CMD_QR_CARD_CLOSE, kCardZ + 1);
     m_card->AddChild(m_close, LINK_PART);
 
     if (MakeQrPicture(r.text)) {

@@ -43,8 +43,6 @@ public:
     EntityBase* GetQrPicture() const { return m_qrPicture; }
 
 private:
-    // A picture button that sends `code` to the panel.
-    PictureButton* MakeButton(const char* picture, int32_t code, double z);
     void RemoveCard();
 
     PictureButton* m_button = nullptr;

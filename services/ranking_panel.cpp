@@ -11,6 +11,7 @@
 #include "framework/game_app.h"
 #include "platform/record_io.h"
 #include "rules/qsjp_table.h"
+#include "services/panel_parts.h"
 
 using ranking::RankListBody;
 
@@ -30,8 +31,9 @@ std::string Format(const char* format, int value) {
 }
 
 RankLine OwnLine(int rank, const std::string& name, int level, int value) {
-    return {RankListBody::kRows, kRankOwnRowY, kRankOwnColour, Format("%02d", rank), name,
-            Format("Lv.%02d", level + 1), Format("%d", value), level};
+    return {RankListBody::kRows,  kRankOwnRowY, kRankOwnColour,
+            Format("%02d", rank), name,         Format("Lv.%02d", level + 1),
+            Format("%d", value),  level};
 }
 
 }  // namespace
@@ -59,8 +61,8 @@ std::vector<RankLine> LayOutRankTab(const RankListBody& body, int tab, int32_t o
         const int rank = week ? body.ownWeekRank : body.ownOverallRank;
         const int value = week ? body.ownWeekValue : body.ownOverallValue;
         if (week && value < 0)
-            lines.push_back({RankListBody::kRows, kRankOwnRowY, kRankOwnColour, "--", ownName,
-                             "--", "--", -1});
+            lines.push_back(
+                {RankListBody::kRows, kRankOwnRowY, kRankOwnColour, "--", ownName, "--", "--", -1});
         else
             lines.push_back(OwnLine(rank, ownName, CQsjpTable::GetScoreLevel(value), value));
     }
@@ -70,16 +72,9 @@ std::vector<RankLine> LayOutRankTab(const RankListBody& body, int tab, int32_t o
 }
 
 int CRankingPanel::OnCreate() {
-    PictureView frame;
-    GetRes(&frame, kFrame, 0);
-    const int w = frame.width > 0 ? frame.width : 520, h = frame.height > 0 ? frame.height : 560;
-    m_canvas = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    m_canvas = MakePanelBody(this, kFrame, 520, 560, kPanelZ);
     if (!m_canvas) return 1;
-    if (frame.record) m_canvas->DrawPicture(&frame, 0, 0, w, h, 0, 1.0);
-    Attach(m_canvas, LINK_PART);
-    SetTopmost();
-    SetDraggable(true);
-    SetDepth(m_canvas, kPanelZ);
+    const int w = m_canvas->GetCanvasWidth(), h = m_canvas->GetCanvasHeight();
     const int left = int(m_canvas->GetX()) - w / 2, top = int(m_canvas->GetY()) - h / 2;
     const int right = left + w, centre = left + w / 2;
 
@@ -126,16 +121,11 @@ void CRankingPanel::CreateButtons() {
     const struct {
         const char* picture;
         int x, y;
-    } buttons[] = {{"结算框关闭", left + w - 44, top + 100}, {"确定按钮", left + w / 2, top + h - 30}};
+    } buttons[] = {{"结算框关闭", left + w - 44, top + 100},
+                   {"确定按钮", left + w / 2, top + h - 30}};
     for (const auto& b : buttons) {
-        PictureView v;
-        GetRes(&v, b.picture, 0);
-        auto* button = new PictureButton;
-        AddObject(button);
-        EventRecord click{GetId(), CMD_RANKING_CLOSE, 0, 0};
-        button->Create(&v, &click, 0, 0);
+        PictureButton* button = MakePanelButton(this, b.picture, CMD_RANKING_CLOSE, kPanelZ + 0.01);
         button->MoveTo(b.x, b.y);
-        SetDepth(button, kPanelZ + 0.01);
         m_canvas->AddChild(button, LINK_PART);
     }
 }
@@ -158,12 +148,7 @@ void CRankingPanel::Hide() {
 
 void CRankingPanel::ShowTab(int tab) {
     if (!m_canvas) return;
-    PictureView frame;
-    GetRes(&frame, kFrame, 0);
-    m_canvas->Clear();
-    if (frame.record)
-        m_canvas->DrawPicture(&frame, 0, 0, m_canvas->GetCanvasWidth(),
-                              m_canvas->GetCanvasHeight(), 0, 1.0);
+    RedrawPanelBody(this, m_canvas, kFrame);
     // Showing the panel shows its parts; the icons are then hidden and shown row by row.
     Show();
     for (PictureEntity* icon : m_icons)
