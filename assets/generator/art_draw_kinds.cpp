@@ -208,11 +208,10 @@ void LevelTable(Frame& fr) {
     }
 }
 
-void Board(Frame& fr) {
-    // Frames: 0 normal, 1 active (a gold glow), 2 hovered (lighter).
+// The dark plate of the board kinds; active adds a gold glow, hover lightens it.
+void BoardPlate(Frame& fr, bool active, bool hover) {
     const float w = fr.w, h = fr.h;
     const Colour base = fr.C(0, 0x1b2a3c);
-    const bool active = fr.f == 1 && fr.n == 3, hover = fr.f == 2 || (fr.n == 2 && fr.f == 1);
     const Sdf body = RoundRect(2, 2, w - 2, h - 2, std::min(12.0f, h / 3));
     if (active) {
         for (int k = 3; k >= 1; --k)
@@ -223,7 +222,23 @@ void Board(Frame& fr) {
     Fill(fr.r, Ring(body, 1.6f), active ? Rgb(0xffd24a) : fr.C(1, 0xc9a24a));
     Fill(fr.r, RoundRect(6, 5, w - 6, h * 0.45f, std::min(9.0f, h / 4)),
          Vertical(5, Rgb(0xffffff, 0.16f), h * 0.45f, Rgb(0xffffff, 0.02f)));
+}
+
+void Board(Frame& fr) {
+    // Frames: 0 normal, 1 active (a gold glow), 2 hovered (lighter).
+    BoardPlate(fr, fr.f == 1 && fr.n == 3, fr.f == 2 || (fr.n == 2 && fr.f == 1));
     PanelItems(fr, Split(fr.row.text, ';'));
+}
+
+void Choice(Frame& fr) {
+    // The text's first field names each frame's look, a letter a frame: n normal, h hovered,
+    // a active (a picked amount, the current tab); the other fields are items as in panel.
+    std::vector<std::string> parts = Split(fr.row.text, ';');
+    const std::string looks = parts.empty() ? std::string() : parts[0];
+    const char look = size_t(fr.f) < looks.size() ? looks[size_t(fr.f)] : 'n';
+    BoardPlate(fr, look == 'a', look == 'h');
+    if (!parts.empty()) parts.erase(parts.begin());
+    PanelItems(fr, parts);
 }
 
 void Badge(Frame& fr) {
@@ -530,8 +545,8 @@ void Template(Frame& fr) {
     // (alpha 0, where the dialog's frame cutter looks for it); frame 1 the fill.
     const float w = fr.w, h = fr.h;
     if (fr.f == 1) {
-        Fill(fr.r, RoundRect(0, 0, w, h, 0), Vertical(0, Lighter(fr.C(0, 0xf4f8ee), 0.3f), h,
-                                                     fr.C(0, 0xf4f8ee)));
+        Fill(fr.r, RoundRect(0, 0, w, h, 0),
+             Vertical(0, Lighter(fr.C(0, 0xf4f8ee), 0.3f), h, fr.C(0, 0xf4f8ee)));
         return;
     }
     const float bar = std::min(26.0f, h / 3), side = std::min(6.0f, w / 6);
@@ -550,7 +565,8 @@ void Arrow(Frame& fr) {
     Fill(fr.r, RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(3.0f, w / 2)),
          Vertical(0, Lighter(base, 0.2f), h, Darker(base, 0.2f)));
     const float a = std::max(1.5f, w / 2 - 1), s = fr.row.text == "left" ? -1.0f : 1.0f;
-    Fill(fr.r, Polygon({{cx - s * a, cy - a * 1.6f}, {cx + s * a, cy}, {cx - s * a, cy + a * 1.6f}}),
+    Fill(fr.r,
+         Polygon({{cx - s * a, cy - a * 1.6f}, {cx + s * a, cy}, {cx - s * a, cy + a * 1.6f}}),
          fr.C(1, 0xffe9a8));
 }
 
@@ -559,7 +575,8 @@ void Field(Frame& fr) {
     const float w = fr.w, h = fr.h;
     const Sdf box = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 3);
     Fill(fr.r, box, fr.C(1, 0x6f8f7a));
-    Fill(fr.r, Grow(box, -1.0f), Vertical(0, Darker(fr.C(0, 0xdcf0e6), 0.12f), h, fr.C(0, 0xdcf0e6)));
+    Fill(fr.r, Grow(box, -1.0f),
+         Vertical(0, Darker(fr.C(0, 0xdcf0e6), 0.12f), h, fr.C(0, 0xdcf0e6)));
 }
 
 const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
@@ -574,6 +591,7 @@ const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
         {"panel", Panel},
         {"leveltable", LevelTable},
         {"board", Board},
+        {"choice", Choice},
         {"badge", Badge},
         {"bar", Bar},
         {"pattern", Pattern},

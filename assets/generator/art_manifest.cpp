@@ -79,7 +79,7 @@ const std::vector<std::string_view>& ArtKinds() {
     static const std::vector<std::string_view> kinds = {
         // pictures
         "face", "back", "button", "check", "digits", "glyph", "word", "pop", "blink", "dots",
-        "panel", "board", "badge", "bar", "pattern", "logo", "coin", "star", "bubble", "emoticon",
+        "panel", "board", "choice", "badge", "bar", "pattern", "logo", "coin", "star", "bubble", "emoticon",
         "character", "icon", "burst", "plane", "glow", "dot", "leveltable", "suits", "template",
         "arrow", "field",
         // sounds

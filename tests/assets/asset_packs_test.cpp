@@ -99,6 +99,12 @@ TEST(AssetPacks, EveryNameTheTableLoadsIsARow) {
         "bit_cardmaster", "bit_cardmaster_player", "bit_cardmaster_small", "bit_cardmaster_shape",
         "bit_cardrank", "btn_Cardmaster", "chat", "X", U8(u8"pnf抱歉"), U8(u8"pnf打牌"),
         U8(u8"pnf财神"), U8(u8"等级说明按钮"),
+        // charge, QR-code, ranking and sign-in panels
+        "plCharge", "bitPayMoney0", "bitPayMoney7", "bitToSilver", "btnChargeClose",
+        "btnErwmCharge", "btnWebCharge", U8(u8"手机二维码_按钮"), U8(u8"手机二维码_右上角"),
+        U8(u8"手机二维码_关闭"), U8(u8"排行榜框"), U8(u8"总等级排行"), U8(u8"上周等级排行"),
+        U8(u8"签到奖励框"), U8(u8"奖品数值"), U8(u8"登录天数大"), U8(u8"登录天数小"),
+        U8(u8"已领取"), U8(u8"领取签到按钮"),
         // sounds and music
         "SndTouchButton", "SndHitButton", "SndHi", "Snd_HitCard", "Snd_DealCard", "Snd_DealOver",
         "Snd_Throw", "Snd_Bomb", "Snd_Bomb4", "Snd_Bomb5", "Snd_Bomb6", "Snd_Bomb78", "Snd_4King",
