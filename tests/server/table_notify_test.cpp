@@ -96,6 +96,11 @@ TEST_F(TableNotifications, RequestsAnsweredWithNotificationsAndTheEntryNotices) 
     ASSERT_TRUE(Next(*a, 401000, &m));
     EXPECT_EQ(m.data.size(), 192u);
     EXPECT_EQ(WordAt(m.data, 0), 11);
+    EXPECT_EQ(WordAt(m.data, 36), 3);  // the sign-in board: 3 days, not claimed
+    EXPECT_EQ(WordAt(m.data, 40), 0);
+    // The phone QR panel's show word and its text with its zero.
+    ASSERT_TRUE(Next(*a, 211920, &m));
+    EXPECT_EQ(m.data, Words({1}) + std::string("http://hallpay.test/m/qsjp", 27));
     ASSERT_TRUE(Next(*a, 225805, &m));
     EXPECT_FALSE(m.data.empty());
     EXPECT_EQ(m.data.back(), '\0');
@@ -118,6 +123,23 @@ TEST_F(TableNotifications, RequestsAnsweredWithNotificationsAndTheEntryNotices) 
     // The notice texts carry the versions 400009 announced.
     EXPECT_EQ(WordAt(m.data, 16), 1);
     EXPECT_EQ(WordAt(m.data, 20), 1);
+
+    // The sign-in above was the day's first: its reward and the board's new state; a second
+    // one fails.
+    const std::string head = Words({11, 1, kTable, 0});
+    Tell(*a, 401003, head);
+    ASSERT_TRUE(Next(*a, 401004, &m));
+    EXPECT_EQ(m.data, Words({11, 0, 0, 0, 0, 0, 4, 1, 0, 1}));
+    // The ranking: ten rows in each list, the asker 11th and unranked last week.
+    Tell(*a, 401008, head + std::string(1072 - 16, '\0'));
+    ASSERT_TRUE(Next(*a, 401008, &m));
+    EXPECT_EQ(m.data.substr(20, 10), std::string("Practice1\0", 10));
+    EXPECT_EQ(WordAt(m.data, 16 + 36), 1);
+    EXPECT_EQ(WordAt(m.data, 16 + 40), 5000);
+    EXPECT_EQ(WordAt(m.data, 16 + 9 * 52 + 36), 10);
+    EXPECT_EQ(WordAt(m.data, 536 + 40), 500);
+    EXPECT_EQ(WordAt(m.data, 1056), 11);
+    EXPECT_EQ(WordAt(m.data, 1068), -1);
     // A table option is answered 10.
     EXPECT_EQ(Ask(*a, 221070, Words({11, 1, kTable, 0, 1, 1, 0, 0, 0, 0})).requestId, 10);
 }

@@ -63,6 +63,28 @@ int32_t Word(const std::vector<uint8_t>& body, size_t offset) {
     return v;
 }
 
+// The ranking board's body: the same ten practice players in both lists, falling by rank,
+// and the asker 11th overall and not ranked last week.
+std::vector<uint8_t> RankListBody(int32_t user) {
+    std::vector<uint8_t> body(kSrvRankListSize, 0);
+    plat::SetLeI32(body.data(), user);
+    for (int list = 0; list < 2; ++list)
+        for (int i = 0; i < 10; ++i) {
+            uint8_t* e = body.data() + 16 + (list * 10 + i) * kSrvRankEntrySize;
+            plat::SetLeI32(e, 900000 + i);
+            const std::string name = "Practice" + std::to_string(i + 1);
+            std::copy(name.begin(), name.end(), e + 4);
+            plat::SetLeI32(e + 36, i + 1);
+            plat::SetLeI32(e + 40, (list ? 500 : 5000) - i * (list ? 40 : 400));
+            plat::SetLe16(e + 44, uint16_t(9 - i));
+        }
+    plat::SetLeI32(body.data() + 1056, 11);
+    plat::SetLeI32(body.data() + 1060, 100);
+    plat::SetLeI32(body.data() + 1064, 0);
+    plat::SetLeI32(body.data() + 1068, -1);
+    return body;
+}
+
 std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
     std::vector<uint8_t> out;
     for (int32_t w : words) plat::AppendLe32(out, uint32_t(w));
@@ -636,7 +658,15 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
     Queue(user, 400009, Words({kSrvNoticeVersion, kSrvNoticeVersion}));
     std::vector<uint8_t> rank(kSrvLastWeekRankSize, 0);
     plat::SetLeI32(rank.data(), user);
+    // Words 36-44: the sign-in board's days, claimed flag and the level it was claimed at.
+    const bool claimed = m_signedIn.count(user) != 0;
+    plat::SetLeI32(rank.data() + 36, kSrvSignInDays + (claimed ? 1 : 0));
+    plat::SetLeI32(rank.data() + 40, claimed ? 1 : 0);
     Queue(user, 401000, std::move(rank));
+    std::vector<uint8_t> qr(4, 0);
+    plat::SetLeI32(qr.data(), 1);
+    qr.insert(qr.end(), kSrvQrCodeText, kSrvQrCodeText + sizeof kSrvQrCodeText);
+    Queue(user, 211920, std::move(qr));
     const std::string notice = "Welcome to the practice server.";
     std::vector<uint8_t> text(notice.begin(), notice.end());
     text.push_back(0);
@@ -743,18 +773,20 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Re
             Queue(user, 401001, std::move(line));
             return true;
         }
-        case 401003:  // sign in: 100 silver, 10 experience
-            Queue(user, 401004, Words({user, 0, 0, 0, 100, 10, 1, 1, 0, 0}));
+        case 401003: {  // sign in once a day: the reward and the board's new state
+            const bool again = !m_signedIn.insert(user).second;
+            Queue(user, 401004,
+                  again ? Words({user, 0, 0, 0, 0, 0, kSrvSignInDays + 1, 1, 0, 1})
+                        : Words({user, 0, 0, 0, kSrvSignInSilver, kSrvSignInExperience,
+                                 kSrvSignInDays + 1, 1, 0, 0}));
             return true;
+        }
         case 401006:  // task reward
             Queue(user, 401007, Words({user, 0, 0, 0, 1, 100, 10, 0}));
             return true;
-        case 401008: {
-            std::vector<uint8_t> panel(1072, 0);
-            plat::SetLeI32(panel.data(), user);
-            Queue(user, 401008, std::move(panel));
+        case 401008:
+            Queue(user, 401008, RankListBody(user));
             return true;
-        }
         case 400010: {  // the notice texts
             std::vector<uint8_t> texts(2072, 0);
             plat::SetLeI32(texts.data(), user);

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,8 @@ private:
     // notifications leave in the order they were made.
     mutable std::mutex m_gameLock;
     std::map<int32_t, std::unique_ptr<CServerTable>> m_tables;
+    // Users who claimed today's sign-in reward (under the game lock).
+    std::set<int32_t> m_signedIn;
     struct Outgoing {
         int32_t userId;
         int32_t code;

@@ -32,6 +32,13 @@ constexpr int kSrvLastWeekRankSize = 192;  // words to byte 56, the rank text at
 constexpr int kSrvPlayerDetailSize = 160;
 constexpr int kSrvRankLineSize = 96;  // words to byte 28, the name at byte 64
 constexpr int32_t kSrvNoticeVersion = 1;
+constexpr int kSrvRankListSize = 1072;  // 10 + 10 entries of 52 bytes from 16, own words at 1056
+constexpr int kSrvRankEntrySize = 52;   // user, name (32), rank, value, level (16 bits)
+// Sign-in: the days every user has signed in a row before today, and its reward.
+constexpr int32_t kSrvSignInDays = 3;
+constexpr int32_t kSrvSignInSilver = 100, kSrvSignInExperience = 10;
+// The phone QR-code panel's text (211920: show word, then the text and its zero).
+constexpr char kSrvQrCodeText[] = "http://hallpay.test/m/qsjp";
 
 // The version the server speaks: the client's own.
 constexpr int32_t kSrvVersionMajor = 4;
