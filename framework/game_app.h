@@ -431,11 +431,17 @@ public:
     // 0 with room option bit 1 or after two force-quit requests in this game.
     virtual int CanRequestForceQuit();
     virtual CGameStateHolder* GetGameStateHolder() { return nullptr; }
+    // The game's sounds: the card game plays its WAV resources; nothing in the base.
+    virtual void PlayGameSound(int /*resourceId*/, uint32_t /*flags*/) {}
+    // The game's sound setting as the table view reads it; 0 in the base.
+    virtual int IsSoundMuted() { return 0; }
 
     // The scene of the main window, its table view ("MainGame") and side panel ("SubSystem").
     virtual EngineObject* GetGameFrame();
     virtual EngineObject* GetGameView();
     virtual EngineObject* GetSidePanel();
+    // The view the game works on; none in the base.
+    virtual EngineObject* GetActiveView() { return nullptr; }
     // The word the game's table view writes for its panels (1: the large layout of a view wider
     // than 1024 pixels); the game's application keeps it.
     virtual int GetViewValue() { return 0; }

@@ -6,8 +6,8 @@
 // Use: the game's sender (CQsjpGameClient) derives from it; the table view calls ThrowCards,
 // Pass, SetTableOption, AskLookCard, SendGameValue and SendGameData through the application's
 // GetGameClient. SendGameValue (spectator's user id, 1 allow or 0 forbid) is the base's
-// look-card permission request, not awaited. The caller fills the play and pass bodies (seat head, next chair, the round's
-// chair); the game messages take their head from the application.
+// look-card permission request, not awaited. The caller fills the play and pass bodies (seat head,
+// next chair, the round's chair); the game messages take their head from the application.
 //
 // Choice where the request contract leaves a case open: a request above 220000 whose send
 // failed answers 0 even when no reply was awaited, so a message that never left is not
