@@ -121,7 +121,8 @@ struct CGameServer::Connection {
     int32_t watchTable = -1;  // the table he watches as a spectator, -1 when none
 };
 
-CGameServer::CGameServer(GameServerOptions options) : m_options(std::move(options)) {
+CGameServer::CGameServer(GameServerOptions options)
+    : m_options(std::move(options)), m_safeBoxes(m_options.safeBox) {
     if (m_options.chairs < 1) m_options.chairs = 1;
     if (m_options.chairs > 8) m_options.chairs = 8;
 }
@@ -514,9 +515,37 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Re
                 Table(c.watchTable).GameStateFor(c.userId, &reply->body);
             break;
         default:
-            TableRequest(c, request, reply);
+            if (!SafeBoxRequest(c, request, reply)) TableRequest(c, request, reply);
             break;
     }
+    return true;
+}
+
+bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, Reply* reply) {
+    const int32_t code = request.code;
+    if (code != 200040 && code != 200041 && code != 200042 && code != 200043) return false;
+    int32_t user;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        user = c.userId;
+    }
+    // Only the user who entered on this connection reaches his own safe box.
+    if (user == 0 || Word(request.body, 0) != user) {
+        reply->result = SRV_ERR_BAD_PARAM;
+        reply->body.clear();
+        return true;
+    }
+    SafeBoxReply answer;
+    if (code == 200040)
+        m_safeBoxes.Query(user, &answer);
+    else if (code == 200043)
+        m_safeBoxes.Challenge(user, &answer);
+    else if (code == 200041)
+        m_safeBoxes.Withdraw(user, request.body, &answer);
+    else
+        m_safeBoxes.Deposit(user, request.body, &answer);
+    reply->result = answer.result;
+    reply->body = std::move(answer.body);
     return true;
 }
 
@@ -825,6 +854,16 @@ int32_t CGameServer::GetGamesFinished(int32_t table) const {
     std::lock_guard<std::mutex> game(m_gameLock);
     auto it = m_tables.find(table);
     return it == m_tables.end() ? 0 : it->second->GamesFinished();
+}
+
+int32_t CGameServer::GetSafeBoxBalance(int32_t userId) {
+    std::lock_guard<std::mutex> game(m_gameLock);
+    return m_safeBoxes.GetBalance(userId);
+}
+
+void CGameServer::SetSafeBoxBalance(int32_t userId, int32_t balance) {
+    std::lock_guard<std::mutex> game(m_gameLock);
+    m_safeBoxes.SetBalance(userId, balance);
 }
 
 std::vector<QsjpGameResultRecord> CGameServer::GetResults(int32_t table) const {

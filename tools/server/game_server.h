@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/server/server_safe_box.h"
 #include "tools/server/server_script.h"
 #include "tools/server/server_table.h"
 
@@ -39,6 +40,8 @@ struct GameServerOptions {
     ServerTableOptions table;
     // How often the tables' clocks are looked at.
     uint32_t tickMs = 20;
+    // The users' safe boxes: the protection password, the opening balance, the lock-out.
+    SafeBoxSettings safeBox;
 };
 
 // One request as the server read it.
@@ -91,6 +94,9 @@ public:
     // The game log of a table (deals, plays, passes, results); empty for a table never used.
     std::vector<std::string> GetGameLog(int32_t table) const;
     int32_t GetGamesFinished(int32_t table) const;
+    // The user's safe-box balance (the opening one before he asked), and setting it for tests.
+    int32_t GetSafeBoxBalance(int32_t userId);
+    void SetSafeBoxBalance(int32_t userId, int32_t balance);
     std::vector<QsjpGameResultRecord> GetResults(int32_t table) const;
 
 private:
@@ -120,6 +126,8 @@ private:
     CServerTable& Table(int32_t table);
     // Requests that reach a table or answer with notifications; true when the code was handled.
     bool TableRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
+    // 200040-200043 for the user who entered on the connection; true when the code was one.
+    bool SafeBoxRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
     // Queues a notification; the queue goes out, in order, after the reply being built.
     void Queue(int32_t userId, int32_t code, std::vector<uint8_t> body);
     void FlushQueue();
@@ -153,6 +161,7 @@ private:
     std::map<int32_t, std::unique_ptr<CServerTable>> m_tables;
     // Users who claimed today's sign-in reward (under the game lock).
     std::set<int32_t> m_signedIn;
+    CServerSafeBox m_safeBoxes;
     struct Outgoing {
         int32_t userId;
         int32_t code;

@@ -4,7 +4,9 @@
 // --port 0 (the default) takes any free port; the port is printed on the first line. --think is
 // the bots' delay before each move, --seed the seed of their characters, deals and leads. Lines
 // on stdin of the form "push USER CODE hex 0a0b..." send that notification at once. It runs
-// until SIGINT or SIGTERM.
+// until SIGINT or SIGTERM. [SafeBox] of the keys file sets the users' protection password
+// (Password, 8 to 16 digits; none when empty), the opening balance (Balance) and the silver a
+// deposit must leave in the game (KeepInGame).
 #include <signal.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "net/game_channel_socket.h"
+#include "platform/ini.h"
 #include "tools/server/game_server.h"
 
 namespace {
@@ -24,6 +27,22 @@ int Usage() {
                  "usage: qsjp-server [--port N] [--keys keys.ini] [--chairs 1..8] "
                  "[--script file] [--think ms] [--seed N]\n");
     return 2;
+}
+
+// The safe-box settings of the keys file; false (with the reason) when the password is no
+// 8 to 16 digits. The password is never printed.
+bool LoadSafeBoxSettings(const std::string& keys, SafeBoxSettings* out, std::string* error) {
+    const std::string password = plat::GetPrivateProfileString("SafeBox", "Password", "", keys);
+    const bool digits = password.find_first_not_of("0123456789") == std::string::npos;
+    if (!password.empty() && (!digits || password.size() < 8 || password.size() > 16)) {
+        *error = "[SafeBox] Password must be 8 to 16 digits";
+        return false;
+    }
+    out->password = password;
+    out->balance = plat::GetPrivateProfileInt("SafeBox", "Balance", out->balance, keys.c_str());
+    out->keepInGame =
+        plat::GetPrivateProfileInt("SafeBox", "KeepInGame", out->keepInGame, keys.c_str());
+    return true;
 }
 
 bool ParseNumber(const char* text, long low, long high, long* out) {
@@ -70,6 +89,11 @@ int main(int argc, char** argv) {
 
     if (!keys.empty() && LoadGameChannelKeys(keys) == 0)
         std::fprintf(stderr, "qsjp-server: no key block in [GameChannel] of %s\n", keys.c_str());
+    std::string settingsError;
+    if (!keys.empty() && !LoadSafeBoxSettings(keys, &options.safeBox, &settingsError)) {
+        std::fprintf(stderr, "qsjp-server: %s: %s\n", keys.c_str(), settingsError.c_str());
+        return 1;
+    }
     CGameServer server(options);
     if (!script.empty()) {
         ServerScript parsed;
