@@ -53,6 +53,7 @@ inline constexpr int32_t ERR_TIMEOUT = 1030;
 inline constexpr int32_t ERR_DISCONNECTED = 1031;
 inline constexpr int32_t ERR_UNSUPPORTED = 10000;
 inline constexpr int32_t ERR_SEND_FAILED = 10100;
+inline constexpr int32_t ERR_NO_PROTECT_PASSWORD = 60000;  // the challenge query: no password set
 inline constexpr int32_t ERR_SAFEBOX_SHORT = 60005;
 inline constexpr int32_t ERR_NOT_YET_SUPPORTED = 60017;
 inline constexpr int32_t ERR_MAINTENANCE = 60019;

@@ -127,6 +127,7 @@ void CInputBar::Layout() {
     if (m_phraseButton) m_phraseButton->MoveTo(m_input->GetRight() + 1 + phraseWidth / 2.0, cy);
     if (m_sendButton) m_sendButton->MoveTo(left + width - 10 - sendWidth / 2.0, cy);
     m_input->RequestRedraw();
+    RecentreDialogs();
     Invalidate();
 }
 
