@@ -36,8 +36,7 @@ int32_t ReadSetting(const char* key, const std::string& file) {
 
 }  // namespace
 
-PictureButton* CAutoDepositPanel::AddButton(const char* picture, int32_t code, double x,
-                                            double y) {
+PictureButton* CAutoDepositPanel::AddButton(const char* picture, int32_t code, double x, double y) {
     PictureView view;
     GetRes(&view, picture, 0);
     auto* button = new PictureButton;
@@ -87,7 +86,8 @@ int CAutoDepositPanel::OnCreate() {
     PictureView field;
     GetRes(&field, "InputBoxBkg", 0);
     const int fieldHeight = field.height > 3 ? field.height : 22;
-    if (auto* back = dynamic_cast<CanvasEntity*>(CreateCanvas(kFieldWidth, fieldHeight, 0xff00ff))) {
+    if (auto* back =
+            dynamic_cast<CanvasEntity*>(CreateCanvas(kFieldWidth, fieldHeight, 0xff00ff))) {
         back->SetColorKey(0xff00ff);
         back->Clear();
         if (field.record) DrawStretchedEnds(back, &field, 0, 0, kFieldWidth, fieldHeight);

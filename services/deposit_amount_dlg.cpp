@@ -20,8 +20,8 @@ int CDepositAmountDlg::Build(const char* name, const std::string& gameTitle, con
     SetName(name);
     m_gameTitle = gameTitle;
     CGameApp* app = GetGameApp();
-    m_recent = std::make_unique<CRecentAmounts>(app ? app->GetGameIniPath() : std::string(),
-                                                recentKey);
+    m_recent =
+        std::make_unique<CRecentAmounts>(app ? app->GetGameIniPath() : std::string(), recentKey);
     if (!CreateFrame(kWidth, kHeight, title)) return 0;
     BuildContent();
     DrawTexts();
@@ -30,7 +30,9 @@ int CDepositAmountDlg::Build(const char* name, const std::string& gameTitle, con
     return 1;
 }
 
-void CDepositAmountDlg::BuildContent() { CSafeBoxFrame::BuildContent(-30); }
+void CDepositAmountDlg::BuildContent() {
+    CSafeBoxFrame::BuildContent(-30);
+}
 
 void CDepositAmountDlg::DrawTitleAndLine(CanvasEntity* body, int titleX, int titleY) {
     const int w = body->GetCanvasWidth(), h = body->GetCanvasHeight();

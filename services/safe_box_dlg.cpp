@@ -42,7 +42,9 @@ int32_t CSafeBoxDlg::SetBalance(int32_t value) {
     return value;
 }
 
-void CSafeBoxDlg::BuildContent() { CSafeBoxFrame::BuildContent(1); }
+void CSafeBoxDlg::BuildContent() {
+    CSafeBoxFrame::BuildContent(1);
+}
 
 void CSafeBoxDlg::DrawBody() {
     CanvasEntity* body = GetClientCanvas();
@@ -72,7 +74,8 @@ void CSafeBoxDlg::DrawBody() {
     body->DrawLine(adLeft - 1, bottom, right, bottom);
     body->DrawLine(adLeft - 1, 0, adLeft - 1, bottom);
     body->DrawLine(right, 0, right, bottom);
-    if (lines.record) body->DrawPicture(&lines, 5, adHeight + 20, lines.width, lines.height, 0, 1.0);
+    if (lines.record)
+        body->DrawPicture(&lines, 5, adHeight + 20, lines.width, lines.height, 0, 1.0);
 
     body->SetPen(0x000000, 1.0);
     body->SetFont(12, 400, "宋体");
@@ -83,7 +86,8 @@ void CSafeBoxDlg::DrawBody() {
 
     const int noteTop = adHeight + 20 + lines.height + 30;
     if (!m_note) {
-        m_note = dynamic_cast<CanvasEntity*>(CreateCanvas(width > 40 ? width - 40 : 1, 40, 0xff00ff));
+        m_note =
+            dynamic_cast<CanvasEntity*>(CreateCanvas(width > 40 ? width - 40 : 1, 40, 0xff00ff));
         if (m_note) {
             m_note->SetColorKey(0xff00ff);
             m_note->SetTopmost();
@@ -129,9 +133,13 @@ static void OpenAmountDialog(CSafeBoxFrame* owner, Dialog*& dialog, double z) {
     dialog->Invalidate();
 }
 
-void CSafeBoxDlg::OpenSaveDialog() { OpenAmountDialog(this, m_save, kSaveZ); }
+void CSafeBoxDlg::OpenSaveDialog() {
+    OpenAmountDialog(this, m_save, kSaveZ);
+}
 
-void CSafeBoxDlg::OpenTakeDialog() { OpenAmountDialog(this, m_take, kTakeZ); }
+void CSafeBoxDlg::OpenTakeDialog() {
+    OpenAmountDialog(this, m_take, kTakeZ);
+}
 
 void CSafeBoxDlg::QueryBalance() {
     CGameApp* app = GetGameApp();
@@ -150,7 +158,8 @@ void CSafeBoxDlg::QueryBalance() {
 }
 
 void CSafeBoxDlg::RecenterChildren() {
-    for (DialogFrame* dialog : {static_cast<DialogFrame*>(m_save), static_cast<DialogFrame*>(m_take)})
+    for (DialogFrame* dialog :
+         {static_cast<DialogFrame*>(m_save), static_cast<DialogFrame*>(m_take)})
         if (dialog && dialog->IsVisible()) CentreInView(dialog);
 }
 

@@ -122,7 +122,7 @@ void CSafeBoxFrame::CentreInView(EntityBase* object) {
 
 void CSafeBoxFrame::ShowBox(const std::string& text, int32_t okCode, int flags) {
     CGameApp* app = GetGameApp();
-    if (!app) return;
+    if (!app || text.empty()) return;  // a request refused before it was sent says nothing
     EventRecord ok;
     MakeEventRecord(&ok, GetId(), okCode, 0, 0);
     app->ShowMessageBox(text, okCode ? &ok : nullptr, nullptr, kBoxSeconds, flags, kFace);

@@ -31,7 +31,9 @@ void CSaveDepositDlg::CreateAmountBox() {
     if (body) PlaceAmountBox(80, int(0.4 * body->GetCanvasHeight() + 5) + 6);
 }
 
-void CSaveDepositDlg::CreateButtons() { CreateOkCancel(CMD_SAVE_DEPOSIT_OK, CMD_SAVE_DEPOSIT_CANCEL); }
+void CSaveDepositDlg::CreateButtons() {
+    CreateOkCancel(CMD_SAVE_DEPOSIT_OK, CMD_SAVE_DEPOSIT_CANCEL);
+}
 
 void CSaveDepositDlg::OnConfirm() {
     const int32_t amount = TakeAmount();

@@ -27,7 +27,9 @@ int CSetDepositDlg::Create() {
     return 1;
 }
 
-void CSetDepositDlg::BuildContent() { CSafeBoxFrame::BuildContent(-30); }
+void CSetDepositDlg::BuildContent() {
+    CSafeBoxFrame::BuildContent(-30);
+}
 
 void CSetDepositDlg::DrawHint() {
     CanvasEntity* body = GetClientCanvas();
@@ -63,7 +65,9 @@ void CSetDepositDlg::CreateInputs() {
     body->Invalidate();
 }
 
-void CSetDepositDlg::CreateButtons() { CreateOkCancel(CMD_SET_DEPOSIT_OK, CMD_SET_DEPOSIT_CANCEL); }
+void CSetDepositDlg::CreateButtons() {
+    CreateOkCancel(CMD_SET_DEPOSIT_OK, CMD_SET_DEPOSIT_CANCEL);
+}
 
 void CSetDepositDlg::SetAmounts(const int32_t (&amounts)[kAmounts]) {
     for (int i = 0; i < kAmounts; ++i) {

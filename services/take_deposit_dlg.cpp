@@ -63,7 +63,9 @@ void CTakeDepositDlg::CreateAmountBox() {
     if (body) PlaceAmountBox(145, body->GetCanvasHeight() / 7 + 6);
 }
 
-void CTakeDepositDlg::CreateButtons() { CreateOkCancel(CMD_TAKE_DEPOSIT_OK, CMD_TAKE_DEPOSIT_CANCEL); }
+void CTakeDepositDlg::CreateButtons() {
+    CreateOkCancel(CMD_TAKE_DEPOSIT_OK, CMD_TAKE_DEPOSIT_CANCEL);
+}
 
 void CTakeDepositDlg::OnConfirm() {
     const int32_t amount = TakeAmount();

@@ -103,7 +103,9 @@ int32_t CInputBar::GetOwnSilver() {
 }
 
 void CInputBar::ShowSilverBox(const std::string& text) {
-    if (CGameApp* app = GetGameApp()) app->ShowMessageBox(text, nullptr, nullptr, 10, 48, "pnf打牌");
+    if (text.empty()) return;  // a request refused before it was sent has nothing to say
+    if (CGameApp* app = GetGameApp())
+        app->ShowMessageBox(text, nullptr, nullptr, 10, 48, "pnf打牌");
 }
 
 void CInputBar::LoadQuickAmounts() {
@@ -147,8 +149,10 @@ void CInputBar::CreateQuickSilverMenu(int width, int itemHeight) {
     m_silverMenu->CentreTexts();
     m_silverMenu->BindEventTo(EVT_KILLFOCUS, GetId(), CMD_QUICK_SILVER_MENU_LEAVE, 0, 0);
     PictureView icon;
-    if (CPopMenuItem* item = m_silverMenu->GetItem(6)) item->SetIcon(*GetRes(&icon, "快速设银图标", 0));
-    if (CPopMenuItem* item = m_silverMenu->GetItem(7)) item->SetIcon(*GetRes(&icon, "保险箱图标", 0));
+    if (CPopMenuItem* item = m_silverMenu->GetItem(6))
+        item->SetIcon(*GetRes(&icon, "快速设银图标", 0));
+    if (CPopMenuItem* item = m_silverMenu->GetItem(7))
+        item->SetIcon(*GetRes(&icon, "保险箱图标", 0));
 }
 
 void CInputBar::ShowQuickSilverMenu(int show) {
@@ -273,7 +277,9 @@ void CInputBar::RecentreDialogs() {
     if (m_keypad && m_keypad->IsVisible()) CentreInView(this, m_keypad);
 }
 
-int32_t CInputBar::GetKeypadValue() { return m_keypad ? m_keypad->GetChecksum() : 0; }
+int32_t CInputBar::GetKeypadValue() {
+    return m_keypad ? m_keypad->GetChecksum() : 0;
+}
 
 void CInputBar::OpenSafeBox() {
     CGameServerClient* client = Client();

@@ -92,9 +92,9 @@ TEST_F(GameServerTest, DefaultRepliesHaveTheSizesTheClientReads) {
         size_t replySize;
     };
     const Case cases[] = {
-        {201308, 0, 10, 1104}, {201130, 32, 10, 0},   {201140, 32, 10, 4084}, {201125, 96, 10, 0},
-        {200040, 76, 10, 32},  {200043, 76, 10, 24},  {214010, 320, 10, 124}, {214000, 104, 10, 4},
-        {201165, 32, 10, 0},   {123456, 8, 10000, 0}, {201220, 176, 10, 0},
+        {201308, 0, 10, 1104}, {201130, 32, 10, 0},    {201140, 32, 10, 4084},
+        {201125, 96, 10, 0},   {214010, 320, 10, 124}, {214000, 104, 10, 4},
+        {201165, 32, 10, 0},   {123456, 8, 10000, 0},  {201220, 176, 10, 0},
     };
     auto client = Open();
     for (const Case& c : cases) {
@@ -108,6 +108,22 @@ TEST_F(GameServerTest, DefaultRepliesHaveTheSizesTheClientReads) {
     std::string check(32, '\0');
     WriteLe32(reinterpret_cast<uint8_t*>(check.data() + 8), 7);
     EXPECT_EQ(Ask(*client, 201130, check).requestId, 210030);
+}
+
+TEST_F(GameServerTest, SafeBoxRequestsReachOnlyTheOwnBoxOfTheUserWhoEntered) {
+    auto client = Open();
+    std::string query(76, '\0');
+    WriteLe32(reinterpret_cast<uint8_t*>(query.data()), 11);
+    EXPECT_EQ(Ask(*client, 200040, query).requestId, 1011);  // nobody entered yet
+    EXPECT_EQ(Ask(*client, 200110, EnterBody(11, 5, 1)).requestId, 210200);
+    const Message box = Ask(*client, 200040, query);
+    EXPECT_EQ(box.requestId, 10);
+    ASSERT_EQ(box.data.size(), 32u);
+    EXPECT_EQ(WordAt(box.data, 0), 11);
+    EXPECT_EQ(WordAt(box.data, 4), 100000);
+    EXPECT_EQ(Ask(*client, 200043, query).requestId, 60000);  // no password set
+    WriteLe32(reinterpret_cast<uint8_t*>(query.data()), 12);
+    EXPECT_EQ(Ask(*client, 200040, query).requestId, 1011);  // another user's box
 }
 
 TEST_F(GameServerTest, AShortBodyIsAnswered1011WhenWaitedAndOtherwiseDropped) {

@@ -122,7 +122,7 @@ struct CGameServer::Connection {
 };
 
 CGameServer::CGameServer(GameServerOptions options)
-    : m_options(std::move(options)), m_safeBoxes(m_options.safeBox) {
+    : m_options(std::move(options)), m_safeBoxes(m_options.safeBox, m_options.safeBoxChallenges) {
     if (m_options.chairs < 1) m_options.chairs = 1;
     if (m_options.chairs > 8) m_options.chairs = 8;
 }

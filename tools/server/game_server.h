@@ -42,6 +42,8 @@ struct GameServerOptions {
     uint32_t tickMs = 20;
     // The users' safe boxes: the protection password, the opening balance, the lock-out.
     SafeBoxSettings safeBox;
+    // The challenges handed out with 200043; the server's own generator when empty.
+    CServerSafeBox::ChallengeSource safeBoxChallenges;
 };
 
 // One request as the server read it.

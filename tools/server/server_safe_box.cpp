@@ -61,9 +61,13 @@ CServerSafeBox::Box& CServerSafeBox::BoxOf(int32_t user) {
     return box;
 }
 
-int32_t CServerSafeBox::GetBalance(int32_t user) { return BoxOf(user).balance; }
+int32_t CServerSafeBox::GetBalance(int32_t user) {
+    return BoxOf(user).balance;
+}
 
-void CServerSafeBox::SetBalance(int32_t user, int32_t balance) { BoxOf(user).balance = balance; }
+void CServerSafeBox::SetBalance(int32_t user, int32_t balance) {
+    BoxOf(user).balance = balance;
+}
 
 void CServerSafeBox::Query(int32_t user, SafeBoxReply* reply) {
     reply->result = kSuccess;
@@ -83,8 +87,7 @@ void CServerSafeBox::Challenge(int32_t user, SafeBoxReply* reply) {
     reply->body = Record(kChallengeReplySize, user, box.challenge);
 }
 
-void CServerSafeBox::Withdraw(int32_t user, const std::vector<uint8_t>& body,
-                              SafeBoxReply* reply) {
+void CServerSafeBox::Withdraw(int32_t user, const std::vector<uint8_t>& body, SafeBoxReply* reply) {
     reply->body.clear();
     Box& box = BoxOf(user);
     const int32_t amount = WordAt(body, kAmountAt);
