@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -546,6 +547,20 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
         m_safeBoxes.Deposit(user, request.body, &answer);
     reply->result = answer.result;
     reply->body = std::move(answer.body);
+    if ((code == 200041 || code == 200042) && answer.result == SRV_ERR_SUCCESS) {
+        // The game's silver after the transfer, as the client reported it before: 211930 of
+        // kind 2 (the own game), value 0 (silver), the chair at 112.
+        const int64_t amount = Word(request.body, 20), before = Word(request.body, 80);
+        const int64_t after = code == 200041 ? before + amount : before - amount;
+        std::vector<uint8_t> change(116, 0);
+        plat::SetLeI32(change.data(), user);
+        plat::SetLeI32(change.data() + 4, 2);
+        plat::SetLeI32(change.data() + 12, Word(request.body, 4));
+        plat::SetLeI32(change.data() + 24,
+                       int32_t(std::clamp<int64_t>(after, INT32_MIN, INT32_MAX)));
+        plat::SetLeI32(change.data() + 112, Word(request.body, 16));
+        Queue(user, 211930, std::move(change));
+    }
     return true;
 }
 
