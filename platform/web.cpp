@@ -111,8 +111,9 @@ void FakeWebView::Complete(const std::string& url, bool hasDocument) {
     if (m_events) m_events->OnWebDocumentComplete(url);
 }
 
-void FakeWebView::Refresh() {
+void FakeWebView::Refresh(int level) {
     ++m_refreshes;
+    m_refreshLevel = level;
     if (!m_documentUrl.empty()) Complete(m_documentUrl, m_hasDocument);
 }
 

@@ -34,6 +34,10 @@ inline constexpr uint32_t navNoWriteToCache = 0x08;
 inline constexpr int WEB_ERROR_NOT_FOUND = 404;
 inline constexpr int WEB_ERROR_NO_BACKEND = -1;
 
+// Refresh levels: from the cache where it allows, or everything fetched again.
+inline constexpr int WEB_REFRESH_NORMAL = 0;
+inline constexpr int WEB_REFRESH_COMPLETELY = 3;
+
 // One navigation as the owner asked for it.
 struct WebRequest {
     std::string url;
@@ -79,8 +83,9 @@ public:
     virtual void Place(HWND window, const RECT& rect) = 0;
     virtual void Show(bool shown) = 0;
     virtual void Navigate(const WebRequest& request) = 0;
-    // Loads the current document again (no before-navigate event, as the browser does).
-    virtual void Refresh() = 0;
+    // Loads the current document again at the level (no before-navigate event, as the browser
+    // does).
+    virtual void Refresh(int level) = 0;
     // Whether a document is loaded; without one there are no links.
     virtual bool HasDocument() const = 0;
     virtual std::string GetDocumentUrl() const = 0;
@@ -104,7 +109,7 @@ public:
     void Place(HWND window, const RECT& rect) override;
     void Show(bool shown) override { m_shown = shown; }
     void Navigate(const WebRequest& request) override;
-    void Refresh() override {}
+    void Refresh(int) override {}
     bool HasDocument() const override { return false; }
     std::string GetDocumentUrl() const override { return std::string(); }
     std::vector<WebLink> GetLinks() const override { return {}; }

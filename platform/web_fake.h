@@ -23,7 +23,7 @@ public:
     void Place(HWND window, const RECT& rect) override;
     void Show(bool shown) override { m_shown = shown; }
     void Navigate(const WebRequest& request) override;
-    void Refresh() override;
+    void Refresh(int level) override;
     bool HasDocument() const override { return m_hasDocument; }
     std::string GetDocumentUrl() const override { return m_documentUrl; }
     std::vector<WebLink> GetLinks() const override;
@@ -39,6 +39,7 @@ public:
     const RECT& GetRect() const { return m_rect; }
     bool IsShown() const { return m_shown; }
     int RefreshCount() const { return m_refreshes; }
+    int LastRefreshLevel() const { return m_refreshLevel; }
 
 private:
     // A navigation of the browser itself (a request, a redirect or a click).
@@ -58,6 +59,7 @@ private:
     RECT m_rect{};
     bool m_shown = true;
     int m_refreshes = 0;
+    int m_refreshLevel = -1;
 };
 
 }  // namespace plat

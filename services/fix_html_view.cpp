@@ -52,7 +52,11 @@ void CFixHtmlView::NavigateUrl(const std::string& url, uint32_t flags, const cha
 }
 
 void CFixHtmlView::Refresh() {
-    m_view->Refresh();
+    m_view->Refresh(plat::WEB_REFRESH_NORMAL);
+}
+
+void CFixHtmlView::Refresh2(int level) {
+    m_view->Refresh(level);
 }
 
 void CFixHtmlView::OnBeforeNavigate2(const std::string& url, uint32_t, const std::string&,

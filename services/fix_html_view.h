@@ -29,6 +29,8 @@ public:
                      const char* headers = nullptr, const void* postData = nullptr,
                      size_t postLength = 0);
     void Refresh();
+    // Refresh at a level (WEB_REFRESH_COMPLETELY fetches everything again).
+    void Refresh2(int level);
     void EnableFilter(int on) { m_filter = on ? 1 : 0; }
     void SetWhiteListFile(const std::string& name) { m_whiteListFile = name; }
     int IsFilterOn() const { return m_filter; }

@@ -29,6 +29,8 @@ public:
     bool Create();
     // The template Create builds.
     std::vector<uint8_t> BuildTemplate() const;
+    // The title drawn in the frame.
+    const std::string& GetFrameTitle() const { return m_frameTitle; }
 
     uint32_t m_style = kNoTemplateDefaultStyle;
     int m_cx = 200, m_cy = 50;  // dialog units
