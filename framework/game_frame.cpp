@@ -10,6 +10,7 @@
 #include "engine/input_state.h"
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
+#include "framework/advert_web_window.h"
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
 #include "framework/scene_makers.h"
@@ -353,6 +354,10 @@ plat::RECT CGameFrame::MainGameRect() {
 void CGameFrame::Layout() {
     const int W = GetViewWidth(), H = GetViewHeight();
     if (W < 1 || H < 1) return;
+    // The advert page is a window over the scene: out of the way while the scene moves.
+    auto* advert = dynamic_cast<CAdvertWebWindow*>(FindObject("AdvertBar"));
+    const bool advertShown = advert && advert->IsAdvertShown();
+    if (advertShown) advert->HideWebView();
     const bool open = IsSplitterOpen();
     const int splitterWidth = m_splitter ? int(m_splitter->GetWidth()) : 0;
     const int x0 = open ? W - m_reservedWidth - kFrameInset : W;
@@ -367,6 +372,7 @@ void CGameFrame::Layout() {
     }
     LayoutMatchWidgets();
     DrawTablePattern();
+    if (advertShown) advert->ShowWebView();
 }
 
 void CGameFrame::UpdateLayout() {

@@ -1,6 +1,6 @@
 // The frame scene on a headless engine: layout by work area, the splitter's collapse, frame
 // parts with and without their pictures, caption buttons, maximising, fitting and dragging the
-// main window, and the command table.
+// main window, the advert page kept out of the way of a layout, and the command table.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine_ui/picture_button.h"
+#include "framework/advert_web_window.h"
 #include "framework/scene_commands.h"
 #include "framework/url_open_job.h"
 #include "platform/shell.h"
@@ -57,6 +58,28 @@ TEST_F(GameFrameTest, ScenePositionsAreTheChildrensRectangles) {
     EXPECT_EQ(Sides(GetScenePosition2()), Sides(Rect(m_frame->side)));
     m_app->frame = nullptr;
     EXPECT_EQ(Sides(GetScenePosition()), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// The advert bar's page as the scene sees it: whether it shows, and the calls it gets.
+class AdvertPage : public EntityBase, public CAdvertWebWindow {
+public:
+    int IsAdvertShown() override { return shown; }
+    void HideWebView() override { calls.push_back("hide"); }
+    void ShowWebView() override { calls.push_back("show"); }
+    int shown = 0;
+    std::vector<std::string> calls;
+};
+
+TEST_F(GameFrameTest, TheAdvertPageIsHiddenForTheLayoutAndShownAgainWhenItWasShowing) {
+    Build(1280);
+    auto* page = new AdvertPage;
+    m_objects->AddObject(page, nullptr);
+    page->SetName("AdvertBar");
+    m_frame->Layout();
+    EXPECT_TRUE(page->calls.empty());
+    page->shown = 1;
+    m_frame->Layout();
+    EXPECT_EQ(page->calls, (std::vector<std::string>{"hide", "show"}));
 }
 
 TEST_F(GameFrameTest, SmallWorkAreaCollapsesTheSplitterAfterEveryMaximiseOrFit) {
