@@ -26,6 +26,23 @@ bool Over(const EntityBase* e, int x, int y) {
 
 }  // namespace
 
+void DrawChatSkin(RichText* view, int width, int height) {
+    view->ResizeCanvas(width, height);
+    view->GetTextCanvas()->SetCanvasSize(width, height);
+    PictureView top, rest;
+    view->GetRes(&top, "SystemChatBox1", 0);
+    view->GetRes(&rest, "SystemChatBox2", 0);
+    int y = 0;
+    if (top.record) {
+        view->DrawPicture(&top, 0, 0, width, top.height);
+        y = top.height;
+    }
+    while (rest.record && rest.height > 0 && y < height) {
+        view->DrawPicture(&rest, 0, y, width, rest.height);
+        y += rest.height;
+    }
+}
+
 CChatTextView* CChatBox::MakeTextView() {
     return new CChatTextView;
 }
@@ -52,20 +69,7 @@ void CChatBox::Layout() {
     const int w = int(GetWidth()), h = int(GetHeight());
     m_view->MoveTo(GetX(), GetY());
     if (w < 1 || h < 1) return;
-    m_view->ResizeCanvas(w, h);
-    m_view->GetTextCanvas()->SetCanvasSize(w, h);
-    PictureView top, rest;
-    GetRes(&top, "SystemChatBox1", 0);
-    GetRes(&rest, "SystemChatBox2", 0);
-    int y = 0;
-    if (top.record) {
-        m_view->DrawPicture(&top, 0, 0, w, top.height);
-        y = top.height;
-    }
-    while (rest.record && rest.height > 0 && y < h) {
-        m_view->DrawPicture(&rest, 0, y, w, rest.height);
-        y += rest.height;
-    }
+    DrawChatSkin(m_view, w, h);
     m_view->SetTextOffset(0, 3);
     m_view->Resize(w - 12, h - 7);
     m_view->RequestRedraw();

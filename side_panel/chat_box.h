@@ -11,6 +11,11 @@
 
 class CChatTextView;
 class CFacePicker;
+class RichText;
+
+// The chat box's skin on a view of that size: "SystemChatBox1" across the top, then
+// "SystemChatBox2" repeated down to the bottom. The activity bar's list wears it too.
+void DrawChatSkin(RichText* view, int width, int height);
 
 class CChatBox : public AttachableObject {
 public:
