@@ -579,6 +579,61 @@ void Field(Frame& fr) {
          Vertical(0, Darker(fr.C(0, 0xdcf0e6), 0.12f), h, fr.C(0, 0xdcf0e6)));
 }
 
+void Scroll(Frame& fr) {
+    // A part of a scroll bar, by its text: "track" (a groove), "thumb" (frames normal, hover,
+    // pressed), "grip" (ridges for the thumb's middle), "left" / "right" (arrow buttons, frames
+    // normal, hover, pressed, disabled).
+    const float w = fr.w, h = fr.h, cx = w / 2, cy = h / 2;
+    const std::string& part = fr.row.text;
+    const Colour base = fr.C(0, 0x7a8a9a);
+    if (part == "track") {
+        const Sdf groove = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(w, h) / 2);
+        Fill(fr.r, groove, Darker(base, 0.35f));
+        Fill(fr.r, Grow(groove, -1.0f), Vertical(0, Darker(base, 0.15f), h, Lighter(base, 0.35f)));
+        return;
+    }
+    if (part == "grip") {
+        for (int k = -1; k <= 1; ++k) {
+            const float x = cx + k * 3.0f;
+            Fill(fr.r, RoundRect(x - 1, 1, x, h - 1, 0.5f), Darker(base, 0.4f));
+            Fill(fr.r, RoundRect(x, 1, x + 1, h - 1, 0.5f), Rgb(0xffffff, 0.7f));
+        }
+        return;
+    }
+    const bool disabled = fr.f == 3;
+    Colour body = fr.f == 1 ? Lighter(base, 0.25f) : fr.f == 2 ? Darker(base, 0.2f) : base;
+    if (disabled) body = Mix(base, Rgb(0xb0b0b0), 0.7f);
+    DrawGlossyBody(fr.r, 0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(w, h) / 2 - 0.5f, body);
+    if (part != "left" && part != "right") return;
+    const float a = std::min(w, h) * 0.22f, s = part == "left" ? -1.0f : 1.0f;
+    const float shift = fr.f == 2 ? 0.5f : 0.0f;
+    Fill(fr.r,
+         Polygon({{cx - s * a + shift, cy - a * 1.3f + shift},
+                  {cx + s * a + shift, cy + shift},
+                  {cx - s * a + shift, cy + a * 1.3f + shift}}),
+         disabled ? Rgb(0xe8e8e8) : fr.C(1, 0xffffff));
+}
+
+void Tile(Frame& fr) {
+    // An activity icon: a glossy tile with its name in outlined letters.
+    const float w = fr.w, h = fr.h;
+    const Colour base = fr.C(0, 0x2f8f4e);
+    DrawGlossyBody(fr.r, 1, 1, w - 1, h - 1, std::min(w, h) * 0.22f, base, 0.32f);
+    DrawWord(fr.r, fr.glyphs, fr.row.text, w / 2, h / 2 + 0.5f, std::max(8, int(h * 0.36f)),
+             Rgb(0xffffff), Rgb(0xfff0b8), Darker(base, 0.55f), w - 6, 1.5f);
+}
+
+void Band(Frame& fr) {
+    // A flat band from the first colour at the top to the second at the bottom, lit along its
+    // top edge and shaded along its bottom one (headers stretched to any width, thin rules).
+    const float w = fr.w, h = fr.h;
+    const Colour top = fr.C(0, 0xf4e6c0), bottom = fr.C(1, 0xd8bf86);
+    Fill(fr.r, RoundRect(0, 0, w, h, 0), Vertical(0, top, h, bottom));
+    if (h < 4) return;
+    Fill(fr.r, RoundRect(0, 0, w, 1, 0), Lighter(top, 0.5f));
+    Fill(fr.r, RoundRect(0, h - 1, w, h, 0), Darker(bottom, 0.3f));
+}
+
 const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
     static const std::map<std::string, std::function<void(Frame&)>> kinds = {
         {"back", Back},
@@ -610,6 +665,9 @@ const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
         {"template", Template},
         {"arrow", Arrow},
         {"field", Field},
+        {"scroll", Scroll},
+        {"tile", Tile},
+        {"band", Band},
     };
     return kinds;
 }

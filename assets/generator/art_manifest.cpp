@@ -81,7 +81,7 @@ const std::vector<std::string_view>& ArtKinds() {
         "face", "back", "button", "check", "digits", "glyph", "word", "pop", "blink", "dots",
         "panel", "board", "choice", "badge", "bar", "pattern", "logo", "coin", "star", "bubble", "emoticon",
         "character", "icon", "burst", "plane", "glow", "dot", "leveltable", "suits", "template",
-        "arrow", "field",
+        "arrow", "field", "scroll", "tile", "band",
         // sounds
         "sox", "female", "male", "midi",
         // texts
