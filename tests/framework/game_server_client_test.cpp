@@ -17,8 +17,8 @@
 #include "platform/window.h"
 #include "tests/framework/app_fixture.h"
 #include "tests/net/fake_peer.h"
-#include "tests/support/channel_keys.h"
 #include "tests/support/expected_body.h"
+#include "tests/support/server_client_fixture.h"
 #include "tools/server/game_server.h"
 
 namespace {
@@ -97,58 +97,14 @@ public:
     uint8_t gameState[4084] = {};
 };
 
-class ClientTest : public AppFixture {
+class ClientTest : public ServerClientFixture<CGameServerClient, ClientApp> {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_EQ(m_keys.Loaded(), 3);
-        ASSERT_TRUE(RegisterSocketWindowClass());
-        plat::MSG msg;  // the socket posts its notifications to this thread's queue
-        plat::PeekMessage(&msg, 0, 0, 0, plat::PM_NOREMOVE);
-        GameServerOptions options;
-        options.log = [](const std::string&) {};
-        options.beforeReply = [this](int32_t code) {
-            if (m_beforeReply) m_beforeReply(code);
-        };
-        m_server = std::make_unique<CGameServer>(options);
-        ASSERT_TRUE(m_server->Start());
-        m_app = std::make_unique<ClientApp>();
-        m_app->client = &m_client;
+        ServerClientFixture::SetUp();
         m_app->InitHallButtons();
         m_app->Seat(0);
-        ASSERT_EQ(m_client.InitCipherKey(), 1);
-        m_client.SetNotifyThread(plat::GetCurrentThreadId());
-    }
-    void TearDown() override {
-        m_client.Disconnect();
-        m_server->Stop();
-        // Notifications the server pushed (table news after an enter) wait in this thread's
-        // queue with their records; nothing here reads them.
-        plat::MSG msg;
-        while (plat::PeekMessage(&msg))
-            if (msg.message == WM_OZT_REQUEST) FreePostedRequest(msg.wParam, msg.lParam);
-        m_app.reset();
-        AppFixture::TearDown();
-    }
-    void Open() {
-        int proxyFailed = 0;
-        ASSERT_EQ(m_client.Connect("", "127.0.0.1", m_server->GetPort(), &proxyFailed), 1);
-        EXPECT_EQ(proxyFailed, 0);
-    }
-    // The last request the server read, waiting for it to arrive.
-    ReceivedRequest Last(size_t count) {
-        EXPECT_TRUE(m_server->WaitForRequests(count, 5000));
-        const auto all = m_server->GetRequests();
-        return all.empty() ? ReceivedRequest{} : all.back();
     }
     std::string Machine() { return GetMachineID(); }
-
-    testkeys::KeyTable m_keys{3};
-    std::unique_ptr<CGameServer> m_server;
-    std::unique_ptr<ClientApp> m_app;
-    CGameServerClient m_client;
-    std::function<void(int32_t)> m_beforeReply;
-    std::string m_text;
 };
 
 TEST_F(ClientTest, EnterLoginAndLeaveBodiesAreExact) {

@@ -15,10 +15,8 @@
 #include "framework/server_notify_handler.h"
 #include "net/ozt_log.h"
 #include "platform/window.h"
-#include "tests/framework/app_fixture.h"
-#include "tests/support/channel_keys.h"
 #include "tests/support/expected_body.h"
-#include "tools/server/game_server.h"
+#include "tests/support/server_client_fixture.h"
 
 namespace {
 
@@ -70,43 +68,16 @@ PlayCardsRecord Play(int32_t n) {
     return play;
 }
 
-class GameClientTest : public AppFixture {
+class GameClientTest : public ServerClientFixture<CQsjpGameClient, ClientApp> {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_EQ(m_keys.Loaded(), 3);
-        ASSERT_TRUE(RegisterSocketWindowClass());
-        plat::MSG msg;
-        plat::PeekMessage(&msg, 0, 0, 0, plat::PM_NOREMOVE);
-        GameServerOptions options;
-        options.log = [](const std::string&) {};
-        m_server = std::make_unique<CGameServer>(options);
-        ASSERT_TRUE(m_server->Start());
-        m_app = std::make_unique<ClientApp>();
-        m_app->client = &m_client;
+        ServerClientFixture::SetUp();
         m_app->Seat(0);
-        ASSERT_EQ(m_client.InitCipherKey(), 1);
-        m_client.SetNotifyThread(plat::GetCurrentThreadId());
         OztLogInit("Net", 0);
     }
     void TearDown() override {
         OztLogDone();
-        m_client.Disconnect();
-        m_server->Stop();
-        plat::MSG msg;
-        while (plat::PeekMessage(&msg))
-            if (msg.message == WM_OZT_REQUEST) FreePostedRequest(msg.wParam, msg.lParam);
-        m_app.reset();
-        AppFixture::TearDown();
-    }
-    void Open() {
-        int proxyFailed = 0;
-        ASSERT_EQ(m_client.Connect("", "127.0.0.1", m_server->GetPort(), &proxyFailed), 1);
-    }
-    ReceivedRequest Last(size_t count) {
-        EXPECT_TRUE(m_server->WaitForRequests(count, 5000));
-        const auto all = m_server->GetRequests();
-        return all.empty() ? ReceivedRequest{} : all.back();
+        ServerClientFixture::TearDown();
     }
     // The day's network log, whatever its date.
     std::string NetLog() {
@@ -118,12 +89,6 @@ protected:
         }
         return found.empty() ? "" : ReadNative(found);
     }
-
-    testkeys::KeyTable m_keys{3};
-    std::unique_ptr<CGameServer> m_server;
-    std::unique_ptr<ClientApp> m_app;
-    CQsjpGameClient m_client;
-    std::string m_text;
 };
 
 TEST_F(GameClientTest, BodiesAsTheServerReadsThem) {
