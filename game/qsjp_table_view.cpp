@@ -1,0 +1,875 @@
+// The game's table view: construction, buttons, panels, layout and the game's commands.
+#include "game/qsjp_table_view.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/canvas_entity.h"
+#include "engine/input_state.h"
+#include "engine/music_module.h"
+#include "engine/picture_entity.h"
+#include "engine_ui/control_depth.h"
+#include "engine_ui/picture_button.h"
+#include "engine_ui/picture_number.h"
+#include "framework/game_app.h"
+#include "framework/game_frame.h"
+#include "framework/scene_commands.h"
+#include "game/card_counter_panel.h"
+#include "game/game_set_panel.h"
+#include "game/qsjp_app.h"
+#include "game/qsjp_card_sprite.h"
+#include "game/qsjp_game_client.h"
+#include "game/qsjp_player_board.h"
+#include "game/table_links.h"
+#include "platform/ini.h"
+#include "platform/window.h"
+#include "rules/game_state_holder.h"
+#include "rules/qsjp_table.h"
+#include "services/auto_deposit_panel.h"
+#include "services/charge_panel.h"
+#include "services/qr_code_panel.h"
+#include "services/ranking_panel.h"
+#include "services/sign_in_panel.h"
+#include "side_panel/quick_phrase_box.h"
+
+namespace {
+
+constexpr double kClockZ = 10500;
+constexpr double kRewardZ = 11001;
+constexpr double kSettingsZ = 80000;
+constexpr double kAutoDepositZ = 79999;
+constexpr int kLargeLayoutWidth = 1024;
+constexpr int kLargeClockWidth = 1600;
+constexpr int32_t kBombScoreBody = 40;
+constexpr char kRewardFont[] = "奖励数字";
+
+// The process-wide switch of the sort-mode command: on sorts by count, off by rank.
+int g_sortModeSwitch = 0;
+
+struct GameButton {
+    const char* picture;
+    int32_t command;
+    const char* tip;
+    bool shown;
+    bool enabled;
+    PictureButton* CQsjpTableView::*member;
+};
+
+}  // namespace
+
+// The table's numbers: no room, no factor, level unit 1, 3 chairs, one pack of 52 ids, hands
+// of 16, 13 ranks, a 30-second turn and bids 3, 0, 1.
+std::unique_ptr<CQsjpTable> MakeTableViewRules() {
+    return std::make_unique<CQsjpTable>(-1, -1, 1, 3, 0, 0, 3, 52, 1, 16, 0, 16, 13, 0, nullptr, 30,
+                                        4, 2, 3, 0, 1);
+}
+
+CQsjpTable& TableViewRules() {
+    static const std::unique_ptr<CQsjpTable> rules = MakeTableViewRules();
+    return *rules;
+}
+
+CQsjpTableView::CQsjpTableView() {
+    TableViewRules();
+}
+
+CQsjpTableView::~CQsjpTableView() = default;
+
+// ---- The game state ----
+
+CQsjpGameStateHolder* CQsjpTableView::GetGameStateHolder() {
+    return dynamic_cast<CQsjpGameStateHolder*>(GetHolder());
+}
+
+PlayStateRecord* CQsjpTableView::GetRoundPlay() {
+    CQsjpGameStateHolder* holder = GetGameStateHolder();
+    return holder ? &holder->GetStateRecord().play : nullptr;
+}
+
+SeatStateRecord* CQsjpTableView::GetChairState(int chair) {
+    CQsjpGameStateHolder* holder = GetGameStateHolder();
+    if (!holder || chair < 0 || chair >= GAME_CHAIRS) return nullptr;
+    return &holder->GetStateRecord().seats[chair];
+}
+
+SeatStateRecord* CQsjpTableView::GetChairStateRecord(int chair) {
+    return GetChairState(chair);
+}
+
+int CQsjpTableView::CheckResized() {
+    plat::RECT r;
+    GetRect(&r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w == m_lastViewWidth && h == m_lastViewHeight) return 0;
+    m_lastViewWidth = w;
+    m_lastViewHeight = h;
+    return 1;
+}
+
+int CQsjpTableView::GetSortModeSwitch() const {
+    return g_sortModeSwitch;
+}
+
+// ---- Creation ----
+
+int CQsjpTableView::OnCreate() {
+    CreateClock();
+    CreateBackground();
+    CreateInputListener();
+    CreatePlayerBoards();
+    CreateCardSprites();
+    CreateButtons();
+    CreateSlogan();
+    CGameApp* app = GetApp();
+    if (app && app->IsExtraOptionBit18()) CreateCardCounter();
+    CreateReplayBoard();
+    CGameStateHolder* holder = GetHolder();
+    if (!holder || !holder->IsPlaying()) InitTable();
+    m_handCursor = plat::LoadCursor(0, plat::IDC_HAND);
+    m_arrowCursor = plat::LoadCursor(0, plat::IDC_ARROW);
+    m_sortMode = m_savedSortMode = 1;
+    ApplySoundSetting();
+    if (!IsSpectator()) ShowButton(m_autoDepositButton, true);
+    CreateRewardPictures();
+    m_qrPanel = new CQrCodePanel;
+    AddObject(m_qrPanel);
+    AddChild(m_qrPanel, LINK_OWNED);
+    return 1;
+}
+
+void CQsjpTableView::CreateButtons() {
+    static const GameButton buttons[] = {
+        {"btn_StartGame", CMD_START_GAME, nullptr, true, true, &CQsjpTableView::m_startButton},
+        {"btn_AutoPlay", CMD_TOGGLE_AUTO_PLAY, nullptr, true, true,
+         &CQsjpTableView::m_autoPlayButton},
+        {"btn_AskCardView", CMD_ASK_LOOK_CARD, nullptr, false, true,
+         &CQsjpTableView::m_askCardButton},
+        {"btnThrow", CMD_THROW, nullptr, true, true, &CQsjpTableView::m_throwButton},
+        {"btnReMaind", CMD_HINT, nullptr, true, true, &CQsjpTableView::m_hintButton},
+        {"理牌", CMD_ARRANGE, "将选中的牌放到最左边", true, false,
+         &CQsjpTableView::m_arrangeButton},
+        {"语音", CMD_VOICE_MENU, nullptr, true, true, &CQsjpTableView::m_voiceButton},
+        {"理牌无效", CMD_ARRANGE_LOCKED, "升到Lv.03解锁理牌功能", false, true,
+         &CQsjpTableView::m_arrangeLockedButton},
+        {"恢复", CMD_ARRANGE_RESTORE, nullptr, true, false, &CQsjpTableView::m_restoreButton},
+        {"自动设银", CMD_AUTO_DEPOSIT_PANEL, nullptr, true, true,
+         &CQsjpTableView::m_autoDepositButton},
+        {"分享按钮", CMD_SHARE, "分享到空间", true, true, &CQsjpTableView::m_shareButton},
+        {"兑换活动按钮", CMD_EXCHANGE_ACTIVITY, nullptr, true, true,
+         &CQsjpTableView::m_exchangeButton},
+    };
+    for (const GameButton& b : buttons) {
+        EventRecord click;
+        MakeEventRecord(&click, GetId(), b.command, 0, 0);
+        // As at the card layer, only the ask-card button keeps the arrow.
+        const int hand = b.command == CMD_ASK_LOOK_CARD ? 0 : 1;
+        PictureButton* button = CreateButton(b.picture, &click, b.tip, hand, 0, 0);
+        this->*b.member = button;
+        if (!b.enabled) button->EnableWithEvent(false);
+        ShowButton(button, b.shown);
+    }
+}
+
+void CQsjpTableView::CreateClock() {
+    // The view is made before the scene gives it its rectangle: the screen's width stands in.
+    plat::RECT r;
+    GetRect(&r);
+    const int width = r.right > r.left ? r.right - r.left : GetViewWidth();
+    m_clock = new PictureNumber;
+    AddObject(m_clock);
+    m_clock->LoadDigits(width > kLargeClockWidth ? "放大版_时钟数字" : "digiti_Clock", 2);
+    m_clock->SetName("digiti_Clock");
+    SetDepth(m_clock, kClockZ);
+    m_clock->Hide();
+}
+
+template <class Panel>
+Panel* CQsjpTableView::AddPanel() {
+    auto* panel = new Panel;
+    AddObject(panel);
+    AddChild(panel, LINK_OWNED);
+    panel->Hide();
+    return panel;
+}
+
+void CQsjpTableView::CreateBackground() {
+    CCardTableView::CreateBackground();
+    CreateServicePanels();
+}
+
+void CQsjpTableView::CreateServicePanels() {
+    m_gameSetPanel = AddPanel<CGameSetPanel>();
+    m_autoDepositPanel = AddPanel<CAutoDepositPanel>();
+    m_autoDepositPanel->BindViewValues(&m_autoTakeAmount, &m_autoTakeOn);
+    m_signInPanel = AddPanel<CSignInPanel>();
+    m_rankingPanel = AddPanel<CRankingPanel>();
+    m_chargePanel = AddPanel<CChargePanel>();
+}
+
+void CQsjpTableView::CreatePlayerBoards() {
+    m_boardCount = PlayerCount();
+    for (int chair = 0; chair < m_boardCount; ++chair) {
+        const int seat = ChairToSeat(chair);
+        if (seat < 0 || m_boards[seat]) continue;
+        auto* board = new CQsjpPlayerBoard;
+        AddObject(board);
+        AddChild(board, LINK_OWNED);
+        board->Create(seat);
+        m_boards[seat] = board;
+    }
+}
+
+void CQsjpTableView::CreateCardSprites() {
+    for (int i = 0; i < kCardSprites; ++i) {
+        if (m_cards[i]) continue;
+        auto* card = new CQsjpCardSprite;
+        AddObject(card);
+        AddChild(card, LINK_OWNED);
+        card->Hide();
+        m_cards[i] = card;
+    }
+}
+
+void CQsjpTableView::CreateSlogan() {
+    if (!m_startButton) return;
+    PictureView view;
+    GetRes(&view, "slogan", 0);
+    EntityBase* slogan = CreatePicture(&view);
+    if (!slogan) return;
+    SetCentre(slogan, m_startButton->GetX(),
+              m_startButton->GetY() + (m_startButton->GetHeight() + slogan->GetHeight()) / 2 + 20);
+    SetDepth(slogan, m_startButton->GetZ());
+    if (!m_startButton->IsVisible()) slogan->Hide();
+    m_startButton->AddChild(slogan, LINK_PART);
+}
+
+EntityBase* CQsjpTableView::MakeRewardPicture(const char* name, double z) {
+    PictureView view;
+    GetRes(&view, name, 0);
+    EntityBase* picture = CreatePicture(&view);
+    if (!picture) return nullptr;
+    picture->SetTopmost();
+    SetDepth(picture, z);
+    picture->Hide();
+    return picture;
+}
+
+PictureNumber* CQsjpTableView::MakeRewardNumber(const char* font, double z) {
+    auto* number = new PictureNumber;
+    AddObject(number);
+    number->LoadDigits(font, 2);
+    number->SetTopmost();
+    SetDepth(number, z);
+    number->Hide();
+    return number;
+}
+
+void CQsjpTableView::CreateRewardPictures() {
+    if (!m_signInSilver) {
+        m_signInSilver = MakeRewardPicture("加银子", kRewardZ);
+        m_signInExp = MakeRewardPicture("加经验", kRewardZ);
+        for (PictureNumber*& n : m_signInNumbers) n = MakeRewardNumber(kRewardFont, kRewardZ);
+        m_taskSilver = MakeRewardPicture("加银子", kRewardZ);
+        m_taskExp = MakeRewardPicture("加经验", kRewardZ);
+        for (PictureNumber*& n : m_taskNumbers) n = MakeRewardNumber(kRewardFont, kRewardZ);
+        for (EntityBase*& p : m_bombPictures) p = MakeRewardPicture("炸弹", kRewardZ);
+        for (EntityBase*& p : m_bombLossPictures) p = MakeRewardPicture("jian银子", kRewardZ);
+        m_bombGainPicture = MakeRewardPicture("加银子", kRewardZ);
+        for (PictureNumber*& n : m_bombNumbers) n = MakeRewardNumber(kRewardFont, kRewardZ);
+        for (PictureNumber*& n : m_bombCounters) n = MakeRewardNumber(kRewardFont, kRewardZ);
+    }
+    if (!m_tickets[0]) {
+        // The tickets fly just under the exchange button, their number over the first.
+        const double z = (m_exchangeButton ? m_exchangeButton->GetZ() : 10000) - 10;
+        const char* names[3] = {"aniGetTickets01", "aniGetTickets02", "aniGetTickets03"};
+        for (int i = 0; i < 3; ++i) m_tickets[i] = MakeRewardPicture(names[i], z);
+        m_ticketNumber = MakeRewardNumber("digit_ticket", z + 1);
+    }
+}
+
+void CQsjpTableView::CreateCardCounter() {
+    if (!m_cardCounterButton) {
+        EventRecord click;
+        MakeEventRecord(&click, GetId(), CMD_CARD_COUNTER, 0, 0);
+        m_cardCounterButton = CreateButton("btn_Cardmaster", &click, "记牌器", 1, 0, 0);
+    }
+    if (!m_cardCounter) {
+        m_cardCounter = new CCardCounterPanel;
+        AddObject(m_cardCounter);
+        AddChild(m_cardCounter, LINK_OWNED);
+    }
+}
+
+void CQsjpTableView::ToggleCardCounter() {
+    if (!m_cardCounter) return;
+    if (m_cardCounter->IsVisible()) {
+        m_cardCounter->Hide();
+        m_cardCounter->Invalidate();
+        return;
+    }
+    plat::RECT r;
+    GetRect(&r);
+    const double button = m_cardCounterButton ? m_cardCounterButton->GetHeight() : 0;
+    SetCentre(m_cardCounter, r.right - m_cardCounter->GetWidth() / 2,
+              r.bottom - button - m_cardCounter->GetHeight() / 2);
+    m_cardCounter->Redraw();
+    m_cardCounter->Show();
+    m_cardCounter->Invalidate();
+}
+
+// ---- Overrides of the card layer ----
+
+void CQsjpTableView::OnArrangeTable() {
+    CCardTableView::OnArrangeTable();
+    if (m_cardCounter) m_cardCounter->RefreshMenu();
+}
+
+void CQsjpTableView::OnStartClicked() {
+    m_startRequested = 1;
+    CCardTableView::OnStartClicked();
+}
+
+void CQsjpTableView::ApplySoundSetting() {
+    MusicModule* music = GetMusicModule();
+    CGameApp* app = GetApp();
+    if (!app) return;
+    // The game answers its sound-on setting: sounds play exactly while it is set.
+    if (music) music->SetMuted(app->IsSoundMuted() ? 0 : 1);
+    if (IsMusicOn()) {
+        if (m_musicChannel < 0 || !music || !music->IsPlaying(uint32_t(m_musicChannel)))
+            m_musicChannel = PlaySoundEffect("default", 10000, nullptr);
+    } else if (m_musicChannel >= 0) {
+        StopSound(m_musicChannel);
+        m_musicChannel = -1;
+    }
+}
+
+void CQsjpTableView::SetRect(const plat::RECT* rect) {
+    if (rect) SetLargeLayout(rect->right - rect->left > kLargeLayoutWidth ? 1 : 0);
+    CCardTableView::SetRect(rect);
+}
+
+// ---- Layout ----
+
+namespace {
+
+void Place(EntityBase* object, double x, double y) {
+    if (!object) return;
+    SetCentre(object, int(x), int(y));
+    object->Invalidate();
+}
+
+}  // namespace
+
+void CQsjpTableView::PlaceGameStartButton() {
+    if (!m_startButton) return;
+    plat::RECT r;
+    GetRect(&r);
+    const int L = r.left, T = r.top, W = r.right - L, H = r.bottom - T;
+    CPlayerBoard* own = GetBoard(0);
+    if (own && own->IsCharacterShown()) {
+        PictureView plate;
+        GetRes(&plate, "MyPlayerBoard", 0);
+        Place(m_startButton, L + W / 2 + 127, T + H - plate.height - 165);
+    } else {
+        Place(m_startButton, L + W / 2, T + 3 * H / 4 - 30);
+    }
+}
+
+void CQsjpTableView::Layout() {
+    plat::RECT r;
+    GetRect(&r);
+    const int L = r.left, T = r.top, W = r.right - r.left, H = r.bottom - r.top;
+    const int R = L + W, B = T + H;
+    const bool large = IsLargeLayout();
+
+    ResetPassHint();
+    PlaceBombScores();
+    SetCardSizeSettings(W, H);
+
+    for (EntityBase* mark : m_lastCardMarks)
+        if (mark) mark->Hide();
+    if (m_fullClosePicture && m_fullClosePicture->IsVisible()) {
+        m_fullClosePicture->Hide();
+        ShowFullCloseDouble();
+    }
+
+    Place(m_background, L + W / 2, T + H / 2);
+    Place(m_gameSetPanel, L + W / 2, T + H / 2);
+    for (int i = 0; i < kCardSprites; ++i)
+        if (m_cards[i]) {
+            m_cards[i]->ChooseCardSize();
+            m_cards[i]->Refresh();
+        }
+    for (int seat = 0; seat < m_boardCount; ++seat)
+        if (CPlayerBoard* board = m_boards[seat]) {
+            board->Layout();
+            if (board->GetChair() >= 0) UpdateHandCount(board->GetChair());
+        }
+
+    PlaceGameStartButton();
+    if (m_hintButton) PlacePlayButtons();
+
+    Place(m_autoPlayButton, R - 30, B - 15);
+    for (EntityBase* b : {m_arrangeButton, m_arrangeLockedButton, m_restoreButton})
+        Place(b, R - 30, B - 44);
+    Place(m_autoDepositButton, L + 50, B - 20);
+    if (m_buttonPanel) Place(m_buttonPanel, L + W / 2, T + m_buttonPanel->GetHeight() / 2);
+    Place(m_expGiftBox, L + W / 2, T + H / 2);
+    Place(m_levelUpBox, L + W / 2 + 200, B - 78);
+    Place(m_avatarLevelUp, L + W / 2 + 110, B - 30);
+    for (EntityBase* box :
+         {m_levelUpAnimation, m_levelHelpBox, m_rankRewardBox, m_noticeBox, m_topThreeBox})
+        Place(box, L + W / 2, T + H / 2);
+    if (m_taskPanel) {
+        PictureView panel;
+        GetRes(&panel, large ? "大分辨率按钮面板" : "按钮面板", 0);
+        Place(m_taskPanel, L + W / 2, T + panel.height + m_taskPanel->GetHeight() / 2);
+        if (m_taskBubble)
+            Place(m_taskBubble, m_taskPanel->GetRight() + 10,
+                  m_taskPanel->GetBottom() + m_taskBubble->GetHeight() / 2 - 13);
+    }
+    Place(m_chargePanel, L + W / 2, T + H / 2);
+    const double exchangeHalf = m_exchangeButton ? m_exchangeButton->GetWidth() / 2 : 0;
+    if (m_exchangeButton) Place(m_exchangeButton, R - exchangeHalf - 3, T + 40);
+    for (EntityBase* ticket : m_tickets) Place(ticket, R - exchangeHalf - 137, T + 40);
+    Place(m_ticketNumber, R - exchangeHalf - 140, T + 40);
+    Place(m_noticeBar, W / 2, T + H / 3 - 50);
+    if (m_clock) {
+        CGameStateHolder* holder = GetHolder();
+        const int seat = holder ? ChairToSeat(holder->GetCurrentChair()) : -1;
+        if (CPlayerBoard* board = GetBoard(seat)) {
+            plat::POINT p{};
+            board->GetDetailPosition(&p, IsFreeLead() ? 1 : 0);
+            Place(m_clock, p.x, p.y);
+        }
+    }
+    Place(m_voiceButton, R - 30, B - 74);
+    if (m_quickPhraseMenu && m_voiceButton) {
+        EntityBase* menu = m_quickPhraseMenu;
+        Place(menu, m_voiceButton->GetRight() - menu->GetWidth() / 2,
+              m_voiceButton->GetTop() - 8 - menu->GetHeight() / 2);
+    }
+    Place(m_cardCounterButton, R - 177, B - 17);
+    Place(m_askCardButton, L + 50, B - 20);
+    if (m_passHint && m_throwButton) Place(m_passHint, L + W / 2, m_throwButton->GetY() + 30);
+    if (m_gameInfoBox) {
+        const int at = large ? 10 : 0;
+        Place(m_gameInfoBox, L + at + m_gameInfoBox->GetWidth() / 2,
+              T + at + m_gameInfoBox->GetHeight() / 2);
+    }
+    Place(m_resultBox, L + W / 2, T + H / 2 - 40);
+    Place(m_autoDepositPanel, L + W / 2, T + H / 2);
+    Place(m_signInPanel, L + W / 2, T + H / 2);
+    if (m_signInPanel && m_signInPanel->IsVisible()) ShowSignInPanel();
+    Place(m_rankingPanel, L + W / 2, T + H / 2);
+    if (m_cardCounter) m_cardCounter->Place();
+    Place(m_shareButton, L + 115, B - 20);
+    Place(m_waitPicture, L + W / 2, T + H / 2);
+
+    for (int seat = 0; seat < kSeats; ++seat) PlaceChatBubble(seat, L, T, W, H);
+    if (m_qrPanel) m_qrPanel->Relayout();
+    RedrawAll();
+}
+
+// ---- Commands ----
+
+void CQsjpTableView::TogglePanel(EntityBase* panel, double z) {
+    if (!panel) return;
+    if (panel->IsVisible()) {
+        panel->Hide();
+    } else {
+        SetDepth(panel, z);
+        panel->Show();
+    }
+    panel->Invalidate();
+}
+
+void CQsjpTableView::ShowSignInPanel() {
+    if (m_signInPanel) m_signInPanel->Show();
+}
+
+void CQsjpTableView::OpenRankingPanel() {
+    if (!m_rankingPanel) return;
+    if (auto* client =
+            dynamic_cast<CQsjpGameClient*>(GetApp() ? GetApp()->GetGameClient() : nullptr))
+        client->Request401008();
+    m_rankingPanel->ShowTab(0);
+    m_rankingPanel->Invalidate();
+}
+
+int CQsjpTableView::OnEvent(EventRecord* event) {
+    if (!event) return 1;
+    const int handled = OnGameCommand(event);
+    return handled >= 0 ? handled : CCardTableView::OnEvent(event);
+}
+
+// The game's commands; -1 for a code the card layer handles.
+int CQsjpTableView::OnGameCommand(EventRecord* event) {
+    CGameApp* app = GetApp();
+    const auto* input = reinterpret_cast<const InputState*>(event->param2);
+    switch (event->code) {
+        case CMD_TOGGLE_SETTINGS:
+            TogglePanel(m_gameSetPanel, kSettingsZ);
+            return 1;
+        case CMD_VIEW_PRESS:
+            if (m_autoPlay && input) {
+                plat::RECT r = GetScenePosition();
+                if (r.right <= r.left) GetRect(&r);
+                if (input->x >= r.left && input->x < r.right && input->y >= r.top &&
+                    input->y < r.bottom)
+                    ToggleAutoPlay();
+            }
+            return 1;
+        case CMD_CARD_MOUSELEAVE:
+            if (auto* card = reinterpret_cast<CCardSprite*>(event->param1)) {
+                card->m_hover = false;
+                card->Refresh();
+            }
+            if (m_arrowCursor) SetCursor(m_arrowCursor);
+            return 1;
+        case CMD_RESULT_CLOSED:
+            OnResultClosed();
+            return 1;
+        case CMD_TURN_PAUSE:
+        case CMD_ARRANGE_LOCKED:
+            return 1;
+        case CMD_CARD_COUNTER:
+            ToggleCardCounter();
+            return 1;
+        case CMD_SORT_TOGGLE:
+            m_sortMode = m_sortMode == 1 ? 6 : 1;
+            SortHand(m_sortMode);
+            return 1;
+        case CMD_CHAT_BUBBLE_HIDE:
+            if (event->param1 >= 0 && event->param1 < kSeats) {
+                ShowButton(m_bubbleCanvas[event->param1], false);
+                ShowButton(m_bubblePicture[event->param1], false);
+            }
+            return 1;
+        case CMD_AUTO_DEPOSIT_PANEL:
+            if (m_autoDepositPanel && !m_autoDepositPanel->IsVisible())
+                TogglePanel(m_autoDepositPanel, kAutoDepositZ);
+            return 1;
+        case CMD_AUTO_FIX_CHECK:
+            if (!IsSpectator()) {
+                const EventRecord welfare{GetId(), CMD_WELFARE_CHECK, 0, 0};
+                ActionDelay(10, &welfare);
+            }
+            return 1;
+        case CMD_SIGN_IN_BUTTON:
+            if (IsSpectator()) {
+                if (app) app->ShowMessageBox2("旁观不能签到", 10, 52, "pnf抱歉");
+            } else if (m_signInPanel) {
+                if (m_signInPanel->IsVisible()) {
+                    m_signInPanel->Hide();
+                    m_signInPanel->Invalidate();
+                } else {
+                    ShowSignInPanel();
+                }
+            }
+            return 1;
+        case CMD_CHARGE_BUTTON:
+            if (app && !plat::IsWindow(m_webCharge.GetSafeHwnd()))
+                m_webCharge.Open(app->GetPayUrl(), BaseRate());
+            return 1;
+        case CMD_SHARE:
+            if (m_taskKind == 2 && !IsSpectator()) {
+                const EventRecord done{GetId(), CMD_SHARE_DONE, 0, 0};
+                ActionDelay(5000, &done);
+            }
+            return 1;
+        case CMD_TASK_CLAIM:
+            if (auto* client = dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr))
+                client->Request401006();
+            return 1;
+        case CMD_SHARE_DONE:
+            if (auto* client = dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr))
+                client->Request400004();
+            if (m_taskKind == 2) {
+                ++m_taskProgress;
+                ShowTaskPanel();
+            }
+            return 1;
+        case CMD_EXP_GIFT_CLOSE: {
+            ShowButton(m_expGiftBox, false);
+            const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+            if (m_signInPanel && !m_signInPanel->GetState().claimed && own && own->levelId >= 1)
+                ShowSignInPanel();
+            return 1;
+        }
+        case CMD_LEVEL_UP_OK:
+            ShowButton(m_levelUpBox, false);
+            return 1;
+        case CMD_LEVEL_HELP_CLOSE:
+            ShowButton(m_levelHelpBox, false);
+            return 1;
+        case CMD_RANK_REWARD_CLOSE:
+            ShowButton(m_rankRewardBox, false);
+            return 1;
+        case CMD_TOP_THREE_CLOSE:
+            ShowButton(m_topThreeBox, false);
+            return 1;
+        case CMD_RANKING_BUTTON:
+            if (m_rankingPanel && m_rankingPanel->IsVisible()) {
+                m_rankingPanel->Hide();
+                m_rankingPanel->Invalidate();
+            } else {
+                OpenRankingPanel();
+            }
+            return 1;
+        case CMD_VIEW_RANKING:
+            ShowButton(m_rankRewardBox, false);
+            ShowButton(m_topThreeBox, false);
+            if (m_rankingPanel && !m_rankingPanel->IsVisible()) OpenRankingPanel();
+            return 1;
+        case CMD_LEVEL_TIP_HIDE:
+            ShowButton(m_levelTip, false);
+            return 1;
+        case CMD_AUTO_TAKE_SILVER:
+            AutoTakeSilver(int(event->param1));
+            return 1;
+        case CMD_QSJP_START_GAME:
+            OnStartClicked();
+            return 1;
+        case CMD_HIGHER_ROOM:
+            if (m_higherRoomId >= 1) SwitchRoom(m_higherRoomId);
+            return 1;
+        case CMD_NOTICE_BUTTON:
+            MarkNoticeRead();
+            ShowButtonPanel();
+            ShowNotice();
+            return 1;
+        case CMD_NOTICE_OK:
+            ShowButton(m_noticeBox, false);
+            return 1;
+        case CMD_BOMB_SCORE: {
+            uint8_t body[kBombScoreBody] = {};
+            const int32_t chair = OwnChair();
+            std::memcpy(body + 12, &chair, sizeof chair);
+            SendGameData(GD_BOMB_SCORE, kBombScoreBody, body, 0);
+            return 1;
+        }
+        case CMD_SORT_MODE_SWITCH:
+            if (!IsSpectator()) {
+                g_sortModeSwitch = !g_sortModeSwitch;
+                SortHand(g_sortModeSwitch ? 6 : 1);
+            }
+            return 1;
+        case CMD_VOICE_PHRASE:
+            return m_voiceBusy ? 0 : 1;
+        case CMD_VOICE_MENU_CLOSE:
+            if (m_quickPhraseMenu) ShowButton(PhraseMenu(), false);
+            return 1;
+        case CMD_VOICE_MENU_DRAG:
+            if (m_quickPhraseMenu && input) {
+                PhraseMenu()->MoveBy(input->dx, input->dy);
+                PhraseMenu()->Invalidate();
+            }
+            return 1;
+        case CMD_VOICE_READY:
+            m_voiceBusy = 0;
+            return 1;
+        case CMD_AUTO_LAST_HAND:
+            AutoPlayLastHand();
+            return 1;
+        case CMD_FIRST_PLAYER_HIDE:
+            ShowButton(m_firstPlayerPicture, false);
+            return 1;
+        case CMD_QSJP_CLOSE_MAIN:
+            if (!m_startRequested) CloseMainWindow();
+            return 1;
+        case CMD_DEAL_DONE:
+            if (!IsSpectator()) SendGameData(GD_DEAL_FINISHED, 0, nullptr, 0);
+            return 1;
+        case CMD_DEAL_FINISH:
+            OnReplayStart();
+            return 1;
+        // Answered here; what they do comes with the arrangement, the silver services, the
+        // exchange, the level tip, the notice bar and the quick phrases.
+        case CMD_ARRANGE:
+        case CMD_ARRANGE_RESTORE:
+        case CMD_SAFEBOX_PASSWORD:
+        case CMD_WELFARE_CHECK:
+        case CMD_EXCHANGE_ACTIVITY:
+        case CMD_LEVEL_TIP_SHOW:
+        case CMD_NOTICE_BAR:
+        case CMD_VOICE_MENU:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+void CQsjpTableView::MarkNoticeRead() {
+    CGameApp* app = GetApp();
+    if (!app) return;
+    const std::string file = NotifyMsgPath();
+    const int version = plat::GetPrivateProfileInt("notify", "version", 0, file.c_str());
+    char key[32], value[16];
+    std::snprintf(key, sizeof key, "%d_read", app->GetUserID());
+    std::snprintf(value, sizeof value, "%d", version);
+    plat::WritePrivateProfileString("notify", key, value, file.c_str());
+    m_noticeRead = 1;
+}
+
+CQsjpApp* CQsjpTableView::GetQsjpApp() {
+    return dynamic_cast<CQsjpApp*>(GetApp());
+}
+
+std::string CQsjpTableView::NotifyMsgPath() {
+    CQsjpApp* app = GetQsjpApp();
+    return app ? app->GetNotifyMsgPath() : std::string();
+}
+
+int CQsjpTableView::BaseRate() {
+    CQsjpApp* app = GetQsjpApp();
+    return app ? app->GetBaseRate() : 0;
+}
+
+int CQsjpTableView::IsMusicOn() {
+    CQsjpApp* app = GetQsjpApp();
+    return app ? app->GetMusic() : 0;
+}
+
+void CQsjpTableView::CloseMainWindow() {
+    if (CGameApp* app = GetApp())
+        plat::PostMessage(app->GetMainWindowHandle(), plat::WM_CLOSE, 0, 0);
+}
+
+void CQsjpTableView::SwitchRoom(int32_t roomId) {
+    if (CGameApp* app = GetApp()) app->SwitchToMatchItem(roomId);
+}
+
+void CQsjpTableView::SetLargeLayout(int on) {
+    m_largeLayout = on;
+    if (CQsjpApp* app = GetQsjpApp()) app->SetViewValue(on);
+}
+
+EntityBase* CQsjpTableView::PhraseMenu() const {
+    return m_quickPhraseMenu;
+}
+
+// ---- Slots kept as the card layer has them until the game's own are built ----
+
+void CQsjpTableView::ResetTable() {
+    CCardTableView::ResetTable();
+}
+void CQsjpTableView::OnGameStart() {
+    CCardTableView::OnGameStart();
+}
+void CQsjpTableView::OnMatchState11() {
+    CCardTableView::OnMatchState11();
+}
+int CQsjpTableView::PlayRaised() {
+    return CCardTableView::PlayRaised();
+}
+int CQsjpTableView::SendPass() {
+    return CCardTableView::SendPass();
+}
+void CQsjpTableView::Hint() {
+    CCardTableView::Hint();
+}
+void CQsjpTableView::ChooseAutoPlay() {
+    CCardTableView::ChooseAutoPlay();
+}
+int CQsjpTableView::FindWholeGroupHint() {
+    return CCardTableView::FindWholeGroupHint();
+}
+void CQsjpTableView::OnClockTick() {
+    CCardTableView::OnClockTick();
+}
+void CQsjpTableView::OnRoundInfo(const uint8_t* body, size_t length) {
+    CCardTableView::OnRoundInfo(body, length);
+}
+void CQsjpTableView::OnCardsThrown(const PlayCardsRecord& record) {
+    CCardTableView::OnCardsThrown(record);
+}
+void CQsjpTableView::OnPlayerPass(const uint8_t* body, size_t length) {
+    CCardTableView::OnPlayerPass(body, length);
+}
+void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
+    CCardTableView::OnShowHandCards(body, length);
+}
+void CQsjpTableView::InitTable() {
+    CCardTableView::InitTable();
+}
+void CQsjpTableView::ShowStartButton() {
+    CCardTableView::ShowStartButton();
+}
+void CQsjpTableView::OnRoundInfoHook() {
+    CCardTableView::OnRoundInfoHook();
+}
+void CQsjpTableView::OnCommand80000107() {
+    CCardTableView::OnCommand80000107();
+}
+void CQsjpTableView::OnReplayStart() {
+    CCardTableView::OnReplayStart();
+}
+void CQsjpTableView::OnResultClosed() {
+    CCardTableView::OnResultClosed();
+}
+void CQsjpTableView::ShowWaitPicture() {
+    CCardTableView::ShowWaitPicture();
+}
+plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int extra) {
+    return CCardTableView::ShowPassMark(chair, mark, extra);
+}
+void CQsjpTableView::PlaceCountNumber(int chair, int count) {
+    CCardTableView::PlaceCountNumber(chair, count);
+}
+void CQsjpTableView::SortHand(int mode) {
+    CCardTableView::SortHand(mode);
+}
+void CQsjpTableView::OnCardsReleased() {
+    CCardTableView::OnCardsReleased();
+}
+void CQsjpTableView::LowerAll() {
+    CCardTableView::LowerAll();
+}
+void CQsjpTableView::ShowSortButtons(int flag) {
+    CCardTableView::ShowSortButtons(flag);
+}
+void CQsjpTableView::BeginOwnTurn() {
+    CCardTableView::BeginOwnTurn();
+}
+void CQsjpTableView::HidePlayButtons() {
+    CCardTableView::HidePlayButtons();
+}
+void CQsjpTableView::PlayForTimeout() {
+    CCardTableView::PlayForTimeout();
+}
+void CQsjpTableView::ShowGameInfo() {
+    CCardTableView::ShowGameInfo();
+}
+void CQsjpTableView::OnAutoPlayTick() {
+    CCardTableView::OnAutoPlayTick();
+}
+void CQsjpTableView::RaiseCards(const int32_t* ids, int n) {
+    CCardTableView::RaiseCards(ids, n);
+}
+int CQsjpTableView::PickPlayFromRaised() {
+    return CCardTableView::PickPlayFromRaised();
+}
+void CQsjpTableView::UpdateThrowButton() {
+    CCardTableView::UpdateThrowButton();
+}
+int CQsjpTableView::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap,
+                                  PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) {
+    return CCardTableView::FindPlayAbove(hand, n, outIds, outCap, last, out, typeMask, wild);
+}
+int CQsjpTableView::FindPlayAboveLongest(const int32_t* hand, int n, int32_t* outIds, int outCap,
+                                         PlayRecord last, PlayRecord* out, int32_t typeMask,
+                                         int wild) {
+    return CCardTableView::FindPlayAboveLongest(hand, n, outIds, outCap, last, out, typeMask, wild);
+}
+int CQsjpTableView::ThrowSelected(const int32_t* cards, int n) {
+    return CCardTableView::ThrowSelected(cards, n);
+}
+void CQsjpTableView::SetCardSizeSettings(int width, int height) {
+    CCardTableView::SetCardSizeSettings(width, height);
+}
+void CQsjpTableView::SetCurrentPlayer(int chair, int seconds) {
+    CCardTableView::SetCurrentPlayer(chair, seconds);
+}

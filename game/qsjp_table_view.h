@@ -1,0 +1,335 @@
+// CQsjpTableView: the game's table screen "MainGame", on the card layer's view. It adds the
+// game's buttons (arrange, voice, share, exchange, automatic deposit), the card counter, the
+// settings, sign-in, ranking, charge and QR panels, the reward pictures and the commands that
+// reach them. The frame scene makes it and the application answers it as its game view:
+//     auto* view = new CQsjpTableView;
+//     view->SetName("MainGame");
+//     scene->AddObject(view);          // OnCreate in the order the game builds its table
+//     view->SetRect(&rect);            // the large layout above 1024 pixels, then Layout
+// Rules questions of one analysis take a rules object of their own (MakeTableViewRules); the
+// round and chair records are answered from the application's game state.
+//
+// A command whose panel or picture is missing (a panel whose class is not in the build, a
+// picture missing from the packs) does nothing and still answers 1.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/card_table_view.h"
+#include "services/web_charge_dlg.h"
+
+class CAutoDepositPanel;
+class CAutoTakeKeyPadDlg;
+class CCardCounterPanel;
+class CGameSetPanel;
+class CQrCodePanel;
+class CQsjpGameStateHolder;
+class CQsjpTable;
+class CQuickPhraseBox;
+class CChargePanel;
+class CRankingPanel;
+class CPrizeExchangeDlg;
+class CQsjpApp;
+class CSignInPanel;
+
+// The game's commands to its table view.
+enum : int32_t {
+    CMD_VIEW_PRESS = 80000111,
+    CMD_TURN_PAUSE = 80000153,
+    CMD_CARD_COUNTER = 80000154,
+    CMD_SORT_TOGGLE = 80000155,
+    CMD_CHAT_BUBBLE_HIDE = 80000156,
+    CMD_ARRANGE = 80000157,
+    CMD_ARRANGE_LOCKED = 80000158,
+    CMD_ARRANGE_RESTORE = 80000159,
+    CMD_AUTO_DEPOSIT_PANEL = 80000160,
+    CMD_SAFEBOX_PASSWORD = 80000162,
+    CMD_AUTO_FIX_CHECK = 80000163,
+    CMD_WELFARE_CHECK = 80000164,
+    CMD_SIGN_IN_BUTTON = 80000166,
+    CMD_CHARGE_BUTTON = 80000167,
+    CMD_SHARE = 80000168,
+    CMD_EXCHANGE_ACTIVITY = 80000169,
+    CMD_TASK_CLAIM = 80000170,
+    CMD_SHARE_DONE = 80000171,
+    CMD_EXP_GIFT_CLOSE = 80000172,
+    CMD_LEVEL_UP_OK = 80000173,
+    CMD_LEVEL_HELP_CLOSE = 80000175,
+    CMD_RANK_REWARD_CLOSE = 80000176,
+    CMD_TOP_THREE_CLOSE = 80000177,
+    CMD_RANKING_BUTTON = 80000178,
+    CMD_VIEW_RANKING = 80000180,
+    CMD_LEVEL_TIP_SHOW = 80000195,
+    CMD_LEVEL_TIP_HIDE = 80000196,
+    CMD_QSJP_START_GAME = 80000198,  // the start button's own handler, from outside
+    CMD_HIGHER_ROOM = 80000199,
+    CMD_NOTICE_BUTTON = 80000200,
+    CMD_NOTICE_OK = 80000201,
+    CMD_NOTICE_BAR = 80000202,
+    CMD_BOMB_SCORE = 80000203,
+    CMD_SORT_MODE_SWITCH = 80000205,
+    CMD_VOICE_MENU = 80000206,
+    CMD_VOICE_PHRASE = 80000207,
+    CMD_VOICE_MENU_CLOSE = 80000208,
+    CMD_VOICE_MENU_DRAG = 80000209,
+    CMD_VOICE_READY = 80000210,
+    CMD_AUTO_LAST_HAND = 80000212,
+    CMD_FIRST_PLAYER_HIDE = 80000213,
+    CMD_QSJP_CLOSE_MAIN = 80000215,  // closes the main window unless the start was used
+    CMD_DEAL_DONE = 80000216,
+    CMD_DEAL_FINISH = 80000217,
+};
+
+// The rules the view asks for one analysis: the game's rules with the table's 21 numbers and
+// the stock card callbacks. TableViewRules is the process-wide one.
+std::unique_ptr<CQsjpTable> MakeTableViewRules();
+CQsjpTable& TableViewRules();
+
+class CQsjpTableView : public CCardTableView {
+public:
+    static constexpr int kSeats = 3;
+    static constexpr int kCardSprites = 52;
+
+    CQsjpTableView();
+    ~CQsjpTableView() override;
+
+    int OnCreate() override;
+    int OnEvent(EventRecord* event) override;
+    void Layout() override;
+    void SetRect(const plat::RECT* rect) override;
+    void OnArrangeTable() override;
+    void ResetTable() override;
+    void OnGameStart() override;
+    PlayStateRecord* GetRoundPlay() override;
+    SeatStateRecord* GetChairState(int chair) override;
+    int GetCardSpriteCount() override { return kCardSprites; }
+    void OnMatchState11() override;
+    void CreatePlayerBoards() override;
+    void CreateCardSprites() override;
+    void CreateButtons() override;
+    void CreateClock() override;
+    void CreateBackground() override;
+    void OnStartClicked() override;
+    void ApplySoundSetting() override;
+    // The overrides below keep the card layer's behaviour until the game's own is built.
+    int PlayRaised() override;
+    int SendPass() override;
+    void Hint() override;
+    void ChooseAutoPlay() override;
+    int FindWholeGroupHint() override;
+    void OnClockTick() override;
+    void OnRoundInfo(const uint8_t* body, size_t length) override;
+    void OnCardsThrown(const PlayCardsRecord& record) override;
+    void OnPlayerPass(const uint8_t* body, size_t length) override;
+    void OnShowHandCards(const uint8_t* body, size_t length) override;
+    void InitTable() override;
+    void ShowStartButton() override;
+    void OnRoundInfoHook() override;
+    void OnCommand80000107() override;
+    void OnReplayStart() override;
+    void OnResultClosed() override;
+    void ShowWaitPicture() override;
+    plat::POINT ShowPassMark(int chair, int mark, int extra) override;
+    void PlaceCountNumber(int chair, int count) override;
+    void SortHand(int mode) override;
+    void OnCardsReleased() override;
+    void LowerAll() override;
+    void ShowSortButtons(int flag) override;
+    void BeginOwnTurn() override;
+    void HidePlayButtons() override;
+    void PlayForTimeout() override;
+    void ShowGameInfo() override;
+    void OnAutoPlayTick() override;
+    void RaiseCards(const int32_t* ids, int n) override;
+    int PickPlayFromRaised() override;
+    void UpdateThrowButton() override;
+    int FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap, PlayRecord last,
+                      PlayRecord* out, int32_t typeMask, int wild) override;
+    int FindPlayAboveLongest(const int32_t* hand, int n, int32_t* outIds, int outCap,
+                             PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) override;
+    int ThrowSelected(const int32_t* cards, int n) override;
+    void SetCardSizeSettings(int width, int height) override;
+    void SetCurrentPlayer(int chair, int seconds) override;
+
+    // The game's own slots. Those whose behaviour belongs to the round, voice, bubble, silver
+    // and notice parts of the view do nothing yet.
+    virtual SeatStateRecord* GetChairStateRecord(int chair);
+    virtual CQsjpGameStateHolder* GetGameStateHolder();
+    virtual void CreateCardCounter();
+    virtual void ToggleCardCounter();
+    virtual void OnGameEnd() {}
+    virtual void ShowButtonPanel() {}
+    virtual void ShowTaskPanel() {}
+    virtual void PrepareExpGiftNotice() {}
+    virtual void ShowLevelUp(int /*defer*/) {}
+    virtual void PlayLevelUpAnimation() {}
+    virtual void ShowLevelHelp() {}
+    virtual void ShowRankReward() {}
+    virtual void PrepareTopThreeNotice() {}
+    virtual void ShowNotice() {}
+    virtual void ShowResultBox() {}
+    virtual void PlayTypeVoice(int /*newRound*/, const PlayCardsRecord& /*record*/) {}
+    virtual void PlayTypeSound(int /*chair*/, int32_t /*type*/, int /*count*/) {}
+    virtual void RaiseCardsQuiet(const int32_t* /*ids*/, int /*n*/) {}
+    virtual void ShowLastCardMarkLeft() {}
+    virtual void ShowLastCardMarkRight() {}
+    virtual void ExtendSelection() {}
+    virtual void AutoPlayLastHand() {}
+    virtual void RaiseSmallestCard() {}
+    virtual void ShowBombScoreOwn() {}
+    virtual void ShowBombScoreLeft() {}
+    virtual void ShowBombScoreRight() {}
+    virtual void OnBombScored(const uint8_t* /*record*/, size_t /*length*/) {}
+    virtual void ShowFullCloseDouble() {}
+    virtual void AnnounceFirstPlayer() {}
+    virtual int CheckResized();
+    virtual void PlaceBombScores() {}
+    virtual void RestoreBombCounters() {}
+
+    // Helpers of the layout and the commands whose behaviour the same parts give.
+    virtual void ResetPassHint() {}
+    virtual void PlacePlayButtons() {}
+    virtual void PlaceChatBubble(int /*seat*/, int /*left*/, int /*top*/, int /*width*/,
+                                 int /*height*/) {}
+    virtual void AutoTakeSilver(int /*amount*/) {}
+
+    // For the scene, the panels and the tests.
+    CCardCounterPanel* GetCardCounter() const { return m_cardCounter; }
+    PictureButton* GetCardCounterButton() const { return m_cardCounterButton; }
+    CGameSetPanel* GetGameSetPanel() const { return m_gameSetPanel; }
+    CRankingPanel* GetRankingPanel() const { return m_rankingPanel; }
+    CQrCodePanel* GetQrPanel() const { return m_qrPanel; }
+    CSignInPanel* GetSignInPanel() const { return m_signInPanel; }
+    CAutoDepositPanel* GetAutoDepositPanel() const { return m_autoDepositPanel; }
+    CChargePanel* GetChargePanel() const { return m_chargePanel; }
+    int IsLargeLayout() const { return m_largeLayout; }
+    PictureButton* GetArrangeButton() const { return m_arrangeButton; }
+    PictureButton* GetArrangeLockedButton() const { return m_arrangeLockedButton; }
+    PictureButton* GetRestoreButton() const { return m_restoreButton; }
+    PictureButton* GetAutoDepositButton() const { return m_autoDepositButton; }
+    PictureButton* GetShareButton() const { return m_shareButton; }
+    PictureButton* GetExchangeButton() const { return m_exchangeButton; }
+    PictureButton* GetVoiceButton() const { return m_voiceButton; }
+    int IsStartRequested() const { return m_startRequested; }
+    int GetHigherRoomId() const { return m_higherRoomId; }
+    void SetHigherRoomId(int id) { m_higherRoomId = id; }
+    int GetSortModeSwitch() const;
+    CWebChargeDlg& GetWebChargeDialog() { return m_webCharge; }
+
+protected:
+    // The large layout of a view wider than 1024 pixels, kept in the application for the
+    // boards and panels.
+    virtual void SetLargeLayout(int on);
+    // The application's notice file and the amount the charge page opens with.
+    virtual std::string NotifyMsgPath();
+    virtual int BaseRate();
+    // The settings' background music switch.
+    virtual int IsMusicOn();
+    // The hall asked to switch to the room.
+    virtual void SwitchRoom(int32_t roomId);
+    // WM_CLOSE posted to the main window.
+    virtual void CloseMainWindow();
+    // The sign-in panel shown again at its place (the panel's own Show).
+    virtual void ShowSignInPanel();
+    // The ranking lists asked for, the panel on its first tab.
+    virtual void OpenRankingPanel();
+    // The pieces of creation.
+    void CreateSlogan();
+    void CreateRewardPictures();
+    void CreateServicePanels();
+
+private:
+    EntityBase* MakeRewardPicture(const char* name, double z);
+    PictureNumber* MakeRewardNumber(const char* font, double z);
+    void TogglePanel(EntityBase* panel, double z);
+    int OnGameCommand(EventRecord* event);
+    // The start button beside the own character when it shows, else below the middle.
+    void PlaceGameStartButton();
+    // [notify] "%d_read" of the own user takes the notice file's version.
+    void MarkNoticeRead();
+    EntityBase* PhraseMenu() const;
+    CQsjpApp* GetQsjpApp();
+    // A panel of the view, hidden until it is asked for.
+    template <class Panel>
+    Panel* AddPanel();
+
+    int m_chairCount = 3;
+    std::vector<EntityBase*> m_bubbleFaces[kSeats];
+    PictureButton* m_cardCounterButton = nullptr;
+    CCardCounterPanel* m_cardCounter = nullptr;
+    CGameSetPanel* m_gameSetPanel = nullptr;
+    CAutoDepositPanel* m_autoDepositPanel = nullptr;
+    int32_t m_autoTakeAmount = 0;
+    int32_t m_autoTakeOn = 0;
+    CAutoTakeKeyPadDlg* m_takeKeyPad = nullptr;
+    int m_welfareActId = 0;
+    int m_welfareLine = 0;
+    int m_dailyLimit = 0;
+    CSignInPanel* m_signInPanel = nullptr;
+    CRankingPanel* m_rankingPanel = nullptr;
+    CChargePanel* m_chargePanel = nullptr;
+    CQrCodePanel* m_qrPanel = nullptr;
+    PictureButton* m_arrangeButton = nullptr;
+    PictureButton* m_arrangeLockedButton = nullptr;
+    PictureButton* m_restoreButton = nullptr;
+    int m_arranged = 0;
+    PictureButton* m_autoDepositButton = nullptr;
+    PictureButton* m_shareButton = nullptr;
+    PictureButton* m_exchangeButton = nullptr;
+    PictureButton* m_voiceButton = nullptr;
+    int m_taskKind = -2;
+    int m_taskProgress = 0;
+    int m_exchangeActivityId = -1;
+    CPrizeExchangeDlg* m_exchangeDialog = nullptr;
+    CWebChargeDlg m_webCharge;
+    CanvasEntity* m_resultBox = nullptr;
+    int m_higherRoomId = -1;
+    CanvasEntity* m_levelTip = nullptr;
+    CanvasEntity* m_bubbleCanvas[kSeats] = {};
+    EntityBase* m_bubblePicture[kSeats] = {};
+    ActionHandle m_bubbleHide[kSeats] = {};
+    CQuickPhraseBox* m_quickPhraseMenu = nullptr;
+    int m_voiceBusy = 0;
+    EntityBase* m_lastCardMarks[2] = {};
+    PictureNumber* m_bombCounters[kSeats] = {};
+    // The reward pictures: the sign-in's and the task's silver and experience with their
+    // numbers, the bomb score's pictures and numbers, the tickets and their number.
+    EntityBase* m_signInSilver = nullptr;
+    EntityBase* m_signInExp = nullptr;
+    PictureNumber* m_signInNumbers[2] = {};
+    EntityBase* m_taskSilver = nullptr;
+    EntityBase* m_taskExp = nullptr;
+    PictureNumber* m_taskNumbers[2] = {};
+    EntityBase* m_bombPictures[kSeats] = {};
+    EntityBase* m_bombLossPictures[2] = {};
+    EntityBase* m_bombGainPicture = nullptr;
+    PictureNumber* m_bombNumbers[2] = {};
+    EntityBase* m_tickets[3] = {};
+    PictureNumber* m_ticketNumber = nullptr;
+    EntityBase* m_noticeBar = nullptr;
+    CanvasEntity* m_noticeTextCanvas = nullptr;
+    char m_noticeText[100] = {};
+    int m_startRequested = 0;
+    int m_lastViewWidth = 0;
+    int m_lastViewHeight = 0;
+    int m_fullCloseSoundPending = 1;
+    int m_largeLayout = 0;
+    int m_musicChannel = -1;  // the channel of the music "default" while it plays
+    int m_noticeRead = 0;
+    // The table panels and boxes that the round's parts make; placed when they exist.
+    EntityBase* m_buttonPanel = nullptr;
+    EntityBase* m_taskPanel = nullptr;
+    EntityBase* m_taskBubble = nullptr;
+    EntityBase* m_expGiftBox = nullptr;
+    EntityBase* m_levelUpBox = nullptr;
+    EntityBase* m_avatarLevelUp = nullptr;
+    EntityBase* m_levelUpAnimation = nullptr;
+    EntityBase* m_levelHelpBox = nullptr;
+    EntityBase* m_rankRewardBox = nullptr;
+    EntityBase* m_noticeBox = nullptr;
+    EntityBase* m_topThreeBox = nullptr;
+    EntityBase* m_fullClosePicture = nullptr;
+    EntityBase* m_firstPlayerPicture = nullptr;
+};

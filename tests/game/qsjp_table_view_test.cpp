@@ -1,0 +1,361 @@
+// The game's table view: its buttons and panels, the layout at two sizes, the game's commands,
+// the sound settings and the card counter's toggle.
+#include "game/qsjp_table_view.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/music_module.h"
+#include "engine/picture_entity.h"
+#include "engine_ui/picture_button.h"
+#include "engine_ui/tip_box.h"
+#include "game/card_counter_panel.h"
+#include "game/game_set_panel.h"
+#include "game/qsjp_app.h"
+#include "game/qsjp_game_client.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
+#include "services/auto_deposit_panel.h"
+#include "services/ranking_panel.h"
+#include "services/sign_in_panel.h"
+#include "tests/game/card_table_fixture.h"
+
+namespace {
+
+class RecordingQsjpClient : public CQsjpGameClient {
+public:
+    int SendRequest(std::string& text, int32_t code, const void* data, int32_t length,
+                    int32_t& result, std::vector<uint8_t>*, int) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.push_back({code, std::vector<uint8_t>(bytes, bytes + length)});
+        result = 0;
+        text.clear();
+        return 1;
+    }
+    std::vector<SentRequest> sent;
+};
+
+// The game's application with a recording request sender, seated as the test says.
+class QsjpViewApp : public CQsjpApp {
+public:
+    CGameServerClient* GetGameClient() override { return &qsjpClient; }
+    void SetSeat(int chair, int32_t userId, int lookOn = 0) {
+        m_chairNo = chair;
+        m_commandLine.userId = userId;
+        m_commandLine.lookOn = lookOn;
+    }
+    void SetExtraOptions(int options) { m_extraOptions = options; }
+    void SetSound(int soundEffect, int music) { SetGameSettings(soundEffect, music, 0, 0, 0); }
+    void ShowMessageBox2(const std::string& text, int, int style,
+                         const std::string& face) override {
+        boxes.push_back(text + "|" + std::to_string(style) + "|" + face);
+    }
+    RecordingQsjpClient qsjpClient;
+    std::vector<std::string> boxes;
+};
+
+// A music module that plays nothing and tells which channel plays.
+class FakeMusic : public MusicModule {
+public:
+    uint32_t IsPlaying(uint32_t channel) override { return channel == playing ? 1 : 0; }
+    uint32_t playing = 99;
+};
+
+class TestQsjpView : public CQsjpTableView {
+public:
+    MusicModule* GetMusicModule() const override { return music; }
+    int PlaySoundEffect(const char* name, int count, const EventRecord*) override {
+        played.push_back(std::string(name) + "*" + std::to_string(count));
+        return 7;
+    }
+    int StopSound(int channel) override {
+        stopped.push_back(channel);
+        return 1;
+    }
+    void SwitchRoom(int32_t id) override { switchedTo.push_back(id); }
+    void CloseMainWindow() override { ++closes; }
+    int closes = 0;
+    MusicModule* music = nullptr;
+    std::vector<std::string> played;
+    std::vector<int> stopped;
+    std::vector<int32_t> switchedTo;
+};
+
+class QsjpViewTest : public CardTableTest {
+protected:
+    QsjpViewTest() {
+        const struct {
+            const char* name;
+            int w, h, frames;
+        } art[] = {
+            {"btnReMaind", 76, 36, 4},
+            {"理牌", 50, 24, 4},
+            {"理牌无效", 50, 24, 4},
+            {"恢复", 50, 24, 4},
+            {"语音", 50, 24, 4},
+            {"自动设银", 80, 28, 4},
+            {"分享按钮", 70, 28, 4},
+            {"兑换活动按钮", 90, 40, 4},
+            {"btn_Cardmaster", 60, 26, 4},
+            {"slogan", 200, 30, 1},
+            {"bit_gamesetboard", 250, 230, 1},
+            {"bit_cardmaster", 300, 170, 1},
+        };
+        for (const auto& a : art) AddPicture(a.name, Animated(Strip(a.w, a.h, a.frames)));
+        // This fixture's application is the current one: it gets the seats the card view's
+        // fixture gave its own.
+        m_game.SetSeat(0, 1000);
+        m_game.GetPlayerTable() = CardTableTest::m_game.GetPlayerTable();
+    }
+
+    void MakeQsjpView(int width = 1280, int height = 760) {
+        m_qsjp = new TestQsjpView;
+        m_qsjp->music = &m_music;
+        m_qsjp->SetName(kTableViewName);
+        m_objects->AddObject(m_qsjp, nullptr);
+        const plat::RECT r{0, 0, width, height};
+        m_qsjp->SetRect(&r);
+    }
+    int Command(int32_t code, intptr_t p1 = 0, intptr_t p2 = 0) {
+        EventRecord e;
+        MakeEventRecord(&e, m_qsjp->GetId(), code, p1, p2);
+        return m_qsjp->OnEvent(&e);
+    }
+    PictureButton* Button(const char* name) {
+        return dynamic_cast<PictureButton*>(m_qsjp->FindObject(name));
+    }
+    std::vector<SentRequest>& Sent() { return m_game.qsjpClient.sent; }
+
+    QsjpViewApp m_game;
+    FakeMusic m_music;
+    TestQsjpView* m_qsjp = nullptr;
+};
+
+TEST_F(QsjpViewTest, CreatesTheGamesTwelveButtonsWithTheirCommandsTipsAndStates) {
+    MakeQsjpView();
+    const struct {
+        const char* name;
+        int32_t command;
+        const char* tip;
+        bool shown, enabled;
+    } buttons[] = {
+        {"btn_StartGame", 80000004, nullptr, true, true},
+        {"btn_AutoPlay", 80000141, nullptr, true, true},
+        {"btn_AskCardView", 80000129, nullptr, false, true},
+        {"btnThrow", 80000126, nullptr, true, true},
+        {"btnReMaind", 80000128, nullptr, true, true},
+        {"理牌", 80000157, "将选中的牌放到最左边", true, false},
+        {"语音", 80000206, nullptr, true, true},
+        {"理牌无效", 80000158, "升到Lv.03解锁理牌功能", false, true},
+        {"恢复", 80000159, nullptr, true, false},
+        {"自动设银", 80000160, nullptr, true, true},
+        {"分享按钮", 80000168, "分享到空间", true, true},
+        {"兑换活动按钮", 80000169, nullptr, true, true},
+    };
+    for (const auto& b : buttons) {
+        PictureButton* button = Button(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->GetClickMessage().code, b.command) << b.name;
+        EXPECT_EQ(button->GetClickMessage().targetId, m_qsjp->GetId()) << b.name;
+        EXPECT_EQ(bool(button->IsVisible()), b.shown) << b.name;
+        EXPECT_EQ(button->IsEnabled(), b.enabled) << b.name;
+    }
+    EXPECT_EQ(m_qsjp->GetHintButton(), Button("btnReMaind"));
+    // No pass or sort buttons, and without extra option bit 18 no card counter.
+    for (const char* none :
+         {"btnPass", "btnRemaind", "btn_Sort1", "btn_SortType", "btn_Cardmaster"})
+        EXPECT_EQ(m_qsjp->FindObject(none), nullptr) << none;
+    EXPECT_EQ(m_qsjp->GetCardCounter(), nullptr);
+    EXPECT_EQ(Command(CMD_CARD_COUNTER), 1);
+    EXPECT_EQ(m_qsjp->GetSortMode(), 1);
+    ASSERT_NE(m_qsjp->GetGameSetPanel(), nullptr);
+    EXPECT_FALSE(m_qsjp->GetGameSetPanel()->IsVisible());
+    ASSERT_NE(m_qsjp->GetRankingPanel(), nullptr);
+    EXPECT_NE(m_qsjp->GetQrPanel(), nullptr);
+    EXPECT_EQ(m_qsjp->GetCardSpriteCount(), 52);
+}
+
+TEST_F(QsjpViewTest, CardCounterComesWithExtraOptionBit18AndTogglesAtTheRightEdge) {
+    m_game.SetExtraOptions(1 << 18);
+    MakeQsjpView();
+    PictureButton* button = Button("btn_Cardmaster");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsVisible());
+    EXPECT_EQ(button->GetClickMessage().code, CMD_CARD_COUNTER);
+    CCardCounterPanel* counter = m_qsjp->GetCardCounter();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_FALSE(counter->IsVisible());
+    Command(CMD_CARD_COUNTER);
+    EXPECT_TRUE(counter->IsVisible());
+    EXPECT_EQ(counter->GetRight(), 1280);
+    EXPECT_EQ(counter->GetBottom(), 760 - button->GetHeight());
+    Command(CMD_CARD_COUNTER);
+    EXPECT_FALSE(counter->IsVisible());
+}
+
+TEST_F(QsjpViewTest, LayoutPutsEveryObjectAtItsCentre) {
+    m_game.SetExtraOptions(1 << 18);
+    MakeQsjpView();
+    // The view laid out at its first size, then resized.
+    for (const auto& size : {std::pair{1280, 760}, std::pair{1000, 700}}) {
+        const plat::RECT rect{0, 0, size.first, size.second};
+        m_qsjp->SetRect(&rect);
+        const int W = size.first, H = size.second, R = W, B = H;
+        const double exchangeHalf = Button("兑换活动按钮")->GetWidth() / 2;
+        const struct {
+            EntityBase* object;
+            double x, y;
+        } rows[] = {
+            {Button("btn_AutoPlay"), R - 30, B - 15},
+            {Button("理牌"), R - 30, B - 44},
+            {Button("理牌无效"), R - 30, B - 44},
+            {Button("恢复"), R - 30, B - 44},
+            {Button("自动设银"), 50, B - 20},
+            {Button("兑换活动按钮"), R - exchangeHalf - 3, 40},
+            {Button("语音"), R - 30, B - 74},
+            {Button("btn_Cardmaster"), R - 177, B - 17},
+            {Button("btn_AskCardView"), 50, B - 20},
+            {m_qsjp->GetPassHint(), W / 2, Button("btnThrow")->GetY() + 30},
+            {Button("分享按钮"), 115, B - 20},
+            {m_qsjp->GetGameSetPanel(), W / 2, H / 2},
+            {m_qsjp->GetRankingPanel(), W / 2, H / 2},
+            {Button("btn_StartGame"), W / 2, 3 * H / 4 - 30},
+        };
+        for (const auto& row : rows) {
+            ASSERT_NE(row.object, nullptr);
+            EXPECT_EQ(row.object->GetX(), int(row.x)) << W << " " << row.object->GetName();
+            EXPECT_EQ(row.object->GetY(), int(row.y)) << W << " " << row.object->GetName();
+        }
+        EXPECT_EQ(m_game.GetViewValue(), W > 1024 ? 1 : 0);
+    }
+}
+
+TEST_F(QsjpViewTest, SettingsPanelTogglesAndTheAutoDepositPanelOnlyOpens) {
+    MakeQsjpView();
+    CGameSetPanel* panel = m_qsjp->GetGameSetPanel();
+    Command(CMD_TOGGLE_SETTINGS);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_NEAR(panel->GetZ(), 80000, 0.5);
+    Command(CMD_TOGGLE_SETTINGS);
+    EXPECT_FALSE(panel->IsVisible());
+
+    EntityBase* deposit = m_qsjp->GetAutoDepositPanel();
+    ASSERT_NE(deposit, nullptr);
+    EXPECT_FALSE(deposit->IsVisible());
+    for (int press = 0; press < 2; ++press) {
+        Command(CMD_AUTO_DEPOSIT_PANEL);
+        EXPECT_TRUE(deposit->IsVisible());
+        EXPECT_NEAR(deposit->GetZ(), 79999, 0.5);
+    }
+}
+
+TEST_F(QsjpViewTest, SpectatorsCannotSignInWhilePlayersToggleThePanel) {
+    m_game.SetSeat(0, 1000, 1);
+    MakeQsjpView();
+    EXPECT_EQ(Command(CMD_SIGN_IN_BUTTON), 1);
+    EXPECT_EQ(m_game.boxes, std::vector<std::string>{"旁观不能签到|52|pnf抱歉"});
+    EXPECT_FALSE(m_qsjp->GetSignInPanel()->IsVisible());
+    EXPECT_TRUE(Sent().empty());
+    // A player opens and closes it.
+    m_game.SetSeat(0, 1000, 0);
+    Command(CMD_SIGN_IN_BUTTON);
+    EXPECT_TRUE(m_qsjp->GetSignInPanel()->IsVisible());
+    Command(CMD_SIGN_IN_BUTTON);
+    EXPECT_FALSE(m_qsjp->GetSignInPanel()->IsVisible());
+    EXPECT_EQ(m_game.boxes.size(), 1u);
+}
+
+TEST_F(QsjpViewTest, CloseMainAndHigherRoomAreRefusedWhenTheyDoNotApply) {
+    MakeQsjpView();
+    for (int id : {-1, 0}) {
+        m_qsjp->SetHigherRoomId(id);
+        EXPECT_EQ(Command(CMD_HIGHER_ROOM), 1);
+    }
+    m_qsjp->SetHigherRoomId(31);
+    Command(CMD_HIGHER_ROOM);
+    EXPECT_EQ(m_qsjp->switchedTo, std::vector<int32_t>{31});
+
+    Command(CMD_QSJP_CLOSE_MAIN);
+    EXPECT_EQ(m_qsjp->closes, 1);
+    Command(CMD_START_GAME);
+    EXPECT_TRUE(m_qsjp->IsStartRequested());
+    EXPECT_EQ(Command(CMD_QSJP_CLOSE_MAIN), 1);
+    EXPECT_EQ(m_qsjp->closes, 1);
+}
+
+TEST_F(QsjpViewTest, BombScoreAndDealDoneSendTheirGameMessages) {
+    m_game.SetSeat(2, 1002);
+    MakeQsjpView();
+    Sent().clear();
+    Command(CMD_BOMB_SCORE);
+    ASSERT_EQ(Sent().size(), 1u);
+    const SentRequest& bomb = Sent()[0];
+    EXPECT_EQ(bomb.code, REQ_GAME_DATA);
+    EXPECT_EQ(bomb.body.size(), 60u);
+    EXPECT_EQ(bomb.Word(8), GD_BOMB_SCORE);
+    EXPECT_EQ(bomb.Word(16), 40);
+    EXPECT_EQ(bomb.Word(20 + 12), 2);
+
+    Command(CMD_DEAL_DONE);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[1].Word(8), GD_DEAL_FINISHED);
+    EXPECT_EQ(Sent()[1].Word(16), 0);
+    m_game.SetSeat(2, 1002, 1);
+    Command(CMD_DEAL_DONE);
+    EXPECT_EQ(Sent().size(), 2u);
+}
+
+TEST_F(QsjpViewTest, NoticeButtonMarksTheVersionReadForTheOwnUser) {
+    char folder[] = "/tmp/qsjp_notice_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::setenv("QSJP_PROGRAM_DIR", folder, 1);
+    plat::ResetProgramDir();
+    MakeQsjpView();
+    const std::string file = m_game.GetNotifyMsgPath();
+    EXPECT_EQ(file, std::string(folder) + "/NotifyMsg.ini");
+    plat::WritePrivateProfileString("notify", "version", "17", file.c_str());
+    Command(CMD_NOTICE_BUTTON);
+    EXPECT_EQ(plat::GetPrivateProfileInt("notify", "1000_read", -1, file.c_str()), 17);
+    ::unsetenv("QSJP_PROGRAM_DIR");
+    plat::ResetProgramDir();
+    std::remove(file.c_str());
+    ::rmdir(folder);
+}
+
+TEST_F(QsjpViewTest, SoundsPlayWhileTheSettingIsOnAndTheMusicStartsOnce) {
+    m_game.SetSound(1, 0);
+    MakeQsjpView();
+    EXPECT_EQ(m_music.IsMuted(), 0);
+    m_game.SetSound(0, 0);
+    Command(CMD_SOUND_SETTING);
+    EXPECT_EQ(m_music.IsMuted(), 1);
+    EXPECT_TRUE(m_qsjp->played.empty());
+
+    m_game.SetSound(0, 1);
+    Command(CMD_SOUND_SETTING);
+    m_music.playing = 7;
+    Command(CMD_SOUND_SETTING);
+    EXPECT_EQ(m_qsjp->played, std::vector<std::string>{"default*10000"});
+    m_game.SetSound(0, 0);
+    Command(CMD_SOUND_SETTING);
+    EXPECT_EQ(m_qsjp->stopped, std::vector<int>{7});
+}
+
+TEST_F(QsjpViewTest, RoundAndChairRecordsComeFromTheGameState) {
+    MakeQsjpView();
+    auto* holder = dynamic_cast<CQsjpGameStateHolder*>(m_game.GetGameStateHolder());
+    GameStateRecord& state = holder->GetStateRecord();
+    auto* base = reinterpret_cast<uint8_t*>(&state);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(m_qsjp->GetRoundPlay()), base + 912);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(m_qsjp->GetChairState(2)), base + 3912 + 2 * 52);
+    EXPECT_EQ(m_qsjp->GetChairStateRecord(1), m_qsjp->GetChairState(1));
+    EXPECT_EQ(m_qsjp->GetChairState(3), nullptr);
+    EXPECT_EQ(m_qsjp->GetChairState(-1), nullptr);
+}
+
+}  // namespace
