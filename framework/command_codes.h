@@ -8,6 +8,8 @@ inline constexpr int32_t CMD_USERLIST_RELOAD = 80000055;
 inline constexpr int32_t CMD_USERLIST_RESET_LOOK_PERMITS = 80000056;
 inline constexpr int32_t CMD_CHAT_APPEND = 80000057;   // param1: the line (GBK, zero-terminated)
 inline constexpr int32_t CMD_QUICK_SILVER = 80000082;  // param1: the amount
+// param1: the downloaded notice text (GBK, zero-terminated), valid for the call.
+inline constexpr int32_t CMD_NOTIFY_TEXT_READY = 80000072;
 
 // Commands of the server's notifications. Unless said otherwise param1 is the notification's
 // body, a copy followed by a zero byte that lives for the call.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/game_comm_thread.h"
+#include "framework/game_frame_wnd.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -56,7 +57,13 @@ CGameApp::CGameApp(const char* gameCode, int defaultPort, int versionMajor, int 
 }
 
 CGameApp::~CGameApp() {
+    FreeSignRequests();
+    if (IsRestartOnExit()) RestartSelf();
     StopCommThread();
+    if (m_mainFrame) {
+        if (m_pMainWnd == m_mainFrame.get()) m_pMainWnd = nullptr;
+        m_mainFrame.reset();
+    }
 }
 
 CGameApp* GetGameApp() {

@@ -146,6 +146,7 @@ struct MatchScreenValues {
 class CGameServerClient;
 class CGameFrame;
 class CGameCommThread;
+class CGameFrameWnd;
 class CServerNotifyHandler;
 class EngineObject;
 struct EventRecord;
@@ -166,6 +167,31 @@ public:
     virtual void InitHallButtons();
     // Starts the hall program ([SYSTEM] ExePath of the hall settings); the result is ignored.
     virtual void LaunchHall();
+    // The start-up, in order: the network log, the command line, the bus (before any window the
+    // hall must reach), the socket window class, the hall buttons, the communication thread
+    // and the connection. false ends the process (ExitInstance still runs).
+    bool InitInstance() override;
+    // Stops the communication thread (asked and joined), then the socket's worker, and closes
+    // the network log last, so every line of the shut-down is written.
+    int ExitInstance() override;
+    // Connects, checks the version and reads the active configuration with the wait text
+    // shown; a failure shows its text, reports to the hall and answers 0. 1 offline.
+    virtual int ConnectToServer();
+    // The main window (a CGameFrameWnd) with the engine on the game's scene, shown, raised and
+    // announced to the hall; 1 when it exists.
+    virtual int CreateMainWindow();
+    CGameFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
+    // CreateMainWindow's steps on a window the game made (its own CGameFrameWnd class), which
+    // the application then owns.
+    int CreateMainWindowWith(std::unique_ptr<CGameFrameWnd> window);
+    // Starts this program again with the hall's fifteen fields (look-on 0, relaunched 1).
+    virtual void RestartSelf();
+    // The quoted hall line RestartSelf gives the new process.
+    std::string MakeRestartCommandLine() const;
+    // Starts this program with these arguments (relaunched 1, look-on 0); the start's result.
+    virtual int LaunchSelf(const std::string& arguments);
+    // Tells the server the user left the seat, then closes the connection.
+    virtual void LeaveTableAndDisconnect();
     const std::vector<std::string>& GetHallButtons() const { return m_hallButtons; }
 
     // ---- Flags ----
@@ -269,8 +295,10 @@ public:
     // The match screen's values: filled from the server's match news, the seconds counted
     // down by the scene.
     MatchScreenValues& GetMatchScreen() { return m_matchScreen; }
-    // Enters the match again after a sign-up or withdrawal; the start-up fills it.
-    virtual void EnterMatch() {}
+    // The login of match mode (after the enter record, and again after a sign-up or
+    // withdrawal): 1 on success; a refusal shows its text for 2000 ms and closes the main
+    // window. 1 offline.
+    virtual int EnterMatch();
     // Set when the user confirmed leaving a running match; the main window's close rules take
     // it (answering it and clearing it) and then close without asking again.
     void SetQuitConfirmed(int on) { m_quitConfirmed = on; }
@@ -398,8 +426,10 @@ public:
 
     // Starts the communication thread and waits until its wait dialog exists; 1 when it runs.
     virtual int StartCommThread();
-    // Asks the thread to end and waits for it at most 1000 ms; a thread that does not end is
-    // let go (it dies with the process). Nothing when none runs.
+    // The thread object StartCommThread starts (tests give one of their own).
+    virtual std::unique_ptr<CGameCommThread> NewCommThread();
+    // Asks the thread to end and waits until it has (a log line when that takes more than
+    // 1000 ms); it is never stopped from outside. Nothing when none runs.
     virtual void StopCommThread();
     CGameCommThread* GetCommThread() const { return m_commThread.get(); }
     // The wait dialog shows the text until it is hidden (show 0 hides it), or for the seconds.
@@ -497,10 +527,14 @@ public:
 
     // ---- The frame scene (game_app_scene.cpp) ----
 
-    // The game's frame scene, made once by the game; null in the base.
-    virtual CGameFrame* CreateGameFrame() { return nullptr; }
-    // Entering the game once the scene is laid out: the start-up work's slot, empty here.
-    virtual void EnterGame() {}
+    // The frame scene the main window's engine starts with (the game makes its own); the
+    // engine's object module owns it.
+    virtual CGameFrame* CreateGameFrame();
+    // Entering once the scene is laid out: the login in match mode, else the enter request.
+    virtual void EnterGame();
+    // The enter request: 1 on success (the wait text hidden, the statistics timer started); a
+    // refusal shows its text for 2000 ms and closes the main window. 1 offline.
+    virtual int EnterTable();
 
     // ---- The notification dispatcher and the frame's operations it calls ----
 
@@ -511,7 +545,7 @@ public:
     const std::string& GetNoticeText() const { return m_noticeText; }
     // The frame window's closing-allowed flag: after the server sent the user back to the
     // hall, a player's quit reported by the hall no longer closes the window.
-    virtual void ClearClosingAllowed() {}
+    virtual void ClearClosingAllowed();
     // The frame scene's operations that the notifications call (game_app_scene.cpp); nothing
     // without a scene. Bodies are the notification's, followed by a zero byte; a record passed
     // is the player table's own, except for SceneOnPlayerChanged, which gets a copy.
@@ -647,6 +681,8 @@ protected:
     std::map<int32_t, ActiveItem> m_activities;
 
     std::unique_ptr<CGameCommThread> m_commThread;
+    // Made by CreateMainWindow; destroyed with the application when its window still exists.
+    std::unique_ptr<CGameFrameWnd> m_mainFrame;
     int32_t m_scoreHistory[kMaxSeats][kScoreHistoryRounds] = {};
     int32_t m_scoreTotals[kMaxSeats] = {};
     int m_scoreRounds = 0;

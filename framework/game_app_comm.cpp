@@ -15,9 +15,14 @@ constexpr uint32_t kQuitTextMs = 5000;
 
 }  // namespace
 
+std::unique_ptr<CGameCommThread> CGameApp::NewCommThread() {
+    return std::make_unique<CGameCommThread>();
+}
+
 int CGameApp::StartCommThread() {
     if (m_commThread) return 1;
-    auto thread = std::make_unique<CGameCommThread>();
+    std::unique_ptr<CGameCommThread> thread = NewCommThread();
+    if (!thread) return 0;
     if (!thread->CreateThread()) return 0;
     if (!thread->WaitReady(kReadyTimeoutMs)) return 0;  // the thread has ended or will
     m_commThreadId = thread->m_nThreadID;
@@ -33,10 +38,10 @@ void CGameApp::StopCommThread() {
     SetWaitDialogWindow(0);
     thread->PostThreadMessage(WM_COMM_QUIT, 0, 0);
     if (thread->Wait(kStopTimeoutMs) != plat::WAIT_OBJECT_0) {
-        // A thread cannot be stopped from outside without leaving its locks held; this one
-        // is let go with its object and ends with the process.
-        OztLog("communication thread did not end within %u ms", kStopTimeoutMs);
-        (void)thread.release();
+        // A thread stopped from outside would leave its locks held and its blocks unfreed: it
+        // is asked once and then waited for until it ends.
+        OztLog("communication thread did not end within %u ms; waiting for it", kStopTimeoutMs);
+        thread->Wait(plat::INFINITE);
     }
 }
 

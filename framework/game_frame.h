@@ -124,6 +124,10 @@ public:
     // force-quit request the chat box reports the wait; then the force-quit prompt, the
     // no-escape box or the confirmation box.
     virtual void OnQuitClicked();
+    // The quit rules of a user in a running game (the server is asked): the waiting line, the
+    // force-quit prompt or one of the two boxes; true when one of them holds the user here.
+    // false for a spectator and for a user outside a running game, who may leave.
+    bool HoldQuitForRunningGame();
     // The leave request: a refusal text is shown and the user stays; anything else reports to
     // the hall, stops the comm thread and closes the main window.
     virtual void LeaveTable();

@@ -37,34 +37,36 @@ constexpr const char* kNoEscapeText =
 }  // namespace
 
 void CGameFrame::OnQuitClicked() {
+    if (GetGameApp() && !HoldQuitForRunningGame()) LeaveTable();
+}
+
+bool CGameFrame::HoldQuitForRunningGame() {
     CGameApp* app = GetGameApp();
-    if (!app) return;
+    if (!app) return false;
     CGameServerClient* client = app->GetGameClient();
     std::string text;
-    if (app->IsLookOn() || !client || !client->CheckInGame(text)) {
-        LeaveTable();
-        return;
-    }
+    if (app->IsLookOn() || !client || !client->CheckInGame(text)) return false;
     CGameStateHolder* holder = app->GetGameStateHolder();
     const uint32_t stamp = holder ? holder->GetForceQuitTick() : 0;
     const uint32_t elapsed = plat::GetTickCount() - stamp;
     if (app->IsPlaying() && stamp != 0 && elapsed < kForceQuitWaitMs) {
         app->ShowChatLine(FormatText(" <c=%d>已经请求退出，请耐心等候其他玩家回应(%d秒)。\r\n",
                                      int(kWaitLineColor), int(30 - elapsed / 1000)));
-        return;
+        return true;
     }
     if (app->CanRequestForceQuit()) {
         ShowForceQuitPrompt();
-        return;
+        return true;
     }
     if (app->IsNoEscapeRoom()) {
         app->ShowMessageBox(kNoEscapeText, nullptr, nullptr, kBoxSeconds, 49, "pnf打牌");
-        return;
+        return true;
     }
     EventRecord leave;
     MakeEventRecord(&leave, GetId(), CMD_LEAVE_TABLE, 0, 0);
     app->ShowMessageBox("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", &leave,
                         nullptr, kBoxSeconds, 53, "pnf疑问");
+    return true;
 }
 
 void CGameFrame::LeaveTable() {

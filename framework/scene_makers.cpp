@@ -16,7 +16,16 @@ std::unique_ptr<ReplayBoardMaker>& BoardMaker() {
     return maker;
 }
 
+AdvertBarStarter g_advertStarter = nullptr;
+
 }  // namespace
+
+void InstallAdvertBarStarter(AdvertBarStarter starter) {
+    g_advertStarter = starter;
+}
+void StartAdvertBar(EngineObject* advertBar) {
+    if (g_advertStarter && advertBar) g_advertStarter(advertBar);
+}
 
 void InstallSceneBoxMaker(std::unique_ptr<SceneBoxMaker> maker) { BoxMaker() = std::move(maker); }
 void InstallSplitterMaker(std::unique_ptr<SplitterMaker> maker) { SplitMaker() = std::move(maker); }

@@ -74,6 +74,12 @@ public:
 };
 
 // Each replaces the maker before it; null removes it.
+// The side panel's advert bar gets its start call from the main window once the scene is laid
+// out; the side panel installs what that call does (nothing without it).
+using AdvertBarStarter = void (*)(EngineObject* advertBar);
+void InstallAdvertBarStarter(AdvertBarStarter starter);
+void StartAdvertBar(EngineObject* advertBar);
+
 void InstallSceneBoxMaker(std::unique_ptr<SceneBoxMaker> maker);
 void InstallSplitterMaker(std::unique_ptr<SplitterMaker> maker);
 void InstallReplayBoardMaker(std::unique_ptr<ReplayBoardMaker> maker);

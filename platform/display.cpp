@@ -16,6 +16,7 @@
 namespace plat {
 namespace {
 
+constexpr int kCaptionHeight = 23;  // SM_CYCAPTION
 // The area around a first press inside which a second one is a double click.
 constexpr int kDoubleClickWidth = 4;
 constexpr int kDoubleClickHeight = 4;
@@ -211,31 +212,17 @@ std::mutex g_fileCursorLock;
 std::map<HCURSOR, CursorPicture> g_fileCursors;
 HCURSOR g_nextFileCursor = 0x100000;
 constexpr int kCursorMaxSide = 256;
+constexpr int kIconMaxSide = 256;
 
 uint16_t Le16(const std::string& b, size_t at) {
     return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
 }
 
-}  // namespace
-
-HCURSOR LoadCursorFromFile(const char* path) {
-    std::string bytes;
-    if (!path || !ReadFileBytes(path, bytes) || bytes.size() < 22) return 0;
-    const uint16_t type = Le16(bytes, 2);
-    if (Le16(bytes, 0) != 0 || (type != 1 && type != 2) || Le16(bytes, 4) == 0) return 0;
-    Image image;
-    if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), IMAGE_FORMAT_ICO,
-                     &image) ||
-        image.frames.empty() || image.width > kCursorMaxSide || image.height > kCursorMaxSide)
-        return 0;
+// The first frame of a decoded picture as 32-bit blue, green, red, alpha rows.
+CursorPicture PictureOfFirstFrame(const Image& image) {
     CursorPicture cursor;
     cursor.width = image.width;
     cursor.height = image.height;
-    // A cursor file keeps its hot spot in the first entry's planes and bit-count words.
-    cursor.hotX = type == 2 ? Le16(bytes, 10) : image.width / 2;
-    cursor.hotY = type == 2 ? Le16(bytes, 12) : image.height / 2;
-    if (cursor.hotX >= cursor.width) cursor.hotX = cursor.width - 1;
-    if (cursor.hotY >= cursor.height) cursor.hotY = cursor.height - 1;
     const ImageFrame& frame = image.frames.front();
     const size_t n = size_t(image.width) * size_t(image.height);
     cursor.pixels.resize(n * 4);
@@ -256,10 +243,47 @@ HCURSOR LoadCursorFromFile(const char* path) {
             if (!image.hasAlpha) px[3] = image.hasTransColor && rgb == image.transColor ? 0 : 255;
         }
     }
+    return cursor;
+}
+
+HCURSOR KeepPicture(CursorPicture picture) {
     std::lock_guard<std::mutex> hold(g_fileCursorLock);
     const HCURSOR handle = g_nextFileCursor++;
-    g_fileCursors[handle] = std::move(cursor);
+    g_fileCursors[handle] = std::move(picture);
     return handle;
+}
+
+}  // namespace
+
+HCURSOR LoadCursorFromFile(const char* path) {
+    std::string bytes;
+    if (!path || !ReadFileBytes(path, bytes) || bytes.size() < 22) return 0;
+    const uint16_t type = Le16(bytes, 2);
+    if (Le16(bytes, 0) != 0 || (type != 1 && type != 2) || Le16(bytes, 4) == 0) return 0;
+    Image image;
+    if (!DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), IMAGE_FORMAT_ICO,
+                     &image) ||
+        image.frames.empty() || image.width > kCursorMaxSide || image.height > kCursorMaxSide)
+        return 0;
+    CursorPicture cursor = PictureOfFirstFrame(image);
+    // A cursor file keeps its hot spot in the first entry's planes and bit-count words.
+    cursor.hotX = type == 2 ? Le16(bytes, 10) : image.width / 2;
+    cursor.hotY = type == 2 ? Le16(bytes, 12) : image.height / 2;
+    if (cursor.hotX >= cursor.width) cursor.hotX = cursor.width - 1;
+    if (cursor.hotY >= cursor.height) cursor.hotY = cursor.height - 1;
+    return KeepPicture(std::move(cursor));
+}
+
+HICON LoadIcon(intptr_t, int id) {
+    std::string bytes;
+    const std::string path = ProgramDir() + "res\\icon\\" + std::to_string(id) + ".png";
+    Image image;
+    if (id <= 0 || !ReadFileBytes(path.c_str(), bytes) ||
+        !DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), IMAGE_FORMAT_PNG,
+                     &image) ||
+        image.frames.empty() || image.width > kIconMaxSide || image.height > kIconMaxSide)
+        return 0;
+    return KeepPicture(PictureOfFirstFrame(image));
 }
 
 bool GetCursorPicture(HCURSOR cursor, CursorPicture* out) {
@@ -404,6 +428,8 @@ int GetSystemMetrics(int index) {
             RECT r = InitDisplay().ScreenRect();
             return r.bottom - r.top;
         }
+        case SM_CYCAPTION:
+            return kCaptionHeight;
         case SM_CXDOUBLECLK:
             return kDoubleClickWidth;
         case SM_CYDOUBLECLK:
@@ -514,6 +540,18 @@ bool HeadlessDisplay::Flash(HWND hwnd, bool) {
 void HeadlessDisplay::Raise(HWND hwnd) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++m_windows[hwnd].raises;
+}
+
+void HeadlessDisplay::OnWindowIcon(HWND hwnd, WPARAM kind, intptr_t icon) {
+    if (kind != ICON_BIG) return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_windows[hwnd].icon = icon;
+}
+
+HICON HeadlessDisplay::WindowIcon(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? 0 : it->second.icon;
 }
 
 int HeadlessDisplay::RaiseCount(HWND hwnd) {

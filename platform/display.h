@@ -85,6 +85,7 @@ inline constexpr int IDC_HAND = 32649;
 
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CYCAPTION = 4;  // a caption bar's height (the classic theme's 19 + 4)
 inline constexpr int SM_CXDOUBLECLK = 36;
 inline constexpr int SM_CYDOUBLECLK = 37;
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
@@ -103,8 +104,15 @@ struct CursorPicture {
     int hotY = 0;
     std::vector<uint8_t> pixels;
 };
-// False for system cursors and unknown handles.
+// False for system cursors and unknown handles; icons answer their picture too.
 bool GetCursorPicture(HCURSOR cursor, CursorPicture* out);
+// The program's icon resource of this id: "res\icon\<id>.png" in the program folder (at most
+// 256 pixels a side); 0 when it is missing or not such a picture. Sent with WM_SETICON, it
+// becomes the window's icon on the screen.
+using HICON = intptr_t;
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+HICON LoadIcon(intptr_t instance, int id);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
@@ -265,6 +273,7 @@ public:
     bool CaptureScreen(DesktopCapture* out) override;
     void OnWindowDestroyed(HWND hwnd) override;
     void OnWindowPos(HWND hwnd, HWND insertAfter, const RECT& asked, UINT flags) override;
+    void OnWindowIcon(HWND hwnd, WPARAM kind, intptr_t icon) override;
 
     // The screen the capture reads (1280 x 800 at 32 bits until set; the work area keeps 40
     // pixels for a panel at the bottom). Reset restores them.
@@ -280,6 +289,8 @@ public:
     int FlashCount(HWND hwnd);
     // How often the window was brought to the front.
     int RaiseCount(HWND hwnd);
+    // The big icon the window was last given (0: none).
+    HICON WindowIcon(HWND hwnd);
     // The SetWindowPos calls, in order, with what they asked.
     struct WindowPosCall {
         HWND hwnd = 0;
@@ -313,6 +324,7 @@ private:
         POINT ime;
         int flashes = 0;
         int raises = 0;
+        HICON icon = 0;
     };
     std::mutex m_lock;
     std::map<HWND, Shown> m_windows;

@@ -282,6 +282,21 @@ public:
         });
     }
 
+    void OnWindowIcon(HWND hwnd, WPARAM, intptr_t icon) override {
+        CursorPicture picture;
+        if (!GetCursorPicture(icon, &picture)) return;
+        Post([this, hwnd, picture = std::move(picture)]() mutable {
+            auto it = m_natives.find(hwnd);
+            if (it == m_natives.end()) return;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                picture.pixels.data(), picture.width, picture.height, 32, picture.width * 4,
+                SDL_PIXELFORMAT_BGRA32);
+            if (!surface) return;
+            SDL_SetWindowIcon(it->second.window, surface);
+            SDL_FreeSurface(surface);
+        });
+    }
+
     void WarpCursor(POINT screen) override {
         Post([screen] { SDL_WarpMouseGlobal(screen.x, screen.y); });
     }

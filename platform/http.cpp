@@ -1,6 +1,7 @@
-// FTP upload on libcurl: the URL is built from a checked host and an escaped path, the
-// credentials are given as options (never inside the URL), and the transfer is binary over a
-// PORT connection the server opens to us.
+// HTTP download and FTP upload on libcurl. The download takes only http addresses and stops
+// when its caller says so. For the upload the URL is built from a checked host and an escaped
+// path, the credentials are given as options (never inside the URL), and the transfer is binary
+// over a PORT connection the server opens to us.
 #include "platform/http.h"
 
 #include <curl/curl.h>
@@ -19,6 +20,34 @@ namespace {
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::mutex g_fakeLock;
+HttpGetFake g_getFake;
+
+struct GetState {
+    CURL* curl;
+    const HttpPiece* piece;
+    const std::atomic<bool>* cancel;
+    bool stopped = false;
+};
+
+size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
+    auto* state = static_cast<GetState*>(user);
+    const size_t n = size * count;
+    long status = 0;
+    curl_easy_getinfo(state->curl, CURLINFO_RESPONSE_CODE, &status);
+    // Only the body of a found page reaches the caller.
+    if (status != 200 || !(*state->piece)(bytes, n)) {
+        state->stopped = true;
+        return 0;  // ends the transfer with a write error
+    }
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* state = static_cast<GetState*>(user);
+    return state->cancel && state->cancel->load() ? 1 : 0;
 }
 
 // Every byte outside the unreserved set and '/' as %XX; a leading '/' as %2F so that the
@@ -62,6 +91,40 @@ bool IsPlainFtpHost(const std::string& host) {
     for (++i; i < host.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(host[i]))) return false;
     return true;
+}
+
+void SetHttpGetFake(HttpGetFake fake) {
+    std::lock_guard<std::mutex> hold(g_fakeLock);
+    g_getFake = std::move(fake);
+}
+
+int HttpGet(const std::string& url, const HttpPiece& piece, const std::atomic<bool>* cancel,
+            int timeoutSeconds) {
+    {
+        std::lock_guard<std::mutex> hold(g_fakeLock);
+        if (g_getFake) return g_getFake(url, piece);
+    }
+    if (!piece) return 0;
+    InitCurlOnce();
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return 0;
+    CURL* c = curl.get();
+    GetState state{c, &piece, cancel};
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    if (curl_easy_perform(c) != CURLE_OK || state.stopped) return 0;
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return status == 200 ? 1 : 0;
 }
 
 int FtpPutFile(const std::string& host, int port, const std::string& user,

@@ -252,6 +252,21 @@ WindowHost* Host() {
     return G().host;
 }
 
+// The window's answer to WM_GETMINMAXINFO (handled on its own thread).
+MINMAXINFO AskMinMax(HWND h) {
+    MINMAXINFO mmi;
+    SendMessage(h, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
+    return mmi;
+}
+
+// The size bounded by the tracking sizes.
+void ClampToTrack(const MINMAXINFO& mmi, int32_t* width, int32_t* height) {
+    *width = std::clamp(*width, mmi.ptMinTrackSize.x,
+                        std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    *height = std::clamp(*height, mmi.ptMinTrackSize.y,
+                         std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+}
+
 RECT ClientOf(const WindowRec& r) {
     RECT c;
     c.right = r.rect.right - r.rect.left;
@@ -528,6 +543,19 @@ HWND CreateCore(Window* obj, uint32_t exStyle, const char* className, const char
     const HWND hwnd = rec->hwnd;
     if (rec->published) remote->Publish(hwnd, rec->className, title, rec->style);
     if (WindowHost* host = Host()) host->OnWindowCreated(hwnd);
+    if (!(cs.style & WS_CHILD)) {
+        MINMAXINFO mmi;
+        CallProc(rec, WM_GETMINMAXINFO, 0, LPARAM(&mmi), SelfPid(), false);
+        if ((cs.style & WS_MAXIMIZE) && mmi.ptMaxSize.x > 0 && mmi.ptMaxSize.y > 0) {
+            cs.x = mmi.ptMaxPosition.x;
+            cs.y = mmi.ptMaxPosition.y;
+            cs.cx = mmi.ptMaxSize.x;
+            cs.cy = mmi.ptMaxSize.y;
+        }
+        ClampToTrack(mmi, &cs.cx, &cs.cy);
+        std::lock_guard<std::mutex> g(G().lock);
+        rec->rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+    }
     cs.lpszName = title.c_str();
     cs.lpszClass = rec->className.c_str();
     if (!CallProc(rec, WM_NCCREATE, 0, LPARAM(&cs), SelfPid(), false) ||
@@ -923,6 +951,12 @@ bool GetClientRect(HWND h, RECT* out) {
 bool MoveWindow(HWND h, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint) {
     RECT old;
     bool zoomed = false;
+    width = std::max(0, width);
+    height = std::max(0, height);
+    const bool child = (GetWindowStyle(h) & WS_CHILD) != 0;
+    if (!child && GetWindowRect(h, &old) &&
+        (old.right - old.left != width || old.bottom - old.top != height))
+        ClampToTrack(AskMinMax(h), &width, &height);
     {
         std::lock_guard<std::mutex> g(G().lock);
         auto rec = FindLocked(h);
@@ -1010,6 +1044,16 @@ bool ShowWindow(HWND h, int command) {
         client = ClientOf(*rec);
     }
     if (was != now) SendMessage(h, WM_SHOWWINDOW, now ? 1 : 0, 0);
+    if (zoomed && !wasZoomed && !iconic && !(GetWindowStyle(h) & WS_CHILD)) {
+        const MINMAXINFO mmi = AskMinMax(h);
+        if (mmi.ptMaxSize.x > 0 && mmi.ptMaxSize.y > 0) {
+            // Moving sends the WM_SIZE of the maximised size.
+            const bool moved = client.right != mmi.ptMaxSize.x || client.bottom != mmi.ptMaxSize.y;
+            MoveWindow(h, mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x,
+                       mmi.ptMaxSize.y, true);
+            if (moved) wasZoomed = zoomed;
+        }
+    }
     if (iconic && !wasIconic) {
         SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
     } else if (!iconic && (wasIconic || zoomed != wasZoomed)) {
@@ -1282,10 +1326,13 @@ LRESULT DispatchMessage(const MSG* msg) {
     return r;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
             return 1;
+        case WM_SETICON:
+            if (WindowHost* host = Host()) host->OnWindowIcon(hwnd, wParam, intptr_t(lParam));
+            return 0;
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;

@@ -73,6 +73,17 @@ struct COPYDATASTRUCT {
     void* lpData = nullptr;
 };
 
+// WM_GETMINMAXINFO (lParam points at it): what a top-level window allows before it is sized.
+// ptMaxSize and ptMaxPosition are the maximised size and place (0 x 0: keep the size asked);
+// the tracking sizes bound every size. The defaults bound nothing.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize{32767, 32767};
+};
+
 struct MSG {
     HWND hwnd = 0;
     UINT message = 0;
@@ -137,6 +148,7 @@ inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_COPYDATA = 0x004A;
+inline constexpr UINT WM_SETICON = 0x0080;  // wParam ICON_BIG or ICON_SMALL, lParam the icon
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCHITTEST = 0x0084;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
@@ -305,7 +317,10 @@ std::string GetClassName(HWND hwnd);
 uint32_t GetWindowStyle(HWND hwnd);
 
 // Geometry, kept for the display. A window's rectangle is in its parent's coordinates (the
-// screen's for top-level windows); the client area is the whole window.
+// screen's for top-level windows); the client area is the whole window. A top-level window is
+// asked WM_GETMINMAXINFO before it is made, moved to another size or maximised: its size stays
+// within the tracking sizes, and a maximised window (WS_MAXIMIZE at creation,
+// SW_SHOWMAXIMIZED) takes the maximised size and place when it gives one.
 bool GetWindowRect(HWND hwnd, RECT* out);
 bool GetClientRect(HWND hwnd, RECT* out);
 bool MoveWindow(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
@@ -411,6 +426,8 @@ public:
     virtual void OnWindowPos(HWND, HWND /*insertAfter*/, const RECT& /*asked*/, UINT /*flags*/) {}
     virtual void OnWindowInvalidated(HWND) {}
     virtual void OnWindowDestroyed(HWND) {}
+    // WM_SETICON reached DefWindowProc: the window's icon (an HICON of the display) of that kind.
+    virtual void OnWindowIcon(HWND, WPARAM /*kind*/, intptr_t /*icon*/) {}
 };
 WindowHost* SetWindowHost(WindowHost* host);  // answers the previous host
 void SetWindowNative(HWND hwnd, void* native);

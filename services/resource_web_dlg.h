@@ -11,11 +11,10 @@
 #include <string>
 
 #include "framework/bmp_picture.h"
+#include "framework/game_frame_wnd.h"  // WM_POST_INIT
 #include "services/dialog_template.h"
 #include "services/hall_link_html_ctrl.h"
 #include "services/skin_dialog.h"
-
-inline constexpr plat::UINT WM_POST_INIT = 0x85B1;
 
 // Where a resource dialog puts things, in pixels of its client area.
 struct ResourceWebLayout {

@@ -232,7 +232,10 @@ public:
     CGameStateHolder* GetGameStateHolder() override { return &holder; }
     void ShowChatLine(const std::string& text) override { m_log->push_back("chat " + text); }
     void StopCommThread() override { m_log->push_back("stop comm"); }
-    void EnterMatch() override { m_log->push_back("enter match"); }
+    int EnterMatch() override {
+        m_log->push_back("enter match");
+        return 1;
+    }
     std::string GetCharacterDir(int id) override {
         return characterRoot + std::to_string(id) + "/";
     }

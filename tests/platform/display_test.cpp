@@ -24,7 +24,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != WM_SETCURSOR && message != WM_PAINT && message != WM_ERASEBKGND &&
             message != WM_NCCREATE && message != WM_CREATE && message != WM_MOVE &&
-            message != WM_SHOWWINDOW)
+            message != WM_SHOWWINDOW && message != WM_GETMINMAXINFO)
             got.push_back({message, wParam, lParam});
         if (message == WM_SETCURSOR) ++setCursors;
         return Window::WindowProc(message, wParam, lParam);
