@@ -1,6 +1,7 @@
-// Opens a 1000 x 460 engine window on the packs the build makes with the safe-box dialog (a
-// balance of 123456), the deposit dialog with 500 typed and the automatic take-out panel side
-// by side. Runs for the seconds given (default 8).
+// Opens a 1000 x 720 engine window on the packs the build makes: in the top row the safe-box
+// dialog (a balance of 123456), the deposit dialog with 500 typed and the automatic take-out
+// panel; below them the take-out dialog with 100 typed and the quick-amount settings. Runs for
+// the seconds given (default 8).
 //
 //   safe_box_check [SECONDS]
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "services/auto_deposit_panel.h"
 #include "services/safe_box_dlg.h"
 #include "services/save_deposit_dlg.h"
+#include "services/set_deposit_dlg.h"
+#include "services/take_deposit_dlg.h"
 #include "side_panel/skin_combo_box.h"
 #include "tests/manual/manual_loop.h"
 
@@ -21,7 +24,7 @@ namespace {
 using namespace plat;
 
 constexpr int kWidth = 1000;
-constexpr int kHeight = 460;
+constexpr int kHeight = 720;
 
 class CheckApp : public CGameApp {
 public:
@@ -37,21 +40,35 @@ public:
         auto* box = new CSafeBoxDlg;
         AddObject(box);
         box->Create(123456);
-        box->MoveTo(215, kHeight / 2);
+        box->MoveTo(215, 200);
         box->Show();
         box->Invalidate();
         auto* save = new CSaveDepositDlg;
         AddObject(save);
         save->Create("青石争先牌");
-        save->MoveTo(560, kHeight / 2);
+        save->MoveTo(560, 200);
         save->Show();
         save->GetAmountBox()->SetText("500");
         save->Invalidate();
         auto* panel = new CAutoDepositPanel;
         AddObject(panel);
-        panel->MoveTo(850, kHeight / 2);
+        panel->MoveTo(850, 200);
         panel->Show();
         panel->Invalidate();
+        auto* take = new CTakeDepositDlg;
+        AddObject(take);
+        take->Create("青石争先牌");
+        take->MoveTo(300, 530);
+        take->Show();
+        take->GetAmountBox()->SetText("100");
+        take->Invalidate();
+        auto* settings = new CSetDepositDlg;
+        AddObject(settings);
+        settings->Create();
+        settings->SetAmounts({100, 200, 500, 1000, 10000, 30000});
+        settings->MoveTo(650, 530);
+        settings->Show();
+        settings->Invalidate();
         return 1;
     }
 };

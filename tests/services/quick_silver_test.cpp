@@ -4,6 +4,8 @@
 // safe box, and the quick-amount settings dialog.
 #include <gtest/gtest.h>
 
+#include "engine/input_state.h"
+#include "engine_ui/picture_button.h"
 #include "services/num_key_pad_dlg.h"
 #include "services/set_deposit_dlg.h"
 #include "side_panel/input_box.h"
@@ -116,6 +118,36 @@ TEST_F(QuickSilverTest, MenuHoldsTheAmountsAndWithoutSafeBoxDisablesThem) {
     Command(m_bar, CMD_QUICK_SILVER_AMOUNT, 0);  // 7 below 800, no safe box: the request refuses
     EXPECT_TRUE(SafeBoxRequests().empty());
     EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(QuickSilverTest, TheSilverButtonStaysDownWhileTheMenuIsOpen) {
+    PictureView view = Strip(40, 20);
+    auto* button = AddControl<PictureButton>();
+    button->Create(&view, nullptr, 0, 0);
+    button->SetName("系统栏划银按钮");
+    button->MoveTo(100, 100);
+    button->Show();
+    m_bar->CreateQuickSilverMenu(100, 20);
+    CPopMenu* menu = m_bar->GetQuickSilverMenu();
+    m_bar->ShowQuickSilverMenu(1);
+    EXPECT_TRUE(button->IsLatched());
+    EXPECT_TRUE(menu->IsVisible());
+    m_bar->ShowQuickSilverMenu(1);  // the button again: closes
+    EXPECT_FALSE(button->IsLatched());
+    EXPECT_FALSE(menu->IsVisible());
+
+    // the menu's focus loss releases the button unless the pointer is over it
+    m_bar->ShowQuickSilverMenu(1);
+    InputState over, away;
+    over.x = 100, over.y = 100;
+    away.x = 300, away.y = 300;
+    for (const InputState* where : {&over, &away}) {
+        EventRecord leave;
+        MakeEventRecord(&leave, m_bar->GetId(), CMD_QUICK_SILVER_MENU_LEAVE, 0,
+                        reinterpret_cast<intptr_t>(where));
+        m_bar->OnEvent(&leave);
+        EXPECT_EQ(button->IsLatched(), where == &over);
+    }
 }
 
 TEST_F(QuickSilverTest, SettingsStoreEveryBoxAndZeroForOneWithoutANumber) {
