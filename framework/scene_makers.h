@@ -71,6 +71,8 @@ public:
     // A new board of format 1 or 2 added as an engine object by `owner`.
     virtual EntityBase* MakeReplayBoard(EngineObject* owner, int format) = 0;
     virtual void SetMaxDelay(EntityBase* board, int ms) = 0;
+    // The replay file the board plays (the table view gives it in replay mode).
+    virtual void SetReplayFile(EntityBase* /*board*/, const std::string& /*path*/) {}
 };
 
 // Each replaces the maker before it; null removes it.

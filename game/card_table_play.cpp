@@ -14,6 +14,7 @@
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
 #include "framework/game_server_client.h"
+#include "game/card_game_app.h"
 #include "game/card_sprite.h"
 #include "game/card_table_view.h"
 #include "game/player_board.h"
@@ -88,11 +89,13 @@ PlayRecord CCardTableView::RoundPlay() {
 }
 
 int CCardTableView::TurnSeconds() {
-    return 20;
+    auto* app = dynamic_cast<CCardGameApp*>(GetApp());
+    return app ? app->GetTurnSeconds() : 20;
 }
 
 int CCardTableView::LevelRank() {
-    return 0;
+    auto* app = dynamic_cast<CCardGameApp*>(GetApp());
+    return app ? app->GetLevelRank() : 0;
 }
 
 // ---- Card commands ----

@@ -61,10 +61,12 @@ void CCardTableView::SetCurrentPlayer(int chair, int seconds) {
         m_clock->MoveTo(p.x, p.y);
         m_clock->Invalidate();
     }
-    if (underWay) {
-        int passed = holder->GetCurrentChair();
-        for (int step = 0; step < PlayerCount() && IsValidChair(passed) && passed != chair;
-             ++step) {
+    if (underWay && IsValidChair(holder->GetCurrentChair()) && holder->GetCurrentChair() != chair) {
+        // The chairs the turn passes over (out of the game) leave their plays; the chair that
+        // just played keeps its own on the table until its next play or the round's end.
+        const int current = holder->GetCurrentChair();
+        int passed = GetNextChair(current);
+        for (int step = 0; step < PlayerCount() && passed != chair && passed != current; ++step) {
             RetirePlayedCards(passed);
             passed = GetNextChair(passed);
         }
@@ -110,6 +112,12 @@ void CCardTableView::OnCardsThrown(const PlayCardsRecord& record) {
     }
     HidePlayButtons();
     PlayThrowSound(play.type, n);
+    // The chair's last play makes room for this one.
+    for (CCardSprite* card : m_cards)
+        if (card && card->m_ownerChair == chair && card->m_cardState == CARD_JUST_PLAYED) {
+            card->m_cardState = CARD_PLAYED_BEFORE;
+            card->Refresh();
+        }
     const int seat = ChairToSeat(chair);
     const uint32_t period = GetMinActionPeriod();
     const int divisor = std::max(1, int(130 / std::max<uint32_t>(period, 1)));

@@ -17,6 +17,8 @@
 #include "framework/game_frame.h"
 #include "framework/game_server_client.h"
 #include "framework/scene_commands.h"
+#include "framework/scene_makers.h"
+#include "game/card_game_app.h"
 #include "game/card_sprite.h"
 #include "game/player_board.h"
 #include "game/table_links.h"
@@ -344,6 +346,9 @@ void CCardTableView::UpdateLayout() {
     if (CPlayerBoard* own = GetBoard(0)) own->SetPlayer(OwnChair());
     EntityBase* replay = GetReplayBoard();
     if (!replay || !IsReplaying()) return;
+    auto* app = dynamic_cast<CCardGameApp*>(GetApp());
+    if (ReplayBoardMaker* maker = GetReplayBoardMaker(); maker && app)
+        maker->SetReplayFile(replay, app->GetReplayPath());
     plat::RECT r;
     GetRect(&r);
     replay->MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);

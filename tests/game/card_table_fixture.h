@@ -16,6 +16,7 @@
 #include "game/card_sprite.h"
 #include "game/card_table_view.h"
 #include "game/player_board.h"
+#include "rules/card_game_table.h"
 #include "rules/game_state_holder.h"
 #include "tests/game/table_fixture.h"
 
@@ -184,16 +185,19 @@ protected:
         }
     }
     PlayStateRecord& Round() { return m_game.holder.GetStateRecord().play; }
-    // The play to beat: a chair and its cards, analysed by the generic rules as one kind.
-    void SetRound(int chair, int32_t type, int32_t value, const std::vector<int>& ids) {
+    // The cards as the card layer's rules read them (the best reading).
+    static PlayRecord Analysed(const std::vector<int>& ids) {
+        CCardGameTable rules = CCardGameTable::MakeGeneric();
+        PlayCandidates candidates;
+        std::vector<int32_t> cards(ids.begin(), ids.end());
+        rules.FindPlays(1, cards.data(), int32_t(cards.size()), candidates, kPlayTypeMask);
+        rules.SelectBestCandidate(candidates);
+        return candidates.plays[0];
+    }
+    // The play to beat: a chair and its cards.
+    void SetRound(int chair, const std::vector<int>& ids) {
         Round().lastPlayChair = chair;
-        PlayRecord& p = Round().lastPlay;
-        p.Clear();
-        p.type = type;
-        p.beatMask = type;
-        p.value = value;
-        p.count = int32_t(ids.size());
-        for (size_t i = 0; i < ids.size(); ++i) p.cards[i] = ids[i];
+        Round().lastPlay = Analysed(ids);
     }
     std::vector<int> RaisedIds() {
         int32_t ids[64];
