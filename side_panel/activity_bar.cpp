@@ -7,6 +7,7 @@
 #include "framework/url_open_job.h"
 #include "services/web_page_dlg.h"
 #include "side_panel/chat_box.h"
+#include "side_panel/stretched_ends.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ int CActivityListView::Create(int cellWidth, int cellHeight, int horizontal) {
         hover->Resize(cellWidth + 1, cellHeight + 1);
     }
     return 1;
+}
+
+int CActivityListView::DrawPicture(const PictureView* view, int x, int y, int width, int height) {
+    return DrawStretchedEnds(GetBackCanvas(), view, x, y, width, height);
 }
 
 void CActivityIcon::Create(const PictureView* icon, const char*, int animate, int) {

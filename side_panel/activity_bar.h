@@ -16,11 +16,13 @@ class CWebPageDlg;
 // The dialog titles, by activity kind 0 to 6; null for another kind.
 const char* ActivityName(int kind);
 
-// The icon list: its hover canvas one pixel larger than the cell.
+// The icon list: its hover canvas one pixel larger than the cell; pictures go on its back
+// canvas with their ends kept, as the chat view draws its skin.
 class CActivityListView : public ObjectListView {
 public:
     using ObjectListView::Create;
     int Create(int cellWidth, int cellHeight, int horizontal) override;
+    int DrawPicture(const PictureView* view, int x, int y, int width, int height) override;
 };
 
 // An activity's icon: the picture on a canvas of its size, its frames looping when it has

@@ -14,7 +14,9 @@ class CFacePicker;
 class RichText;
 
 // The chat box's skin on a view of that size: "SystemChatBox1" across the top, then
-// "SystemChatBox2" repeated down to the bottom. The activity bar's list wears it too.
+// "SystemChatBox2" repeated down to the bottom, each through the view's DrawPicture, which the
+// views wearing it take as (picture, x, y, width, height) on their back canvas. The activity
+// bar's list wears it too.
 void DrawChatSkin(RichText* view, int width, int height);
 
 class CChatBox : public AttachableObject {
