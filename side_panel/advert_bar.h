@@ -61,7 +61,7 @@ public:
     CAdvertBar();
     ~CAdvertBar() override;
 
-    virtual void NavigateAdvert();
+    void NavigateAdvert() override;
     virtual void Layout();
     // Only with the page's window: clicks every link whose text is `text`, byte for byte.
     virtual void ClickPageLink(const std::string& text);

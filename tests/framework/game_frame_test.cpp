@@ -63,6 +63,7 @@ TEST_F(GameFrameTest, ScenePositionsAreTheChildrensRectangles) {
 // The advert bar's page as the scene sees it: whether it shows, and the calls it gets.
 class AdvertPage : public EntityBase, public CAdvertWebWindow {
 public:
+    void NavigateAdvert() override {}
     int IsAdvertShown() override { return shown; }
     void HideWebView() override { calls.push_back("hide"); }
     void ShowWebView() override { calls.push_back("show"); }
