@@ -1,15 +1,11 @@
 // The table view's keypad for the automatic take-out: the protection-password keypad whose
-// confirm sends CMD_SAFEBOX_PASSWORD with the amount to take to the game's table view, which
-// then withdraws it with GetChecksum().
+// confirm sends the view's CMD_SAFEBOX_PASSWORD (80000162) with the amount to take to the game's
+// table view, which then withdraws it with GetChecksum().
 //
 //     pad->Create(challenge);            // once, by the view
 //     pad->SetAmount(amount); pad->SetChallenge(challenge); pad->ClearPassword(); pad->Show();
 #pragma once
 #include "services/num_key_pad_dlg.h"
-
-enum : int32_t {
-    CMD_SAFEBOX_PASSWORD = 80000162,  // to the table view, param1: the amount to take
-};
 
 class CAutoTakeKeyPadDlg : public CNumKeyPadDlg {
 public:

@@ -8,9 +8,9 @@
 #include "engine/canvas_entity.h"
 #include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
-#include "engine_ui/rich_edit.h"
 #include "framework/game_app.h"
 #include "platform/sysinfo.h"
+#include "side_panel/input_box.h"
 
 namespace {
 
@@ -67,17 +67,18 @@ void CNumKeyPadDlg::DrawTitle() {
 void CNumKeyPadDlg::CreateDisplay() {
     CanvasEntity* client = GetClientCanvas();
     if (!client || m_display) return;
-    m_display = new RichEdit;
+    m_display = new CInputBox;
     AddObject(m_display);
-    // Low style bits cleared: no caret, no wrapping, no history. Typing is off as well: the
-    // digits come only from the shuffled keys, and the box only ever holds stars.
-    m_display->Create(166, 32, 0);
+    m_display->SetSize(166, 32);
     m_display->SetMaxLength(kMaxDigits);
-    m_display->DisableInput();
+    // The low style bits cleared: nothing typed reaches the box (digits come only from the
+    // shuffled keys), nothing pasted, no bold; it only ever holds stars.
+    m_display->SetEditStyle(m_display->GetEditStyle() & ~uint32_t(7));
     m_display->MoveTo(client->GetLeft() + 12 + 166 / 2.0, client->GetTop() + 12 + 32 / 2.0);
     SetDepth(m_display, GetZ() + kOverDialog);
-    m_display->Show();
+    m_display->SetTopmost();
     AddChild(m_display, LINK_PART);
+    m_display->SetFocus();
 }
 
 PictureButton* CNumKeyPadDlg::AddKey(int32_t code, intptr_t param1, double x, double y) {
@@ -163,7 +164,7 @@ void CNumKeyPadDlg::RedrawDisplay() {
     if (!m_display) return;
     m_display->Clear();
     const std::string stars(size_t(GetPasswordLength()), '*');
-    if (!stars.empty()) m_display->AppendText(stars.c_str());
+    if (!stars.empty()) m_display->SetText(stars.c_str());
     m_display->Invalidate();
 }
 

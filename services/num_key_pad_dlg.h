@@ -19,8 +19,8 @@
 
 #include "engine_ui/dialog_frame.h"
 
+class CInputBox;
 class PictureButton;
-class RichEdit;
 
 enum : int32_t {
     KEYPAD_TO_TAKE_DIALOG = 0,  // 80000012 to "TakeDepositDlg"
@@ -75,7 +75,7 @@ public:
     PictureButton* GetKey(int index) const {
         return index >= 0 && index < kKeys ? m_keys[index] : nullptr;
     }
-    RichEdit* GetDisplay() const { return m_display; }
+    CInputBox* GetDisplay() const { return m_display; }
     const std::string& GetKeyCaption(int index) const { return m_captions[index]; }
     int GetPasswordLength() const;
 
@@ -96,7 +96,7 @@ private:
     int32_t m_checksum = 0;
     char m_password[20] = {};
     int32_t m_order[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    RichEdit* m_display = nullptr;
+    CInputBox* m_display = nullptr;
     PictureButton* m_keys[kKeys] = {};
     PictureButton* m_close = nullptr;
     std::string m_captions[kKeys];

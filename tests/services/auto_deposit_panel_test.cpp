@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int32_t kViewTakeWithPassword = 80000162;  // the table view's CMD_SAFEBOX_PASSWORD
+
 class AutoDepositTest : public SafeBoxTest {
 protected:
     CAutoDepositPanel* MakePanel(const std::string& settings) {
@@ -102,7 +104,7 @@ TEST_F(AutoDepositTest, AutoTakeKeypadHandsTheAmountToTheView) {
     Command(pad, CMD_KEYPAD_DIGIT, 7);
     Command(pad, CMD_KEYPAD_CONFIRM);
     ASSERT_EQ(m_receiver->events.size(), 1u);
-    EXPECT_EQ(m_receiver->events[0].code, CMD_SAFEBOX_PASSWORD);
+    EXPECT_EQ(m_receiver->events[0].code, kViewTakeWithPassword);
     EXPECT_EQ(m_receiver->events[0].param1, 700);
     EXPECT_FALSE(pad->IsVisible());
     std::string digits;

@@ -6,7 +6,9 @@
 
 #include <deque>
 
-#include "engine_ui/rich_edit.h"
+#include "engine/input_state.h"
+#include "side_panel/input_box.h"
+#include "side_panel/rich_text_line.h"
 #include "tests/side_panel/box_fixture.h"
 
 namespace {
@@ -42,7 +44,7 @@ protected:
     void Type(const char* digits) {
         for (const char* c = digits; *c; ++c) Key(CMD_KEYPAD_DIGIT, *c - '0');
     }
-    std::string Display() { return m_pad->GetDisplay()->PlainText(); }
+    std::string Display() { return m_pad->GetDisplay()->GetText(); }
 
     TestKeyPad* m_pad = nullptr;
     std::deque<uint32_t> m_numbers;
@@ -76,6 +78,12 @@ TEST_F(KeyPadTest, DigitsShowAsStarsUpToSixteenAndBackspaceStopsAtEmpty) {
     EXPECT_EQ(Display(), std::string(16, '*'));
     Key(CMD_KEYPAD_BACKSPACE);
     EXPECT_EQ(Display(), std::string(15, '*'));
+    // the keyboard never reaches the display: its typing bit is off
+    InputState typed;
+    typed.character[0] = '5';
+    m_pad->GetDisplay()->GetEdit()->OnTextInput(&typed);
+    EXPECT_EQ(Display(), std::string(15, '*'));
+    EXPECT_EQ(m_pad->GetPasswordLength(), 15);
     m_pad->ClearPassword();
     EXPECT_EQ(m_pad->GetPasswordLength(), 0);
     Key(CMD_KEYPAD_BACKSPACE);
