@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/game_frame_wnd.h"
 #include "framework/game_view.h"
+#include "game/main_frame.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "rules/table_records.h"
@@ -45,9 +47,15 @@ bool CQsjpApp::InitInstance() {
     CheckReplayCommandLine();
     if (IsOfflineMode()) FillOfflineFields();
     if (!CGameApp::InitInstance()) return false;
+    if (!CreateMainWindow()) return false;
     if (!IsOfflineMode()) return true;
     FillOfflineTable();
+    plat::PostMessage(GetMainWindowHandle(), WM_POST_INIT, 0, 0);
     return true;
+}
+
+int CQsjpApp::CreateMainWindow() {
+    return CreateMainWindowWith(CMainFrame::CreateObject());
 }
 
 int CQsjpApp::ExitInstance() {

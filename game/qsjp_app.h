@@ -48,6 +48,8 @@ public:
     bool InitInstance() override;
     // The settings are written, then the framework shuts down.
     int ExitInstance() override;
+    // The framework's main-window steps on the game's window class, CMainFrame.
+    int CreateMainWindow() override;
 
     // ---- Slots of the card-game layer and the framework ----
     int GetPlayerCount() override { return 3; }
