@@ -141,6 +141,11 @@ void CCardTableView::OnCardCommand(EventRecord* event) {
         case CMD_CARD_RBUTTONDOWN:
             PlayRaised();
             return;
+        case CMD_RIGHT_PRESS:  // anywhere on the table, from the input listener
+            if (!input || input->hoveredId != 0) return;
+            LowerAll();
+            UpdateThrowButton();
+            return;
         case CMD_CARD_MOUSEENTER:
             SetCursor(m_handCursor);
             if (!IsOwnHandCard(card) || card->m_hover) return;

@@ -495,12 +495,6 @@ int CCardTableView::OnEvent(EventRecord* event) {
         case CMD_HIDE_FACE:
             ShowButton(m_faceCanvas, false);
             return 1;
-        case CMD_RIGHT_PRESS:
-            if (input && input->hoveredId == 0) {
-                LowerAll();
-                UpdateThrowButton();
-            }
-            return 1;
         default:
             break;
     }
@@ -645,10 +639,7 @@ void CCardTableView::RequestChangeTable() {
     CGameServerClient* client = app->GetGameClient();
     std::string text;
     if (!client || !client->ChangeTable(text)) return;
-    if (CPlayerBoard* own = GetBoard(0)) {
-        own->ResetForGame();
-        own->ClearPlayer();
-    }
+    if (CPlayerBoard* own = GetBoard(0)) own->ResetForGame();
     ShowStartButton();
 }
 
@@ -771,10 +762,10 @@ void CCardTableView::OnMatchListUpdate() {
     if (!app) return;
     const RankList& list = app->GetRankList();
     if (list.entries.empty()) {
-        if (CPlayerBoard* own = GetBoard(0)) {
-            const MatchScreenValues& values = app->GetMatchScreen();
-            own->SetMatchValues(values.resultValue, values.rank);
-        }
+        const int chair = OwnChair();
+        if (CPlayerBoard* own = GetBoard(0); own && chair >= 0 && chair < kMaxSeats)
+            own->SetMatchValues(app->GetPlayerTable().tablePlayers[chair].score,
+                                app->GetMatchValue());
         return;
     }
     for (const RankEntry& entry : list.entries) {

@@ -54,6 +54,17 @@ TEST_F(CardPlayTest, DragMarksFromThePressedCardAndReleaseRaisesThenLowers) {
     EXPECT_EQ(RaisedIds(), (std::vector<int>{7, 9, 11}));
 }
 
+TEST_F(CardPlayTest, ARightPressOnTheBareTableLowersTheSelection) {
+    DealOwn(kSingles);
+    m_card->GetCardSprite(0)->Raise();
+    m_state.hoveredId = 7;  // over an object: that object's press
+    Send(CMD_RIGHT_PRESS, 0, reinterpret_cast<intptr_t>(&m_state));
+    EXPECT_EQ(RaisedIds().size(), 1u);
+    m_state.hoveredId = 0;
+    Send(CMD_RIGHT_PRESS, 0, reinterpret_cast<intptr_t>(&m_state));
+    EXPECT_TRUE(RaisedIds().empty());
+}
+
 TEST_F(CardPlayTest, ReleaseCompletesASelectionToTheOnePlayItFits) {
     // 3 4 5 6 7 and a K: raising 4 and 6 of the straight raises the whole straight.
     DealOwn({1, 2, 3, 4, 5, 11});
