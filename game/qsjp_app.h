@@ -1,6 +1,6 @@
-// CQsjpApp: the game's application, the one application object of the process (theApp, made
-// before main with the process-wide rules object). It fixes the game code "qsjp", the server
-// port 21686 and version 4.4; owns the request sender, the notification dispatcher and the
+// CQsjpApp: the game's application, the one application object of the process (TheApp, made
+// at the start of main with the process-wide rules object). It fixes the game code "qsjp", the
+// server port 21686 and version 4.4; owns the request sender, the notification dispatcher and the
 // game-state holder; keeps the table settings of [GAMESET] in the game's settings file (read at
 // start, written at exit); and serves the table view and the panels: the settings, the seat
 // ranks of the rank notifications, the game results, the welfare and notice files, the base
@@ -123,6 +123,6 @@ private:
     uint8_t m_roomSettings[244] = {};
 };
 
-// The process's application, defined with the rules object in qsjp_app_instance.cpp; only the
-// program links it.
-extern CQsjpApp theApp;
+// The process's application, made with the process-wide rules object on the first call
+// (qsjp_app_instance.cpp); only the program calls it.
+CQsjpApp& TheApp();
