@@ -548,6 +548,20 @@ void HeadlessDisplay::OnWindowIcon(HWND hwnd, WPARAM kind, intptr_t icon) {
     m_windows[hwnd].icon = icon;
 }
 
+void HeadlessDisplay::OnWindowChanged(HWND hwnd) {
+    const std::string text = GetWindowText(hwnd);
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::string& last = m_lastText[hwnd];
+    if (text == last) return;
+    last = text;
+    if (!text.empty()) m_texts.push_back(text);
+}
+
+std::vector<std::string> HeadlessDisplay::TextsShown() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_texts;
+}
+
 HICON HeadlessDisplay::WindowIcon(HWND hwnd) {
     std::lock_guard<std::mutex> hold(m_lock);
     auto it = m_windows.find(hwnd);
@@ -600,6 +614,7 @@ bool HeadlessDisplay::CaptureScreen(DesktopCapture* out) {
 void HeadlessDisplay::OnWindowDestroyed(HWND hwnd) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_windows.erase(hwnd);
+    m_lastText.erase(hwnd);
 }
 
 void HeadlessDisplay::OnWindowPos(HWND hwnd, HWND insertAfter, const RECT& asked, UINT flags) {
@@ -663,6 +678,8 @@ void HeadlessDisplay::Reset() {
     m_windows.clear();
     m_boxes.clear();
     m_windowPos.clear();
+    m_lastText.clear();
+    m_texts.clear();
     m_answer = 0;
     m_clipboard.clear();
     m_screenWidth = 1280;

@@ -274,6 +274,7 @@ public:
     void OnWindowDestroyed(HWND hwnd) override;
     void OnWindowPos(HWND hwnd, HWND insertAfter, const RECT& asked, UINT flags) override;
     void OnWindowIcon(HWND hwnd, WPARAM kind, intptr_t icon) override;
+    void OnWindowChanged(HWND hwnd) override;
 
     // The screen the capture reads (1280 x 800 at 32 bits until set; the work area keeps 40
     // pixels for a panel at the bottom). Reset restores them.
@@ -291,6 +292,9 @@ public:
     int RaiseCount(HWND hwnd);
     // The big icon the window was last given (0: none).
     HICON WindowIcon(HWND hwnd);
+    // Every text a window (or a control) was given, in order, when it differed from the one
+    // it had; kept after the window goes.
+    std::vector<std::string> TextsShown();
     // The SetWindowPos calls, in order, with what they asked.
     struct WindowPosCall {
         HWND hwnd = 0;
@@ -330,6 +334,8 @@ private:
     std::map<HWND, Shown> m_windows;
     std::vector<MessageBoxCall> m_boxes;
     std::vector<WindowPosCall> m_windowPos;
+    std::map<HWND, std::string> m_lastText;
+    std::vector<std::string> m_texts;
     int m_answer = 0;
     HCURSOR m_cursor = 0;
     bool m_cursorShown = true;

@@ -232,6 +232,68 @@ TEST_F(StartupTest, ExitWaitsForTheCommunicationThreadAndClosesTheLogLast) {
     EXPECT_EQ(other.find("communication thread"), std::string::npos);
 }
 
+// Replay mode is offline: no command line, no server, no hall, and the hall watch lets it be.
+TEST_F(StartupTest, ReplayModeStartsWithoutTheHallOrTheServer) {
+    FakeClock clock(5000);
+    clock.Install();
+    SetCommandLine("");
+    m_app->SetReplayMode(1);
+    ASSERT_TRUE(m_app->InitInstance());
+    ASSERT_EQ(m_app->CreateMainWindow(), 1);
+    EXPECT_EQ(m_app->EnterTable(), 1);
+    EXPECT_EQ(m_app->EnterMatch(), 1);
+    m_app->ReportToHall(m_app->GetMainWindowHandle());
+    clock.Advance(3000);
+    MSG msg;
+    bool quit = false;
+    while (PeekMessage(&msg)) quit |= msg.message == WM_QUIT;
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(m_server->GetRequests().empty());
+    EXPECT_TRUE(m_hall.kinds.empty());
+    m_app->ExitInstance();
+    m_app.reset();
+    clock.Uninstall();
+}
+
+TEST_F(StartupTest, LaunchSelfStartsTheProgramWithTheArgumentsAsARelaunch) {
+    std::vector<std::string> lines;
+    SetProcessRecorder(
+        [&](const std::string& program, const std::string& line, const STARTUPINFO& s) {
+            EXPECT_EQ(program, ProgramDir() + ProgramFileName());
+            EXPECT_EQ(s.wShowWindow, SW_SHOWMAXIMIZED);
+            lines.push_back(line);
+            return BOOL(1);
+        });
+    m_app->SetRelaunchFields(1, 0);
+    EXPECT_EQ(m_app->LaunchSelf("a b"), 1);
+    EXPECT_EQ(m_app->LaunchSelf(std::string(2000, 'x')), 1);
+    SetProcessRecorder(nullptr);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "a b");
+    // Program path, blank and arguments within 1023 characters.
+    EXPECT_EQ(lines[1].size(), 1023 - (ProgramDir() + ProgramFileName()).size() - 1);
+    EXPECT_EQ(m_app->IsLookOn(), 0);
+    EXPECT_EQ(m_app->IsRelaunched(), 1);
+}
+
+TEST_F(StartupTest, WithTheRestartFlagTheEndStartsTheProgramAgainAndReportsNothing) {
+    SetHallLine(4321);
+    ASSERT_EQ(m_app->ParseCommandLine(), 1);
+    m_app->SetRestartOnExit(1);
+    m_app->ReportToHall(0);
+    EXPECT_TRUE(m_hall.kinds.empty());
+    std::vector<std::string> lines;
+    SetProcessRecorder([&](const std::string&, const std::string& line, const STARTUPINFO&) {
+        lines.push_back(line);
+        return BOOL(1);
+    });
+    m_app.reset();
+    SetProcessRecorder(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(lines[0]), GbkToUtf8("\"77|127.0.0.1|5|" + std::to_string(m_hall.m_hWnd) +
+                                             "|9|1001|4|1|0|1|争先牌|4321|4|8|16\""));
+}
+
 TEST_F(StartupTest, RestartLineWithTheLongestFieldsParsesBackToTheSameFields) {
     std::string title;
     for (int i = 0; i < 63; ++i) title += "牌";  // 126 bytes

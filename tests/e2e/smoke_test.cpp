@@ -1,0 +1,384 @@
+// The whole road with real processes: qsjp-server on 127.0.0.1, qsjp-hall starting the smoke
+// client on the headless display, all three on one keys.ini. The client connects, enters the
+// table and quits when the hall reports the other player gone; it ends on its own when the hall
+// dies; a newer server or no server ends the start with a report; a record forged by a third
+// process changes nothing. Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/hall_crypt.h"
+#include "framework/hall_protocol.h"
+#include "net/net_helpers.h"
+#include "platform/bus.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "tests/support/channel_keys.h"
+#include "tests/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWaitMs = 15000;
+constexpr char kHallKey[] = "00112233445566778899aabbccddeeff";
+
+// A program started with its standard input and output on pipes; its lines are collected.
+class Child {
+public:
+    ~Child() {
+        if (m_pid > 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            Wait(2000);
+        }
+        if (m_in >= 0) ::close(m_in);
+        if (m_reader.joinable()) m_reader.join();
+    }
+    bool Start(const std::vector<std::string>& args) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        const int readFd = out[0];
+        m_reader = std::thread([this, readFd] { ReadLines(readFd); });
+        return rc == 0;
+    }
+    void Write(const std::string& line) {
+        const std::string text = line + "\n";
+        ASSERT_EQ(::write(m_in, text.data(), text.size()), ssize_t(text.size()));
+    }
+    // The first line (from `from` on) that matches, within the time; empty when none came.
+    std::string WaitLine(const std::string& pattern, int ms = kWaitMs, size_t from = 0) {
+        const std::regex re(pattern);
+        std::unique_lock<std::mutex> hold(m_lock);
+        std::string found;
+        m_changed.wait_for(hold, std::chrono::milliseconds(ms), [&] {
+            for (size_t i = from; i < m_lines.size(); ++i)
+                if (std::regex_search(m_lines[i], re)) {
+                    found = m_lines[i];
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_lines;
+    }
+    // The exit code, or -1 when it still runs after the time.
+    int Wait(int ms) { return WaitPid(m_pid, ms, &m_reaped); }
+    static int WaitPid(pid_t pid, int ms, bool* reaped = nullptr) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        do {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                if (reaped) *reaped = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (Clock::now() < end);
+        return -1;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    void ReadLines(int fd) {
+        std::string pending;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+            pending.append(buf, size_t(n));
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+                m_lines.push_back(pending.substr(0, nl));
+                pending.erase(0, nl + 1);
+            }
+            m_changed.notify_all();
+        }
+        ::close(fd);
+    }
+
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_in = -1;
+    std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+};
+
+struct Request {
+    int32_t code;
+    size_t length;
+    bool sealed;
+};
+
+class SmokeTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        // The client is the hall's child; once the hall is gone it becomes ours, so its end
+        // can be seen here.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        std::ostringstream keys;
+        keys << "[Hall]\nKey=" << kHallKey << "\n[GameChannel]\n";
+        for (int i = 0; i < 3; ++i)
+            keys << "Block" << i << "=" << testkeys::Hex(testkeys::Block(i)) << "\n";
+        WriteNative("keys.ini", keys.str());
+        ::setenv("QSJP_PROGRAM_DIR", m_native.c_str(), 1);
+        ::setenv("QSJP_SYSTEM_DIR", (m_native + "/system").c_str(), 1);
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const std::string& line : m_server->Lines())
+                std::printf("server| %s\n", line.c_str());
+            for (const std::string& line : m_hall->Lines()) std::printf("hall| %s\n", line.c_str());
+        }
+        ::unsetenv("QSJP_PROGRAM_DIR");
+        ::unsetenv("QSJP_SYSTEM_DIR");
+        TempDirTest::TearDown();
+    }
+    // The server's port; "" for the script means none.
+    int StartServer(const std::string& script = "") {
+        std::vector<std::string> args = {QSJP_SERVER, "--port", "0", "--keys",
+                                         m_native + "/keys.ini"};
+        if (!script.empty()) {
+            WriteNative("script.txt", script);
+            args.insert(args.end(), {"--script", m_native + "/script.txt"});
+        }
+        EXPECT_TRUE(m_server->Start(args));
+        std::smatch m;
+        const std::string line = m_server->WaitLine("listening on 127\\.0\\.0\\.1:[0-9]+");
+        const std::regex port(":([0-9]+)");
+        return std::regex_search(line, m, port) ? std::stoi(m[1]) : 0;
+    }
+    void StartHall(int port) {
+        m_started = Clock::now();
+        ASSERT_TRUE(
+            m_hall->Start({QSJP_HALL, "--client", QSJP_SMOKE_CLIENT, "--port", std::to_string(port),
+                           "--game-id", "77", "--user", "10001", "--table", "3", "--chair", "0",
+                           "--player", U("20002:乙:1"), "--title", U("争先牌")}));
+    }
+    // The requests the server read, in order, from its log.
+    std::vector<Request> Requests() {
+        std::vector<Request> out;
+        const std::regex re("request ([0-9]+) length ([0-9]+).* (sealed|clear)");
+        for (const std::string& line : m_server->Lines()) {
+            std::smatch m;
+            if (std::regex_search(line, m, re))
+                out.push_back({std::stoi(m[1]), size_t(std::stoul(m[2])), m[3] == "sealed"});
+        }
+        return out;
+    }
+    std::vector<int32_t> Codes() {
+        std::vector<int32_t> codes;
+        for (const Request& r : Requests()) codes.push_back(r.code);
+        return codes;
+    }
+    // The hall's reports: their words.
+    std::vector<std::vector<int64_t>> Reports() {
+        std::vector<std::vector<int64_t>> out;
+        for (const std::string& line : m_hall->Lines()) {
+            const size_t at = line.find("hall: record 2 from ");
+            if (at == std::string::npos) continue;
+            std::istringstream in(line.substr(line.find(" words") + 6));
+            std::vector<int64_t> words;
+            for (int64_t w; in >> w;) words.push_back(w);
+            out.push_back(words);
+        }
+        return out;
+    }
+    // Texts in this file are GBK; the programs talk UTF-8 on their command lines and outputs.
+    static std::string U(const std::string& gbk) { return plat::GbkToUtf8(gbk); }
+    bool ClientSaid(const std::string& text) {
+        for (const std::string& line : m_hall->Lines())
+            if (line == "client: " + U(text)) return true;
+        return false;
+    }
+    bool ClientSaidSomething(const std::string& part) {
+        for (const std::string& line : m_hall->Lines())
+            if (line.rfind("client: ", 0) == 0 && line.find(U(part)) != std::string::npos)
+                return true;
+        return false;
+    }
+    uint32_t MainWindow() {
+        std::smatch m;
+        const std::string line = m_hall->WaitLine("^client: main [0-9]+");
+        const std::regex re("main ([0-9]+)");
+        return std::regex_search(line, m, re) ? uint32_t(std::stoul(m[1])) : 0;
+    }
+    std::string SeatedLine() { return m_server->WaitLine("request 200110 length [0-9]+ .*-> "); }
+
+    std::unique_ptr<Child> m_server = std::make_unique<Child>();
+    std::unique_ptr<Child> m_hall = std::make_unique<Child>();
+    Clock::time_point m_started;
+};
+
+TEST_F(SmokeTest, TheClientEntersTheTableAndQuitsCleanlyWhenTheOtherPlayerLeaves) {
+    StartHall(StartServer());
+    ASSERT_FALSE(SeatedLine().empty());
+    const auto seated = Clock::now();
+    std::printf("start to seated: %lld ms\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(seated - m_started)
+                    .count());
+    const uint32_t main = MainWindow();
+    ASSERT_NE(main, 0u);
+    const std::string size = m_hall->WaitLine("^client: main ");
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(size, m, std::regex("size ([0-9]+) ([0-9]+) work ([0-9]+) ([0-9]+)")));
+    EXPECT_EQ(m[1], m[3]);
+    EXPECT_EQ(m[2], m[4]);
+
+    m_hall->Write("quit-player 20002 1");
+    ASSERT_FALSE(m_hall->WaitLine("^hall: client exited 0$").empty());
+    EXPECT_EQ(m_hall->Wait(kWaitMs), 0);
+
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{201001, 201308, 200110, 201120, 201130, 201125}));
+    for (const Request& r : Requests()) {
+        EXPECT_TRUE(r.sealed) << r.code;
+        if (r.code == 200110) {
+            EXPECT_EQ(r.length, 108u);
+        }
+    }
+    const auto reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GE(reports[0].size(), 10u);
+    EXPECT_EQ(reports[0][0], int64_t(main));  // the main window's handle
+    EXPECT_EQ(reports[0][1], 10001);
+    EXPECT_TRUE(ClientSaid("text 正在连接游戏服务器......"));
+    EXPECT_TRUE(ClientSaidSomething("已经退出,游戏结束。"));
+    EXPECT_TRUE(ClientSaid("exit 0"));
+}
+
+TEST_F(SmokeTest, TheClientEndsSoonAfterTheHallDiesWithoutAReport) {
+    StartHall(StartServer());
+    ASSERT_FALSE(SeatedLine().empty());
+    const std::string started = m_hall->WaitLine("^hall: started client [0-9]+");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(started, m, std::regex("client ([0-9]+)")));
+    const pid_t client = pid_t(std::stol(m[1]));
+    ::kill(m_hall->Pid(), SIGKILL);
+    ASSERT_NE(m_hall->Wait(2000), -1);
+    const auto killed = Clock::now();
+    EXPECT_EQ(Child::WaitPid(client, 2000), 0);
+    EXPECT_LT(Clock::now() - killed, std::chrono::milliseconds(2000));
+    // It left without the close rules: no check and no leave went to the server.
+    const std::vector<int32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 201130), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 201125), 0);
+}
+
+TEST_F(SmokeTest, ANewerServerOrNoServerEndsTheStartWithAReport) {
+    struct Case {
+        const char* name;
+        bool server;
+        const char* text;
+        int64_t wantedMajor;
+    };
+    const Case cases[] = {
+        {"server 5.0", true, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 5},
+        {"no server", false, "无法连接游戏服务器，请稍后再试。", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int port = 0;
+        if (c.server) {
+            port = StartServer("201001 10 words 5 0\n");
+        } else {
+            // A port nobody listens on: a listening socket closed again.
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t n = sizeof a;
+            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+            port = ntohs(a.sin_port);
+            ::close(fd);
+        }
+        m_hall = std::make_unique<Child>();
+        StartHall(port);
+        ASSERT_FALSE(m_hall->WaitLine("^hall: client exited").empty());
+        EXPECT_TRUE(ClientSaid(std::string("text ") + c.text));
+        const auto reports = Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        ASSERT_GE(reports[0].size(), 10u);
+        EXPECT_EQ(reports[0][0], 0);  // no main window yet
+        EXPECT_EQ(reports[0][4], c.wantedMajor);
+        m_hall->Wait(kWaitMs);
+        m_server = std::make_unique<Child>();
+    }
+}
+
+TEST_F(SmokeTest, AnEnterRecordForgedByAThirdProcessChangesNothing) {
+    StartHall(StartServer());
+    ASSERT_FALSE(SeatedLine().empty());
+    const uint32_t main = MainWindow();
+    ASSERT_NE(main, 0u);
+
+    ASSERT_TRUE(plat::BusStart());
+    plat::Window forger;
+    ASSERT_TRUE(forger.CreateEx(0, plat::RegisterWndClass(0).c_str(), "forger", plat::WS_POPUP,
+                                plat::RECT{0, 0, 1, 1}, 0, 0));
+    WriteNative("forger_keys.ini", std::string("[Hall]\nKey=") + kHallKey + "\n");
+    ASSERT_EQ(LoadHallKey(m_dir + "forger_keys.ini"), 1);
+    std::vector<uint8_t> record(944, 0);  // a well-formed size, whole blocks, the right key
+    ASSERT_EQ(EncryptHallData(uint32_t(record.size()), record.data(), record.data()), 1);
+    plat::COPYDATASTRUCT cds{COPYDATA_ENTER, uint32_t(record.size()), record.data()};
+    plat::DWORD_PTR answer = 0;
+    plat::SendMessageTimeout(main, plat::WM_COPYDATA, forger.m_hWnd, plat::LPARAM(&cds),
+                             plat::SMTO_NORMAL, 5000, &answer);
+    // Had it been taken, the client would have shown its failure and closed.
+    EXPECT_TRUE(m_hall->WaitLine("^hall: client exited", 1500).empty());
+    std::string log;
+    for (const plat::DirEntry& e : plat::ListDirectory(m_dir, "Game*.log")) {
+        std::string text;
+        plat::ReadFileBytes(m_dir + e.name, text);
+        log += text;
+    }
+    EXPECT_NE(log.find("hall record 1 of 944 bytes refused"), std::string::npos);
+    const std::vector<int32_t> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 200110), 1);
+
+    m_hall->Write("quit-player 20002 1");
+    EXPECT_FALSE(m_hall->WaitLine("^hall: client exited 0$").empty());
+    forger.DestroyWindow();
+    plat::BusStop();
+    LoadHallKey("");
+}
+
+}  // namespace
