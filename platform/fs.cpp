@@ -18,9 +18,17 @@
 namespace plat {
 namespace {
 
-std::mutex g_programDirLock;
-std::string g_programDir;
-bool g_programDirKnown = false;
+// Made on first use: a global of another file may ask for the folder while this file's
+// globals are not yet constructed, and a namespace-scope string would then be emptied again.
+struct ProgramDirState {
+    std::mutex lock;
+    std::string dir;
+    bool known = false;
+};
+ProgramDirState& ProgramDirs() {
+    static ProgramDirState state;
+    return state;
+}
 
 std::mutex g_hookLock;
 std::function<void(const std::string&)> g_beforeRename;
@@ -116,12 +124,13 @@ std::string FindProgramDir() {
 }  // namespace
 
 const std::string& ProgramDir() {
-    std::lock_guard<std::mutex> hold(g_programDirLock);
-    if (!g_programDirKnown) {
-        g_programDir = FindProgramDir();
-        g_programDirKnown = true;
+    ProgramDirState& state = ProgramDirs();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!state.known) {
+        state.dir = FindProgramDir();
+        state.known = true;
     }
-    return g_programDir;
+    return state.dir;
 }
 
 std::string ProgramFileName() {
@@ -133,8 +142,9 @@ std::string ProgramFileName() {
 }
 
 void ResetProgramDir() {
-    std::lock_guard<std::mutex> hold(g_programDirLock);
-    g_programDirKnown = false;
+    ProgramDirState& state = ProgramDirs();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.known = false;
 }
 
 std::string ToNativePath(std::string_view gbkPath) {

@@ -21,6 +21,15 @@ protected:
     }
 };
 
+// Asked while this file's globals are made, before the platform library's own: the answer must
+// stay known afterwards (the game's application reads its settings in its constructor).
+const std::string g_programDirAtStart = plat::ProgramDir();
+
+TEST(FsPath, ProgramDirAskedBeforeMainIsKept) {
+    ASSERT_FALSE(g_programDirAtStart.empty());
+    EXPECT_EQ(plat::ProgramDir(), g_programDirAtStart);
+}
+
 TEST(FsPath, BackslashesBecomeSlashesButNeverATrailByte) {
     // "昞" is 0x95 0x5C in GBK: its trail byte is a backslash and must stay part of it.
     const std::string bing = "昞";
