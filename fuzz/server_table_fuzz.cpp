@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 7:
                 table.Relay(kPerson, word, body);
+                table.OnCallPlayer(word & 1 ? kWatcher : kPerson, body);
                 break;
             case 8:
                 clock.Advance(uint32_t(word) % 30000u);

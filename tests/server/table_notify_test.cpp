@@ -63,14 +63,14 @@ TEST_F(TableNotifications, TwoPeopleAtOneTableSeeEachOthersEnterAndLeave) {
         EXPECT_EQ(info.data.substr(64 + 136, 120), Bytes(plat::RecordBytes(expected)));
     }
 
-    // Chat is relayed in its other form with the sender's own id; calls and exit requests as
-    // they came, to the others only.
+    // Chat is relayed in its other form with the sender's own id; exit requests as they came,
+    // to the others only.
     std::string chat = Words({999, 1, kTable, 0}) + std::string(112, 'x');
     Tell(*a, 201211, chat);
     Message relayed;
     ASSERT_TRUE(Next(*b, 201210, &relayed));
     EXPECT_EQ(relayed.data, Words({11}) + chat.substr(4));
-    for (int32_t code : {201200, 201212, 201213}) {
+    for (int32_t code : {201212, 201213}) {
         const std::string body =
             Words({12, 1, kTable, 1}) + std::string(size_t(code == 201212 ? 68 : 24), 'y');
         Tell(*b, code, body);
@@ -85,6 +85,40 @@ TEST_F(TableNotifications, TwoPeopleAtOneTableSeeEachOthersEnterAndLeave) {
     ASSERT_TRUE(Next(*a, SRV_NTF_PLAYER_ENTER, &bot));
     EXPECT_EQ(WordAt(bot.data, 16), 1);
     EXPECT_NE(WordAt(bot.data, 0), 12);
+}
+
+TEST_F(TableNotifications, ACallReachesTheCalledUserWithHisChair) {
+    auto a = Open();
+    auto b = Open();
+    auto s = Open();
+    ASSERT_EQ(Ask(*a, 200110, EnterWithBrief(Brief(11, "Ann"), 0)).requestId, 210200);
+    ASSERT_EQ(Ask(*b, 200110, EnterWithBrief(Brief(12, "Bob"), 1)).requestId, 210200);
+    Ask(*s, 200110, EnterBody(21, kTable, 1, 1));
+    Drain(*a);
+    Drain(*b);
+    Drain(*s);
+    // The body's caller and chair are the server's: the sender and where the called user sits.
+    const std::string call = Words({999, 1, kTable, 1, 11, 7}) + std::string(16, '\0');
+    EXPECT_EQ(Ask(*b, SRV_REQ_CALL_PLAYER, call).requestId, 10);
+    const std::string told = Words({12, 1, kTable, 1, 11, 0}) + std::string(16, '\0');
+    Message m;
+    for (RawClient* c : {a.get(), s.get()}) {
+        ASSERT_TRUE(Next(*c, SRV_NTF_CALL_PLAYER, &m));
+        EXPECT_EQ(m.data, told);
+    }
+    // A spectator is called at the chair he watches.
+    Tell(*a, SRV_REQ_CALL_PLAYER, Words({11, 1, kTable, 0, 21, 0}) + std::string(16, '\0'));
+    ASSERT_TRUE(Next(*s, SRV_NTF_CALL_PLAYER, &m));
+    EXPECT_EQ(WordAt(m.data, 20), 1);
+    ASSERT_TRUE(Next(*b, SRV_NTF_CALL_PLAYER, &m));
+    for (const Message& left : Drain(*a)) EXPECT_NE(left.requestId, SRV_NTF_CALL_PLAYER);
+    // Nobody is told of a call of a user who is not at the table.
+    EXPECT_EQ(Ask(*b, SRV_REQ_CALL_PLAYER, Words({12, 1, kTable, 1, 55, 0}) + std::string(16, '\0'))
+                  .requestId,
+              1011);
+    for (RawClient* c : {a.get(), s.get()})
+        for (const Message& left : Drain(*c)) EXPECT_NE(left.requestId, SRV_NTF_CALL_PLAYER);
+    for (const Message& left : Drain(*b)) EXPECT_NE(left.requestId, SRV_NTF_CALL_PLAYER);
 }
 
 TEST_F(TableNotifications, RequestsAnsweredWithNotificationsAndTheEntryNotices) {
@@ -210,6 +244,31 @@ TEST_F(TableNotifications, OnlyTheChairsPlayerLetsASpectatorSeeHisHand) {
         EXPECT_NE(m.requestId, SRV_NTF_SHOW_HAND);
         EXPECT_NE(m.requestId, SRV_NTF_LOOK_CARD_ANSWER);
     }
+    // A waited permit has its result: 10 for the chair's player, a refusal for anyone else.
+    EXPECT_EQ(Ask(*a, SRV_REQ_SET_LOOK_CARD, Words({11, 1, kTable, 0, 21, 0, 0, 0, 0, 0}))
+                  .requestId,
+              10);
+    ASSERT_TRUE(Next(*s, SRV_NTF_LOOK_CARD_ANSWER, &answer));
+    EXPECT_EQ(WordAt(answer.data, 20), 0);
+    EXPECT_EQ(Ask(*t, SRV_REQ_SET_LOOK_CARD, Words({22, 1, kTable, 0, 21, 1, 0, 0, 0, 0}))
+                  .requestId,
+              1011);
+}
+
+TEST_F(TableNotifications, AScriptRefusesTheLookPermit) {
+    ServerScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("229560 1011\n", &error)) << error;
+    m_server->SetScript(script);
+    auto a = Open();
+    auto s = Open();
+    Ask(*a, 200110, EnterBody(11, kTable, 0));
+    Ask(*s, 200110, EnterBody(21, kTable, 0, 1));
+    Drain(*s);
+    const std::string permit = Words({11, 1, kTable, 0, 21, 1, 0, 0, 0, 0});
+    EXPECT_EQ(Ask(*a, SRV_REQ_SET_LOOK_CARD, permit).requestId, 1011);
+    Tell(*a, SRV_REQ_SET_LOOK_CARD, permit);
+    for (const Message& m : Drain(*s)) EXPECT_NE(m.requestId, SRV_NTF_LOOK_CARD_ANSWER);
 }
 
 }  // namespace

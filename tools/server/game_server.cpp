@@ -782,12 +782,14 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Re
             if (watched) watched->OnAskLookCard(user, body);
             return true;
         case SRV_REQ_SET_LOOK_CARD:
-            if (seat) seat->OnSetLookCard(user, body);
+            reply->result = seat ? seat->OnSetLookCard(user, body) : SRV_ERR_BAD_PARAM;
+            return true;
+        case SRV_REQ_CALL_PLAYER:
+            reply->result = at ? at->OnCallPlayer(user, body) : SRV_ERR_BAD_PARAM;
             return true;
         case 201211:  // chat text: the table gets it in its other form
             if (at) at->Relay(user, 201210, fromSender());
             return true;
-        case 201200:  // call a player
         case 201212:  // exit request
         case 201213:  // exit answer
             if (at) at->Relay(user, request.code, fromSender());

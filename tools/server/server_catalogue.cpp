@@ -31,7 +31,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {201230, 32, false, 0},   // player detail
     {201231, 56, false, 0},   // match sign-up
     {201232, 56, false, 0},   // match withdrawal
-    {229560, 40, false, 0},   // game value
+    {229560, 40, false, 0},   // look-card permit
     {214102, 428, false, 0},
     {214104, 428, false, 0},
     {214110, 380, false, 0},

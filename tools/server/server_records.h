@@ -29,6 +29,8 @@ constexpr int32_t SRV_REQ_PASS = 223000;
 constexpr int32_t SRV_REQ_GAME_DATA = 229510;
 constexpr int32_t SRV_REQ_ASK_LOOK_CARD = 229550;
 constexpr int32_t SRV_REQ_SET_LOOK_CARD = 229560;
+constexpr int32_t SRV_REQ_CALL_PLAYER = 201200;
+constexpr int32_t SRV_NTF_CALL_PLAYER = 201200;  // the call, as the others are told
 constexpr int32_t SRV_REQ_START_GAME = 201160;
 
 // Game message codes inside 229510 and 229500.

@@ -544,24 +544,43 @@ void CServerTable::OnAskLookCard(int32_t userId, const std::vector<uint8_t>& bod
     Send(seat.userId, SRV_NTF_LOOK_CARD_ASKED, ask);
 }
 
-void CServerTable::OnSetLookCard(int32_t userId, const std::vector<uint8_t>& body) {
+int32_t CServerTable::OnSetLookCard(int32_t userId, const std::vector<uint8_t>& body) {
     const int32_t chair = ChairOf(userId);
-    if (chair < 0 || IsBot(chair)) return;
+    if (chair < 0 || IsBot(chair)) return SRV_ERR_BAD_PARAM;
     int32_t watcher = 0, allow = 0;
     plat::ByteCursor in(body.data(), body.size());
-    if (!in.ReadI32At(16, watcher) || !in.ReadI32At(20, allow)) return;
+    if (!in.ReadI32At(16, watcher) || !in.ReadI32At(20, allow)) return SRV_ERR_BAD_PARAM;
     // Only the chair's own player admits, and only a user who watches that chair.
     auto it = m_watchers.find(watcher);
-    if (it == m_watchers.end() || it->second != chair) return;
+    if (it == m_watchers.end() || it->second != chair) return SRV_ERR_BAD_PARAM;
     std::vector<uint8_t> answer = body;
     plat::SetLeI32(answer.data(), userId);
     plat::SetLeI32(answer.data() + 12, chair);
     Send(watcher, SRV_NTF_LOOK_CARD_ANSWER, answer);
     m_admitted[watcher] = allow != 0;
-    if (allow == 0 || !IsPlaying()) return;
+    if (allow == 0 || !IsPlaying()) return SRV_ERR_SUCCESS;
     int32_t hand[QSJP_HAND_SIZE];
     const int32_t n = m_rules->GetChairCards(chair, hand);
     std::vector<uint8_t> show = WordsBody({0, chair, n});
     for (int32_t i = 0; i < n; ++i) plat::AppendLe32(show, uint32_t(hand[i]));
     Send(watcher, SRV_NTF_SHOW_HAND, show);
+    return SRV_ERR_SUCCESS;
+}
+
+int32_t CServerTable::OnCallPlayer(int32_t userId, const std::vector<uint8_t>& body) {
+    if (ChairOf(userId) < 0 && !m_watchers.count(userId)) return SRV_ERR_BAD_PARAM;
+    int32_t called = 0;
+    plat::ByteCursor in(body.data(), body.size());
+    if (!in.ReadI32At(16, called) || body.size() < 24) return SRV_ERR_BAD_PARAM;
+    int32_t chair = ChairOf(called);
+    if (chair < 0) {
+        auto it = m_watchers.find(called);
+        if (it == m_watchers.end()) return SRV_ERR_BAD_PARAM;
+        chair = it->second;
+    }
+    std::vector<uint8_t> call = body;
+    plat::SetLeI32(call.data(), userId);
+    plat::SetLeI32(call.data() + 20, chair);
+    SendAll(SRV_NTF_CALL_PLAYER, call, userId);
+    return SRV_ERR_SUCCESS;
 }

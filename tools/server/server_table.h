@@ -72,7 +72,13 @@ public:
     int32_t OnPlay(int32_t userId, const std::vector<uint8_t>& body);
     int32_t OnPass(int32_t userId, const std::vector<uint8_t>& body);
     void OnAskLookCard(int32_t userId, const std::vector<uint8_t>& body);
-    void OnSetLookCard(int32_t userId, const std::vector<uint8_t>& body);
+    // 10 when the chair's player let the spectator (word 4) see his hand or not (word 5),
+    // else the refusal, and nothing is sent.
+    int32_t OnSetLookCard(int32_t userId, const std::vector<uint8_t>& body);
+    // A call of the user at word 4, who must be at this table: the call goes to everyone here
+    // but the caller, with the caller's id at word 0 and the called user's chair at word 5.
+    // 10, or the refusal with nothing sent.
+    int32_t OnCallPlayer(int32_t userId, const std::vector<uint8_t>& body);
     // Sends a body to everyone at the table but the sender (relays).
     void Relay(int32_t fromUser, int32_t code, const std::vector<uint8_t>& body);
 
