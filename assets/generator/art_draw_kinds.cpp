@@ -580,11 +580,11 @@ void Field(Frame& fr) {
 }
 
 void Scroll(Frame& fr) {
-    // A part of a scroll bar, by its text: "track" (a groove), "thumb" (frames normal, hover,
-    // pressed), "grip" (ridges for the thumb's middle), "left" / "right" (arrow buttons, frames
-    // normal, hover, pressed, disabled).
+    // A part of a scroll bar, by the text's first word: "track" (a groove), "thumb" (frames
+    // normal, hover, pressed), "grip" (ridges for the thumb's middle, across the longer side),
+    // "left" / "right" / "up" / "down" (arrow buttons, frames normal, hover, pressed, disabled).
     const float w = fr.w, h = fr.h, cx = w / 2, cy = h / 2;
-    const std::string& part = fr.row.text;
+    const std::string part = fr.row.text.substr(0, fr.row.text.find(' '));
     const Colour base = fr.C(0, 0x7a8a9a);
     if (part == "track") {
         const Sdf groove = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(w, h) / 2);
@@ -593,10 +593,16 @@ void Scroll(Frame& fr) {
         return;
     }
     if (part == "grip") {
+        const bool across = h > w;  // a vertical bar's grip: the ridges run across it
         for (int k = -1; k <= 1; ++k) {
-            const float x = cx + k * 3.0f;
-            Fill(fr.r, RoundRect(x - 1, 1, x, h - 1, 0.5f), Darker(base, 0.4f));
-            Fill(fr.r, RoundRect(x, 1, x + 1, h - 1, 0.5f), Rgb(0xffffff, 0.7f));
+            const float c = (across ? cy : cx) + k * 3.0f;
+            if (across) {
+                Fill(fr.r, RoundRect(1, c - 1, w - 1, c, 0.5f), Darker(base, 0.4f));
+                Fill(fr.r, RoundRect(1, c, w - 1, c + 1, 0.5f), Rgb(0xffffff, 0.7f));
+            } else {
+                Fill(fr.r, RoundRect(c - 1, 1, c, h - 1, 0.5f), Darker(base, 0.4f));
+                Fill(fr.r, RoundRect(c, 1, c + 1, h - 1, 0.5f), Rgb(0xffffff, 0.7f));
+            }
         }
         return;
     }
@@ -604,13 +610,16 @@ void Scroll(Frame& fr) {
     Colour body = fr.f == 1 ? Lighter(base, 0.25f) : fr.f == 2 ? Darker(base, 0.2f) : base;
     if (disabled) body = Mix(base, Rgb(0xb0b0b0), 0.7f);
     DrawGlossyBody(fr.r, 0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(w, h) / 2 - 0.5f, body);
-    if (part != "left" && part != "right") return;
-    const float a = std::min(w, h) * 0.22f, s = part == "left" ? -1.0f : 1.0f;
+    const bool across = part == "up" || part == "down";
+    if (part != "left" && part != "right" && !across) return;
+    const float a = std::min(w, h) * 0.22f, s = part == "left" || part == "up" ? -1.0f : 1.0f;
     const float shift = fr.f == 2 ? 0.5f : 0.0f;
-    Fill(fr.r,
-         Polygon({{cx - s * a + shift, cy - a * 1.3f + shift},
-                  {cx + s * a + shift, cy + shift},
-                  {cx - s * a + shift, cy + a * 1.3f + shift}}),
+    // The arrow along the bar: its tip at s * a from the centre, its base 1.3 a to each side.
+    auto at = [&](float along, float side) {
+        return across ? std::pair{cx + side + shift, cy + along + shift}
+                      : std::pair{cx + along + shift, cy + side + shift};
+    };
+    Fill(fr.r, Polygon({at(-s * a, -a * 1.3f), at(s * a, 0), at(-s * a, a * 1.3f)}),
          disabled ? Rgb(0xe8e8e8) : fr.C(1, 0xffffff));
 }
 
@@ -626,8 +635,11 @@ void Tile(Frame& fr) {
 void Band(Frame& fr) {
     // A flat band from the first colour at the top to the second at the bottom, lit along its
     // top edge and shaded along its bottom one (headers stretched to any width, thin rules).
+    // Frame n takes the colours 2n and 2n + 1 when the row gives them (list rows: hovered,
+    // odd, even), else the first pair.
     const float w = fr.w, h = fr.h;
-    const Colour top = fr.C(0, 0xf4e6c0), bottom = fr.C(1, 0xd8bf86);
+    const size_t pair = fr.row.colours.size() >= size_t(2 * fr.f + 2) ? size_t(2 * fr.f) : 0;
+    const Colour top = fr.C(pair, 0xf4e6c0), bottom = fr.C(pair + 1, 0xd8bf86);
     Fill(fr.r, RoundRect(0, 0, w, h, 0), Vertical(0, top, h, bottom));
     if (h < 4) return;
     Fill(fr.r, RoundRect(0, 0, w, 1, 0), Lighter(top, 0.5f));
