@@ -141,6 +141,11 @@ struct MatchScreenValues {
     int pointsNeeded = 0;
     int resultValue = 0;  // the last result's match value and rank
     int rank = 0;
+    // The match list's numbers: players still in the match, the own rank and the own status
+    // (-1, -2 and -4 show the rank alone).
+    int playersLeft = 0;
+    int ownRank = 0;
+    int ownStatus = 0;
 };
 
 class CGameServerClient;

@@ -66,14 +66,19 @@ bool IsLocalPathText(const std::string& text) {
     return text.size() > 2 && text[1] == ':' && text[2] == '\\';
 }
 
+void ResetChatStyle(RichText& view) {
+    view.SetTextColor(0);
+    view.SetFontSize(12);
+    TextStyle& style = view.Style();
+    style.font.weight = 400;
+    style.font.italic = 0;
+    style.font.underline = 0;
+    style.runFlags &= ~uint32_t(RUN_BOLD | RUN_ITALIC | RUN_UNDERLINE);
+    CopyFaceName(style.font.faceName, "宋体");
+}
+
 void CChatTextView::ResetStyle() {
-    SetTextColor(0);
-    SetFontSize(12);
-    m_style.font.weight = 400;
-    m_style.font.italic = 0;
-    m_style.font.underline = 0;
-    m_style.runFlags &= ~uint32_t(RUN_BOLD | RUN_ITALIC | RUN_UNDERLINE);
-    CopyFaceName(m_style.font.faceName, "宋体");
+    ResetChatStyle(*this);
 }
 
 void CChatTextView::Resize(int width, int height) {

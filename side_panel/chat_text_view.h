@@ -22,6 +22,10 @@
 // do '#' emoticon and colour codes.
 std::string EscapeMarkup(const std::string& text);
 
+// The chat's plain style on any view: colour 0, size 12, weight 400, upright, not underlined,
+// "宋体".
+void ResetChatStyle(RichText& view);
+
 class CChatTextView : public RichText {
 public:
     // The chat's plain style: colour 0, size 12, weight 400, upright, not underlined, "宋体".
