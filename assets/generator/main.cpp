@@ -1,6 +1,7 @@
 // qsjp-artgen: makes the files of one resource pack from its manifest: pictures drawn here and
 // written as PNG strips, sounds made with sox, voices spoken by espeak-ng, the MIDI music.
-// It also writes the list of strips (file=frames:delay) that pnrpack cuts into animations.
+// It also writes the list of strips (file=frames:delay[:caps]) that pnrpack cuts into
+// animations; a picture row whose text holds "caps=N" keeps ends of N pixels when stretched.
 //
 //   qsjp-artgen MANIFEST OUTDIR [--strips FILE] [--jobs N]
 //
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -45,6 +47,13 @@ bool EmptyFolder(const std::string& dir) {
     }
     closedir(d);
     return true;
+}
+
+// N of a word "caps=N" in the row's text, else 0.
+int CapsOf(const std::string& text) {
+    const size_t at = text.find("caps=");
+    if (at == std::string::npos || (at > 0 && text[at - 1] != ' ' && text[at - 1] != ';')) return 0;
+    return std::max(0, std::atoi(text.c_str() + at + 5));
 }
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -110,9 +119,11 @@ int main(int argc, char** argv) {
             Raster strip;
             if (!DrawRow(*glyphs, row, strip, error)) return Fail(row.name + ": " + error);
             if (!WritePngStrip(path, strip)) return Fail("cannot write " + path);
-            if (row.frames > 1)
+            const int caps = CapsOf(row.text);
+            if (row.frames > 1 || caps > 0)
                 strips += row.FileName() + "=" + std::to_string(row.frames) + ":" +
-                          std::to_string(row.delay) + "\n";
+                          std::to_string(row.delay) + (caps > 0 ? ":" + std::to_string(caps) : "") +
+                          "\n";
         }
     }
     if (!RunTools(tools, jobs, error)) return Fail(error);

@@ -139,6 +139,7 @@ TEST_F(Generator, TwoRunsGiveTheSameBytes) {
                 "btn | button | 60x26 | 4 | 90 | #2f6fbf | \xe5\x87\xba\xe7\x89\x8c\n"
                 "clock | digits | 16x24 | 12 | | |\n"
                 "felt | pattern | 64x40 | | | |\n"
+                "track | field | 14x40 | | | | caps=5\n"
                 "noise | sox | | | | | synth 0.1 pinknoise fade 0 0.1 0.05\n"
                 "voice | female | | | | | \xe4\xb8\x8d\xe8\xa6\x81\n"
                 "voice2 | male | | | | | \xe4\xb8\x8d\xe8\xa6\x81\n"
@@ -156,8 +157,10 @@ TEST_F(Generator, TwoRunsGiveTheSameBytes) {
         EXPECT_EQ(a, Read(m_dir + "b/" + f)) << f;
     }
     EXPECT_NE(Read(m_dir + "a/voice.wav"), Read(m_dir + "a/voice2.wav"));
-    // The strips list names every picture of several frames, with its delay.
-    EXPECT_EQ(Read(m_dir + "a.strips"), "faces.png=3:100\nbtn.png=4:90\nclock.png=12:100\n");
+    // The strips list names every picture of several frames, with its delay, and those with
+    // caps.
+    EXPECT_EQ(Read(m_dir + "a.strips"),
+              "faces.png=3:100\nbtn.png=4:90\nclock.png=12:100\ntrack.png=1:100:5\n");
     // The helper file of the voice pass is gone.
     EXPECT_FALSE(plat::FileExists(m_dir + "a/voice.wav.raw.wav"));
 }

@@ -173,7 +173,7 @@ TEST_F(PackBuilder, StripListFromAFileAndTheQuietReport) {
     auto run = [&](const std::string& args) {
         return std::system((tool + " " + args + " > '" + m_native + "/log.txt' 2>&1").c_str());
     };
-    WriteNative("strips", "\ncard.png=2:70\r\n\n");
+    WriteNative("strips", "\ncard.png=2:70:2\r\n\n");
     ASSERT_EQ(run("--pps --quiet --strips '" + m_native + "/strips' '" + m_native + "/src' '" +
                   m_native + "/a.pnr'"),
               0);
@@ -188,11 +188,18 @@ TEST_F(PackBuilder, StripListFromAFileAndTheQuietReport) {
     ASSERT_EQ(DecodePicture(card->data.get(), card->length, card->extensionHash, &pic), 1);
     EXPECT_EQ(pic.frameCount, 2);
     EXPECT_EQ(pic.delays[1], 70);
+    // Caps of 2 pixels on 2 x 1 frames: each cap edge moves 1 pixel out from the middle.
+    EXPECT_TRUE(pic.flags & PICF_EXTRA);
+    EXPECT_EQ(pic.extraA, 1);
+    EXPECT_EQ(pic.extraB, 1);
 
     WriteNative("bad", "card.png:2\n");
     EXPECT_NE(
         run("--strips '" + m_native + "/bad' '" + m_native + "/src' '" + m_native + "/b.pnr'"), 0);
     EXPECT_NE(ReadNative("log.txt").find("bad strip line card.png:2"), std::string::npos);
+    WriteNative("bad", "card.png=2:70:-3\n");
+    EXPECT_NE(
+        run("--strips '" + m_native + "/bad' '" + m_native + "/src' '" + m_native + "/b.pnr'"), 0);
     EXPECT_NE(
         run("--strips '" + m_native + "/none' '" + m_native + "/src' '" + m_native + "/b.pnr'"), 0);
 }

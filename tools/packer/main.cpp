@@ -63,7 +63,7 @@ int Convert(int argc, char** argv) {
     return 0;
 }
 
-// "FILE=FRAMES[:DELAY]" into the options; false when it is not of that shape.
+// "FILE=FRAMES[:DELAY[:CAPS]]" into the options; false when it is not of that shape.
 bool AddStrip(const std::string& layout, PackOptions& options) {
     const size_t eq = layout.find('=');
     if (eq == std::string::npos || eq == 0) return false;
@@ -72,6 +72,10 @@ bool AddStrip(const std::string& layout, PackOptions& options) {
     if (const size_t colon = count.find(':'); colon != std::string::npos) {
         delay = count.substr(colon + 1);
         count.resize(colon);
+        if (const size_t second = delay.find(':'); second != std::string::npos) {
+            if (!ParseInt(delay.c_str() + second + 1, s.caps) || s.caps < 0) return false;
+            delay.resize(second);
+        }
         if (!ParseInt(delay.c_str(), s.delay)) return false;
     }
     if (!ParseInt(count.c_str(), s.frames)) return false;
@@ -79,7 +83,8 @@ bool AddStrip(const std::string& layout, PackOptions& options) {
     return true;
 }
 
-// A file of strip layouts, one "FILE=FRAMES[:DELAY]" a line (the art generator writes it).
+// A file of strip layouts, one "FILE=FRAMES[:DELAY[:CAPS]]" a line (the art generator writes
+// it).
 bool AddStripList(const std::string& path, PackOptions& options) {
     std::string text;
     if (!ReadWholeFile(plat::Utf8ToGbk(path), text)) {

@@ -82,6 +82,11 @@ bool PictureToPps(const std::vector<uint8_t>& file, std::string_view extension,
         }
         pic = cut;
     }
+    if (strip.caps > 0) {
+        pic.extraA = int16_t(strip.caps - (pic.width + 1) / 2);
+        pic.extraB = int16_t(strip.caps - (pic.height + 1) / 2);
+        pic.flags |= PICF_EXTRA;
+    }
     out = PpsEncode(&pic, nullptr, PPS_BEST);
     FreePictureRecord(&pic);
     return true;

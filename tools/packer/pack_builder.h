@@ -22,6 +22,9 @@ struct PackSource {
 struct StripLayout {
     int frames = 1;
     int delay = 100;
+    // Above 0: the ends of that many pixels keep their shape when the picture is stretched
+    // (the picture's extra values, from the middle of each frame).
+    int caps = 0;
 };
 
 struct PackOptions {
