@@ -6,6 +6,7 @@
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
 #include "engine_ui/control_depth.h"
+#include "engine_ui/picture_button.h"
 #include "framework/command_codes.h"
 #include "framework/game_app.h"
 #include "side_panel/list_scroll_bar.h"
@@ -21,6 +22,12 @@ constexpr int kHorizontalStep = 10;
 // Places an entity by its top-left corner.
 void PlaceTopLeft(EntityBase* e, double left, double top) {
     e->MoveTo(left + e->GetWidth() / 2, top + e->GetHeight() / 2);
+}
+
+double ArrowLength(const ScrollBar* bar) {
+    const EntityBase* arrow = bar->GetFirstButton();
+    if (!arrow) return 0;
+    return bar->IsVertical() ? arrow->GetHeight() : arrow->GetWidth();
 }
 
 CanvasEntity* MakeCanvas(EngineObject* owner, int w, int h) {
@@ -168,10 +175,11 @@ void CUserListBar::PlaceParts() {
     }
     m_block->SetClipRect(int(left), int(top) + hh, int(right) - vw, int(bottom) - hb);
     PlaceTopLeft(m_block, left, top + hh);
+    // Each bar's length holds its arrows, which hang outside the ends of its track.
     m_hBar->Resize(std::max(1, w - vw), hb);
-    PlaceTopLeft(m_hBar, left, bottom - hb);
+    PlaceTopLeft(m_hBar, left + ArrowLength(m_hBar), bottom - hb);
     m_vBar->Resize(vw, std::max(1, h - hh - hb));
-    PlaceTopLeft(m_vBar, right - vw, top + hh);
+    PlaceTopLeft(m_vBar, right - vw, top + hh + ArrowLength(m_vBar));
     if (m_bottomCorner) {
         SizeCanvas(m_bottomCorner, vw, hb);
         PlaceTopLeft(m_bottomCorner, right - vw, bottom - hb);
