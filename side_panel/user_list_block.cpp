@@ -5,6 +5,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
+#include "engine_ui/control_depth.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
@@ -55,7 +56,7 @@ void CUserListBlock::BuildMenu() {
     GetObjectModule()->AddObject(m_menu, nullptr);
     m_menu->Create(162, 30, 12, 0xF0F0F0);
     m_menu->SetFocusable(true);
-    m_menu->SetZ(GetZ() + 100);
+    SetDepth(m_menu, GetZ() + 100);
     struct Item {
         const char* text;
         int32_t code;
@@ -378,9 +379,10 @@ void CUserListBlock::OnLeftPress(const EventRecord* event) {
     if (GetUserId(row) <= 0) return;
     Select(row);
     ShowMenu(0, 0, 0);
-    // Clicking a name starts a chat line addressed to that user.
+    // Clicking a name starts a chat line addressed to that user. The input takes markup: the
+    // name, the user's own choice, goes in escaped.
     if (auto* bar = dynamic_cast<CInputBar*>(FindObject("InputBar")))
-        bar->AppendInput(FormatText("%s，", GetName(row).c_str()).c_str());
+        bar->AppendInput(FormatText("%s，", EscapeMarkup(GetName(row)).c_str()).c_str());
 }
 
 void CUserListBlock::OnRightPress(const EventRecord* event) {

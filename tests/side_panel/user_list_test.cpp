@@ -287,11 +287,14 @@ TEST_F(UserListTest, NamesInTheLookPermitLineOpenNoTags) {
 TEST_F(UserListTest, ClicksPutTheNameIntoTheInputAndCopyIt) {
     Seat(0, 11, "甲");
     Seat(1, 12, "乙乙");
+    Seat(2, 13, "<b>丙");
     CUserListBlock* block = MakeBar()->GetBlock();
     RowEvent(block, ULB_ROW_LEFT_PRESS, 1);
     RowEvent(block, ULB_ROW_LEFT_PRESS, 4);  // a blank row does nothing
-    EXPECT_EQ(m_inputBar->appended, (std::vector<std::string>{"乙乙，"}));
-    EXPECT_EQ(block->GetSelectedRow(), 1);
+    RowEvent(block, ULB_ROW_LEFT_PRESS, 2);  // the input takes markup: the name goes in escaped
+    EXPECT_EQ(m_inputBar->appended, (std::vector<std::string>{"乙乙，", "#<b#>丙，"}));
+    EXPECT_EQ(block->GetSelectedRow(), 2);
+    block->Select(1);
     Command(block, ULB_COPY_NAME);
     EXPECT_EQ(plat::GetClipboardText(), "乙乙");
 
