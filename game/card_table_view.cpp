@@ -907,7 +907,8 @@ int CCardTableView::GetCardsOfRankCount(int count, int32_t* out, int capacity) {
 
 void CCardTableView::SortCardIds(int32_t* cards, int n) {
     const int level = LevelRank();
-    auto key = [level](int32_t id) { return CardOrder(id, level) * 1000 + id; };
+    // Ids from outside may be any word: the key is computed wide.
+    auto key = [level](int32_t id) { return int64_t(CardOrder(id, level)) * 1000 + id; };
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (key(cards[j]) > key(cards[i])) std::swap(cards[i], cards[j]);

@@ -5,6 +5,7 @@
 
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_number.h"
+#include "side_panel/chat_text_view.h"
 
 namespace {
 
@@ -167,6 +168,38 @@ TEST_F(CardPlayTest, HintCyclesUpwardsThroughThePlaysThatBeatTheRound) {
     EXPECT_EQ(play.Word(20), 2);  // the next chair after chair 0
     EXPECT_EQ(play.Word(48), CT_SINGLE);
     EXPECT_EQ(play.Word(64), 7);
+}
+
+TEST_F(CardPlayTest, HintFallsBackToABombOverAPlayNoneOfItsKindBeats) {
+    DealOwn({4, 17, 30, 43, 1, 9});  // four 6s, a 3 and a J
+    OwnTurn();
+    SetRound(2, {12, 25});  // a pair of As
+    m_card->BeginOwnTurn();
+    Send(CMD_HINT);
+    EXPECT_EQ(RaisedIds(), (std::vector<int>{4, 17, 30, 43}));
+    EXPECT_TRUE(m_card->GetThrowButton()->IsEnabled());
+}
+
+TEST_F(CardPlayTest, ASpectatorsLookCardRequestWaitsFifteenSeconds) {
+    m_game.SetSeat(1, 5000, 1);  // watching chair 1, "<c=255>x"
+    m_game.SetPlaying(1);
+    Send(CMD_ASK_LOOK_CARD);
+    ASSERT_EQ(m_game.client.sent.size(), 1u);
+    EXPECT_EQ(m_game.client.sent[0].code, REQ_ASK_LOOK_CARD);
+    ASSERT_EQ(m_game.chat.size(), 1u);
+    EXPECT_EQ(m_game.chat[0], " <c=2906200>请求" + EscapeMarkup("<c=255>x") + "给我看牌\r\n");
+    EXPECT_FALSE(m_card->GetAskCardButton()->IsEnabled());
+    Frame();  // the delay starts with the next frame
+    Frame(14000);
+    Frame(100);
+    EXPECT_FALSE(m_card->GetAskCardButton()->IsEnabled());
+    Frame(1000);
+    Frame(100);
+    EXPECT_TRUE(m_card->GetAskCardButton()->IsEnabled());
+    // A player asks nothing.
+    m_game.SetSeat(0, 1000, 0);
+    Send(CMD_ASK_LOOK_CARD);
+    EXPECT_EQ(m_game.client.sent.size(), 1u);
 }
 
 TEST_F(CardPlayTest, ThrowButtonIsEnabledOnlyForAPlayThatBeatsTheRound) {

@@ -262,6 +262,28 @@ TEST_F(CardTurnTest, AWaitedGameMessageGoesToTheDispatcherAsGameData) {
     EXPECT_EQ(m_game.dispatcher.notices.size(), 1u);
 }
 
+TEST_F(CardTurnTest, RoundInfoWritesTheTableAndTheBaseOfTheRoomKind) {
+    GameStartRecord& start = m_game.holder.GetStartRecord();
+    start.gameCount = 3;
+    start.baseScore = 50;
+    start.baseDeposit = 200;
+    for (int silver : {0, 1}) {
+        m_game.SetRoomFlags(silver ? ROOM_FLAG_SILVER : 0);
+        m_game.chat.clear();
+        m_card->OnRoundInfo(nullptr, 0);
+        ASSERT_EQ(m_game.chat.size(), 2u);
+        EXPECT_NE(m_game.chat[0].find("<c=16711680><size=16><第"), std::string::npos);
+        EXPECT_NE(m_game.chat[0].find("桌,第3局>"), std::string::npos);
+        EXPECT_EQ(m_game.chat[1], silver ? "\r\n<size=12>【第3局】基础银：<c=255>200<>两\r\n"
+                                         : "\r\n<size=12>【第3局】基础分：<c=255>50<>分\r\n");
+    }
+    // In replay mode the lines are left out.
+    m_game.SetReplay(1);
+    m_game.chat.clear();
+    m_card->OnRoundInfo(nullptr, 0);
+    EXPECT_TRUE(m_game.chat.empty());
+}
+
 TEST_F(CardTurnTest, GameStartCountsHandsStartsTheClockAndMarksOfflineChairs) {
     Hand(0, 0, {1, 3, 5});
     Hand(1, 10, {-1, -1});
