@@ -25,6 +25,12 @@
 #include "engine/memory_pool.h"
 #include "engine/picture_record.h"
 
+// Makes outside text safe to put into markup: a bare '<' or '>' becomes "#<" or "#>", so no tag
+// can start; the escapes the text already holds ("##", "#/", "#<", "#>") stay as they are, and so
+// do '#' emoticon and colour codes. Any byte above 0x80 takes the next one with it, as the
+// scanner reads characters, so a trail byte never starts or ends an escape.
+std::string EscapeMarkup(const std::string& text);
+
 class CanvasEntity;
 class InlineObject;
 class LinkObject;

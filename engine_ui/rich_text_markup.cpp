@@ -95,6 +95,32 @@ long LetterColor(char c) {
 
 using namespace rich_markup;
 
+std::string EscapeMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (uint8_t(c) > 0x80 && i + 1 < text.size()) {  // a trail byte is never markup
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        if (c == '#' && i + 1 < text.size()) {
+            const char n = text[i + 1];
+            if (n == '#' || n == '/' || n == '<' || n == '>') {  // an escape stays one
+                out += c;
+                out += n;
+                ++i;
+                continue;
+            }
+        }
+        if (c == '<' || c == '>') out += '#';
+        if (c == '\0') break;
+        out += c;
+    }
+    return out;
+}
+
 void RichText::AppendMarkup(const char* text) {
     if (!text) return;
     const TextStyle base = m_style;

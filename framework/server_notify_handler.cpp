@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/engine_object.h"
+#include "engine_ui/rich_text.h"
 #include "framework/command_codes.h"
 #include "framework/game_app.h"
 #include "framework/game_server_client.h"
@@ -232,8 +233,10 @@ bool CServerNotifyHandler::TakenWhilePlaying() {
 void CServerNotifyHandler::OnPlayerCall(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     const int32_t caller = WordAt(body, length, 0), called = WordAt(body, length, 16);
-    app->ShowChatLine(FormatText(" %s呼叫 <c=%d>%s\n", app->GetUserDisplayName(caller).c_str(),
-                                 32768, app->GetUserDisplayName(called).c_str()));
+    // The names are the players' own: escaped, so neither opens a tag in everyone's chat.
+    app->ShowChatLine(FormatText(" %s呼叫 <c=%d>%s\n",
+                                 EscapeMarkup(app->GetUserDisplayName(caller)).c_str(), 32768,
+                                 EscapeMarkup(app->GetUserDisplayName(called)).c_str()));
     if (called == app->GetUserID())
         if (EngineObject* scene = app->GetGameFrame())
             scene->PlaySoundEffect("SndAhoo", 1, nullptr);

@@ -21,11 +21,6 @@ using namespace rich_markup;
 
 namespace {
 
-// As the scanner reads characters: any byte above 0x80 takes the next byte with it.
-bool IsLeadByte(char c) {
-    return uint8_t(c) > 0x80;
-}
-
 // A decimal value after a key, saturated into [INT_MIN, INT_MAX] instead of overflowing.
 long long DecimalAt(const std::string& body, size_t from) {
     errno = 0;
@@ -34,32 +29,6 @@ long long DecimalAt(const std::string& body, size_t from) {
 }
 
 }  // namespace
-
-std::string EscapeMarkup(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsLeadByte(c) && i + 1 < text.size()) {  // a trail byte is never markup
-            out += c;
-            out += text[++i];
-            continue;
-        }
-        if (c == '#' && i + 1 < text.size()) {
-            const char n = text[i + 1];
-            if (n == '#' || n == '/' || n == '<' || n == '>') {  // an escape stays one
-                out += c;
-                out += n;
-                ++i;
-                continue;
-            }
-        }
-        if (c == '<' || c == '>') out += '#';
-        if (c == '\0') break;
-        out += c;
-    }
-    return out;
-}
 
 bool IsLocalPathText(const std::string& text) {
     if (!text.empty() && text[0] == '/') return true;

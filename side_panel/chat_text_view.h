@@ -17,11 +17,6 @@
 
 #include "engine_ui/rich_text.h"
 
-// Makes outside text safe to put into markup: a bare '<' or '>' becomes "#<" or "#>", so no tag
-// can start; the escapes the text already holds ("##", "#/", "#<", "#>") stay as they are, and so
-// do '#' emoticon and colour codes.
-std::string EscapeMarkup(const std::string& text);
-
 // The chat's plain style on any view: colour 0, size 12, weight 400, upright, not underlined,
 // "宋体".
 void ResetChatStyle(RichText& view);

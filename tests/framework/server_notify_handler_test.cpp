@@ -146,9 +146,13 @@ TEST_F(NotifyTest, OpenHoursListEachPeriod) {
 TEST_F(NotifyTest, CallOfTheOwnUserPlaysTheSound) {
     Notify(NTF_CALL_PLAYER, Body().Word(0, kOwnUser).Word(16, 10002));
     Notify(NTF_CALL_PLAYER, Body().Word(0, 10002).Word(16, kOwnUser));
+    // Names chosen by players open no tags in the chat.
+    Seat(2, 10003, "<url=http://e.test>x", "<>");
+    Notify(NTF_CALL_PLAYER, Body().Word(0, 10003).Word(16, 10002));
     EXPECT_EQ(m_app->log,
               (Lines{"SubSystem chat  me呼叫 <c=32768>bob[B]\n",
-                     "SubSystem chat  bob[B]呼叫 <c=32768>me\n", "scene sound SndAhoo"}));
+                     "SubSystem chat  bob[B]呼叫 <c=32768>me\n", "scene sound SndAhoo",
+                     "SubSystem chat  #<url=http://e.test#>x[#<#>]呼叫 <c=32768>bob[B]\n"}));
 }
 
 TEST_F(NotifyTest, RefusedExitClearsThePendingForceQuitTime) {

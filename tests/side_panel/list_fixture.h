@@ -4,6 +4,7 @@
 // an application of three chairs whose request client and notification handler record what
 // they are given. Tests fill the player table with Seat and Watcher.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ protected:
     PlayerRecord& Fill(PlayerRecord& p, int32_t userId, const char* name, int chair) {
         p = PlayerRecord{};
         p.userId = userId;
-        std::strncpy(p.name, name, sizeof p.name);
+        std::memcpy(p.name, name, std::min(std::strlen(name), sizeof p.name));
         p.chair = chair;
         p.tableNo = 7;
         return p;

@@ -2,6 +2,8 @@
 // frames and texts, the numbers, the pop-up's commands and the bars without their pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ protected:
         row.rank = rank;
         row.status = status;
         row.outFlag = out;
-        std::strncpy(row.name, name, sizeof row.name);
+        std::memcpy(row.name, name, std::min(std::strlen(name), sizeof row.name));  // may fill it
         RankEntry entry{};
         const std::vector<uint8_t> bytes = plat::RecordBytes(row);
         EXPECT_TRUE(plat::ReadRecord(entry, bytes.data(), bytes.size()));
