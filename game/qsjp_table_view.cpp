@@ -42,7 +42,7 @@ constexpr double kAutoDepositZ = 79999;
 constexpr int kLargeLayoutWidth = 1024;
 constexpr int kLargeClockWidth = 1600;
 constexpr int32_t kBombScoreBody = 40;
-constexpr char kRewardFont[] = "奖励数字";
+constexpr const char* kRewardFont = "奖励数字";
 
 // The process-wide switch of the sort-mode command: on sorts by count, off by rank.
 int g_sortModeSwitch = 0;
@@ -235,12 +235,15 @@ void CQsjpTableView::CreateSlogan() {
     if (!m_startButton) return;
     PictureView view;
     GetRes(&view, "slogan", 0);
-    EntityBase* slogan = CreatePicture(&view);
+    EntityBase* slogan = m_slogan = CreatePicture(&view);
     if (!slogan) return;
     SetCentre(slogan, m_startButton->GetX(),
               m_startButton->GetY() + (m_startButton->GetHeight() + slogan->GetHeight()) / 2 + 20);
     SetDepth(slogan, m_startButton->GetZ());
-    if (!m_startButton->IsVisible()) slogan->Hide();
+    if (m_startButton->IsVisible())
+        slogan->Show();
+    else
+        slogan->Hide();
     m_startButton->AddChild(slogan, LINK_PART);
 }
 

@@ -212,6 +212,7 @@ public:
     PictureButton* GetShareButton() const { return m_shareButton; }
     PictureButton* GetExchangeButton() const { return m_exchangeButton; }
     PictureButton* GetVoiceButton() const { return m_voiceButton; }
+    EntityBase* GetSlogan() const { return m_slogan; }
     int IsStartRequested() const { return m_startRequested; }
     int GetHigherRoomId() const { return m_higherRoomId; }
     void SetHigherRoomId(int id) { m_higherRoomId = id; }
@@ -308,6 +309,7 @@ private:
     PictureNumber* m_bombNumbers[2] = {};
     EntityBase* m_tickets[3] = {};
     PictureNumber* m_ticketNumber = nullptr;
+    EntityBase* m_slogan = nullptr;
     EntityBase* m_noticeBar = nullptr;
     CanvasEntity* m_noticeTextCanvas = nullptr;
     char m_noticeText[100] = {};

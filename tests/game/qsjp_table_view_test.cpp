@@ -232,6 +232,13 @@ TEST_F(QsjpViewTest, LayoutPutsEveryObjectAtItsCentre) {
             EXPECT_EQ(row.object->GetY(), int(row.y)) << W << " " << row.object->GetName();
         }
         EXPECT_EQ(m_game.GetViewValue(), W > 1024 ? 1 : 0);
+        // The slogan follows the start button, below it.
+        PictureButton* start = Button("btn_StartGame");
+        EntityBase* slogan = m_qsjp->GetSlogan();
+        ASSERT_NE(slogan, nullptr);
+        EXPECT_EQ(slogan->GetX(), start->GetX());
+        EXPECT_EQ(slogan->GetY(), start->GetY() + (start->GetHeight() + 30) / 2 + 20);
+        EXPECT_EQ(slogan->IsVisible(), start->IsVisible());
     }
 }
 

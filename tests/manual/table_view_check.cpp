@@ -1,0 +1,110 @@
+// Opens a 1280 x 760 engine window with the game's table view on the packs the build makes:
+// its buttons and boards for three players, the settings panel opened over the middle and the
+// card counter (extra option bit 18) in the bottom right corner with the cards still out after
+// a few plays, and the left player's seat board from its menu. Runs for the seconds given
+// (default 8), then closes.
+//
+//   table_view_check [SECONDS]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/quarzlite_wnd.h"
+#include "game/card_counter_panel.h"
+#include "game/player_board.h"
+#include "game/qsjp_app.h"
+#include "game/qsjp_table_view.h"
+#include "game/table_links.h"
+#include "platform/display.h"
+#include "rules/qsjp_table.h"
+#include "tests/manual/manual_loop.h"
+
+namespace {
+
+using namespace plat;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 760;
+
+class CheckApp : public CQsjpApp {
+public:
+    CheckApp() {
+        m_chairNo = 0;
+        m_commandLine.userId = 1001;
+        m_extraOptions = 1 << 18;
+        const char* names[3] = {"牌桌测试员", "左边玩家", "右边玩家"};
+        for (int chair = 0; chair < 3; ++chair) {
+            PlayerRecord& p = GetPlayerTable().seats[chair];
+            p.userId = 1001 + chair;
+            std::snprintf(p.name, sizeof p.name, "%s", names[chair]);
+            p.levelId = 2 + 3 * chair;
+            p.chair = chair;
+        }
+        GetPlayerTable().seatedCount = 3;
+        SetGameSettings(1, 0, 0, 1, 0);
+    }
+};
+
+class TableScene : public EngineObject {
+public:
+    int OnCreate() override {
+        SetName(kFrameSceneName);
+        for (const char* pack : {"common.pnr", "cardmaster.pnr", "大分辨率对应.pnr",
+                                 "聊天框资源包.pnr", "charge.pnr", "frame.pnr"})
+            std::printf("%s: %d entries\n", pack,
+                        LoadResourcePack((std::string(QSJP_SKINS_DIR) + "/" + pack).c_str()));
+        auto* view = new CQsjpTableView;
+        view->SetName(kTableViewName);
+        AddObject(view);
+        const RECT r{0, 0, kWidth, kHeight};
+        view->SetRect(&r);
+        for (int seat = 0; seat < 3; ++seat)
+            if (CPlayerBoard* board = view->GetBoard(seat)) board->SetPlayer(seat);
+        view->Layout();
+
+        // The deck of the game, less what the others have shown: the left player's pair of
+        // fives and a card face down, the right player's straight from the 9.
+        CCardCounterPanel* counter = view->GetCardCounter();
+        counter->Reset();
+        for (int32_t id = 0; id < 52; ++id)
+            if (id != 0 && id != 13 && id != 26 && id != 51) counter->AddCard(id);
+        for (int32_t id : {3, 16}) {
+            counter->RemoveCard(id);
+            counter->AddSeatCard(1, id);
+        }
+        counter->AddSeatCard(1, CCardCounterPanel::kFaceDownCard);
+        for (int32_t id : {7, 21, 35, 49, 11}) {
+            counter->RemoveCard(id);
+            counter->AddSeatCard(2, id);
+        }
+        Send(view, CMD_CARD_COUNTER);
+        Send(view, CMD_TOGGLE_SETTINGS);
+        EventRecord open{counter->GetId(), CMD_COUNTER_SEAT_BOARD, 1, 0};
+        counter->OnEvent(&open);
+        return 1;
+    }
+
+private:
+    void Send(EntityBase* view, int32_t code) {
+        EventRecord e{view->GetId(), code, 0, 0};
+        view->OnEvent(&e);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    CheckApp app;
+    Display& display = InitDisplay();
+    std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
+    CQuarzliteWnd wnd;
+    if (!wnd.Create("table view check", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, kWidth, kHeight}, 0)) {
+        std::fprintf(stderr, "cannot create the window\n");
+        return 1;
+    }
+    wnd.StartEngine(new TableScene, nullptr);
+    RunMessagesFor(seconds);
+    wnd.DestroyWindow();
+    return 0;
+}
