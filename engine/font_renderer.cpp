@@ -15,6 +15,13 @@ constexpr int kMeasureWidth = 9999999;
 constexpr int kMeasureHeight = 999999;
 // The longest tag text between '<' and '>'.
 constexpr size_t kMaxTag = 255;
+// Spacing and margins given by tags stay within this many pixels either way, so that pen and
+// line positions cannot overflow whatever numbers a text carries.
+constexpr int kMaxTagMetric = 4096;
+
+int TagMetric(const std::string& value) {
+    return std::clamp(TextToInt(value), -kMaxTagMetric, kMaxTagMetric);
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -69,7 +76,9 @@ void FontRenderer::SelectFont(int size, int weight, const char* face, int italic
         underline == m_style.underline && std::strcmp(name, m_style.face) == 0)
         return;
     m_hasFont = false;
-    size = std::min(size, kMaxSize);
+    // A glyph cell is 0 to kMaxSize pixels: a negative size from a tag has no cell and would
+    // carry the pen backwards past any line.
+    size = std::clamp(size, 0, kMaxSize);
     m_style.size = size;
     m_style.advance = size;
     m_style.weight = weight;
@@ -362,19 +371,19 @@ bool FontRenderer::ApplyTag(const std::string& key, const std::string& value) {
     } else if (key == "/italic") {
         SelectFont(s.size, s.weight, s.face, 0, s.underline);
     } else if (key == "rowspace") {
-        s.rowSpace = TextToInt(value);
+        s.rowSpace = TagMetric(value);
     } else if (key == "/rowspace") {
         s.rowSpace = snap.rowSpace;
     } else if (key == "pitch") {
-        s.pitch = TextToInt(value);
+        s.pitch = TagMetric(value);
     } else if (key == "/pitch") {
         s.pitch = snap.pitch;
     } else if (key == "rightmargin") {
-        s.rightMargin = TextToInt(value);
+        s.rightMargin = TagMetric(value);
     } else if (key == "/rightmargin") {
         s.rightMargin = snap.rightMargin;
     } else if (key == "leftmargin") {
-        s.leftMargin = TextToInt(value);
+        s.leftMargin = TagMetric(value);
         m_lineStartX = std::max(m_lineStartX, s.leftMargin);
     } else if (key == "/leftmargin") {
         s.leftMargin = snap.leftMargin;

@@ -158,6 +158,11 @@ TEST_F(Renderer, TagTable) {
         {"size=20;color=255", true, nullptr, 255},
         {" Size = 16 ", true, &FontStyle::size, 16},
         {"size=400", true, &FontStyle::size, 300},
+        {"size=-5", true, &FontStyle::size, 0},
+        {"size=99999999999999999999999", true, &FontStyle::size, 0},
+        {"pitch=-99999", true, &FontStyle::pitch, -4096},
+        {"rowspace=99999", true, &FontStyle::rowSpace, 4096},
+        {"rightmargin=2147483647", true, &FontStyle::rightMargin, 4096},
         {"bold", true, &FontStyle::weight, 700},
         {"bold=600", true, &FontStyle::weight, 600},
         {"rgb=1,2,3", true, nullptr, 0x030201},
@@ -187,6 +192,14 @@ TEST_F(Renderer, TagTable) {
     EXPECT_TRUE(m_renderer.ApplyTagText("script:run(1)", 13));
     EXPECT_EQ(m_renderer.GetScripts(), std::vector<std::string>{"script:run(1)"});
     EXPECT_EQ(m_renderer.GetScriptCursor(), 0);
+}
+
+TEST_F(Renderer, OutsizedTagNumbersDrawWithoutOverflow) {
+    // A chat line may carry any number in a tag; the pen stays on the line (UBSan watches).
+    Draw("x(<color=254,0,0>\xaa\xec<size=999999999999999999999999199999999992>\xe4\xb4"
+         "<pitch=-2147483648>ab<leftmargin=2147483647>cd");
+    Draw("<rowspace=-2147483648>a\nb\nc<size=-2147483648>d");
+    SUCCEED();
 }
 
 TEST_F(Renderer, FaceNamesAreCutToTheirField) {
