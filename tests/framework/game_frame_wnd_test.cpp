@@ -4,9 +4,11 @@
 // checks, the timers and the notice download through the fake HTTP GET.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "framework/command_codes.h"
 #include "framework/frame_splitter_wnd.h"
@@ -476,6 +478,20 @@ TEST_F(FrameWndTest, ANoticeBeginningWithTheMarkInAnyCaseIsTakenAnotherNot) {
     ASSERT_EQ(urls.size(), 3u);
     EXPECT_EQ(urls[0], "http://notice.host//notify/game/77.txt");
     EXPECT_EQ(m_wnd->GetNotifyJobCount(), 3u);
+}
+
+// The window waits for a download under way before its job goes (ASan sees a job freed early).
+TEST_F(FrameWndTest, ClosingWaitsForADownloadUnderWay) {
+    std::atomic<bool> finished{false};
+    SetHttpGetFake([&](const std::string&, const HttpPiece& piece) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        piece("<notify>late", 12);
+        finished = true;
+        return 1;
+    });
+    m_wnd->StartNotifyDownload();
+    m_app.reset();  // destroys the main window and its jobs
+    EXPECT_TRUE(finished);
 }
 
 TEST(FrameSplitterWnd, ALockedSplitterIgnoresThePress) {
