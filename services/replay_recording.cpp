@@ -403,25 +403,7 @@ void ReplayRecordingV2::RecordPlayer(int chair) {
     CGameApp* app = App();
     ReplayPlayerRecord2 r{};
     if (app && chair >= 0 && chair < kMaxSeats) {
-        const TablePlayerRecord& p = app->GetPlayerTable().tablePlayers[chair];
-        r.userId = p.userId;
-        r.userFlags = p.userFlags;
-        r.gender = p.gender;
-        r.valueB = p.valueB;
-        r.characterId = p.characterId;
-        std::memcpy(r.name, p.name, sizeof r.name);
-        plat::SetFieldText(r.nickname, plat::FieldText(p.nickname));
-        r.matchGrade = p.matchGrade;
-        r.word100 = p.word100;
-        r.matchValue = p.matchValue;
-        r.rankPlace = p.rankPlace;
-        r.score = p.score;
-        r.silver = p.silver;
-        r.wins = p.wins;
-        r.losses = p.losses;
-        r.draws = p.draws;
-        r.rounds = p.rounds;
-        r.disconnects = p.disconnects;
+        CopyMatchPlayerFields(r, app->GetPlayerTable().tablePlayers[chair]);
     }
     Append(plat::RecordBytes(r));
 }

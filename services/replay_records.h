@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/player_records.h"
 #include "platform/record_io.h"
@@ -163,6 +164,31 @@ struct ReplayPlayerRecord2 {
     }
 };
 static_assert(plat::RecordSize<ReplayPlayerRecord2>() == ReplayPlayerRecord2::kSize);
+
+// The fields a format-2 player record and the match table's seat record (TablePlayerRecord)
+// share, copied in either direction; the nickname is cut to its field with its terminator.
+template <class To, class From>
+void CopyMatchPlayerFields(To& to, const From& from) {
+    to.userId = from.userId;
+    to.userFlags = from.userFlags;
+    to.gender = from.gender;
+    to.valueB = from.valueB;
+    to.characterId = from.characterId;
+    static_assert(sizeof to.name == sizeof from.name);
+    std::memcpy(to.name, from.name, sizeof to.name);
+    plat::SetFieldText(to.nickname, plat::FieldText(from.nickname));
+    to.matchGrade = from.matchGrade;
+    to.word100 = from.word100;
+    to.matchValue = from.matchValue;
+    to.rankPlace = from.rankPlace;
+    to.score = from.score;
+    to.silver = from.silver;
+    to.wins = from.wins;
+    to.losses = from.losses;
+    to.draws = from.draws;
+    to.rounds = from.rounds;
+    to.disconnects = from.disconnects;
+}
 
 // The head of one recorded packet; the packet's bytes follow.
 struct ReplayPacketRecord {
