@@ -1,6 +1,6 @@
 // The services' panels on a control core with an application of three chairs: a temporary
 // program folder with the game settings and keys.ini, user 123456 in chair 0, message boxes
-// recorded.
+// recorded; the hall installed in the folder's hall/.
 #pragma once
 #include <stdlib.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/game_app.h"
+#include "framework/server_notify_handler.h"
 #include "platform/fs.h"
 #include "tests/engine_ui/control_fixture.h"
 
@@ -27,8 +28,10 @@ public:
                         face);
     }
     void SetLookOn(int on) { m_commandLine.lookOn = on; }
+    CServerNotifyHandler* GetNotifyHandler() override { return handler; }
 
     std::vector<std::string> boxes;
+    CServerNotifyHandler* handler = nullptr;
 };
 
 class PanelTest : public ControlTest {
@@ -39,12 +42,18 @@ protected:
         m_folder = folder;
         ::setenv("QSJP_PROGRAM_DIR", m_folder.c_str(), 1);
         plat::ResetProgramDir();
+        // The hall lives in hall/ (its settings in system/vlmo.ini): replays go under it.
+        ::setenv("QSJP_SYSTEM_DIR", (m_folder + "/system").c_str(), 1);
+        plat::CreateDirectoryTree(m_folder + "/system");
+        plat::CreateDirectoryTree(m_folder + "/hall");
+        Write("system/vlmo.ini", "[SYSTEM]\nExePath=" + m_folder + "/hall/hall.bin\n");
         Write("keys.ini", "[Web]\nSignKey=0123456789abcdef\n");
         Write("qsjp.ini", "[CHARGE]\nPayHost=pay.test\nHallPayHost= hallpay.test \n");
         UsePaintModule();
     }
     ~PanelTest() override {
         ::unsetenv("QSJP_PROGRAM_DIR");
+        ::unsetenv("QSJP_SYSTEM_DIR");
         plat::ResetProgramDir();
         std::system(("rm -rf '" + m_folder + "'").c_str());
     }
