@@ -258,6 +258,12 @@ void Badge(Frame& fr) {
 
 void Bar(Frame& fr) {
     const Sdf bar = RoundRect(0.5f, 0.5f, fr.w - 0.5f, fr.h - 0.5f, fr.h / 2.0f);
+    if (fr.n == 2 && fr.f == 0) {
+        // A seek bar's groove, the fill in its second frame.
+        Fill(fr.r, bar, Rgb(0x000000, 0.55f));
+        Fill(fr.r, Ring(bar, 1.0f), Darker(fr.C(0, 0x3fbf4a), 0.3f));
+        return;
+    }
     Fill(fr.r, bar, Darker(fr.C(0, 0x3fbf4a), 0.4f));
     Fill(fr.r, Grow(bar, -1.0f),
          Vertical(0, Lighter(fr.C(0, 0x3fbf4a), 0.45f), float(fr.h), fr.C(0, 0x3fbf4a)));
