@@ -29,8 +29,8 @@ public:
 
     int32_t GetIndex() const { return m_index; }
     int32_t GetMoney() const { return m_money; }
-    int32_t GetState() const { return m_state; }
-    void SetState(int32_t state) { m_state = state; }
+    int32_t GetItemState() const { return m_state; }
+    void SetItemState(int32_t state) { m_state = state; }
 
 private:
     int32_t m_index;

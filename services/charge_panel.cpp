@@ -105,7 +105,7 @@ int CChargePanel::OnCreate() {
         PictureView v;
         GetRes(&v, name, 0);
         auto* item = new CChargeAmountItem(i, kChargeAmountTable[i].money, GetId());
-        if (i == m_selected) item->SetState(CChargeAmountItem::kSelected);
+        if (i == m_selected) item->SetItemState(CChargeAmountItem::kSelected);
         item->SetPicture(&v, true);
         AddObject(item);
         item->Enable(true);
@@ -179,7 +179,7 @@ void CChargePanel::CreateButtons() {
 
 bool CChargePanel::HasSelection() const {
     return m_selected >= 0 && m_selected < kChargeAmounts && m_items[m_selected] &&
-           m_items[m_selected]->GetState() == CChargeAmountItem::kSelected;
+           m_items[m_selected]->GetItemState() == CChargeAmountItem::kSelected;
 }
 
 void CChargePanel::DrawTexts() {
@@ -219,11 +219,11 @@ void CChargePanel::Select(int index) {
     if (index < 0 || index >= kChargeAmounts || !m_items[index]) return;
     if (index == m_selected && HasSelection()) return;
     if (m_selected >= 0 && m_selected < kChargeAmounts && m_items[m_selected]) {
-        m_items[m_selected]->SetState(CChargeAmountItem::kNormal);
+        m_items[m_selected]->SetItemState(CChargeAmountItem::kNormal);
         m_items[m_selected]->ShowState();
     }
     m_selected = index;
-    m_items[index]->SetState(CChargeAmountItem::kSelected);
+    m_items[index]->SetItemState(CChargeAmountItem::kSelected);
     m_items[index]->ShowState();
     DrawTexts();
 }

@@ -80,7 +80,7 @@ public:
     CheckButton* GetExchangeBox() const { return m_exchange; }
     EntityBase* GetWhatIsCoinLink() const { return m_whatIsCoin; }
     EntityBase* GetLearnMoreLink() const { return m_learnMore; }
-    CanvasEntity* GetBody() const { return m_body; }
+    CanvasEntity* GetBodyCanvas() const { return m_body; }
     const ChargeTextLayout& GetTextLayout() const { return m_layout; }
     void SetEndpoints(const ChargeEndpoints& endpoints) { m_endpoints = endpoints; }
     const ChargeEndpoints& GetEndpoints() const { return m_endpoints; }

@@ -48,17 +48,18 @@ public:
     int OnCreate() override;
     int OnEvent(EventRecord* event) override;
     virtual void CreateButtons();
-    virtual void Show();
-    virtual void Hide();
+    void Show() override;
+    void Hide() override;
     virtual void Redraw();
     virtual int CanClaim();
     virtual int IsOneAndHalf(int level) { return level > 4; }
     virtual int IsDouble(int level) { return level > 8; }
     virtual int HasError() { return m_state.days < 0; }
+    using AttachableObject::SetState;  // the entity's own state
     virtual void SetState(const SignInState& state) { m_state = state; }
     virtual int MultiplierIndex(int level);
 
-    const SignInState& GetState() const { return m_state; }
+    const SignInState& GetSignInState() const { return m_state; }
     const SignInView& GetView() const { return m_view; }
     CanvasEntity* GetCanvas() const { return m_canvas; }
     PictureButton* GetClaimButton() const { return m_claim; }

@@ -92,14 +92,16 @@ protected:
     }
     std::vector<int> States() {
         std::vector<int> states;
-        for (int i = 0; i < kChargeAmounts; ++i) states.push_back(panel->GetItem(i)->GetState());
+        for (int i = 0; i < kChargeAmounts; ++i)
+            states.push_back(panel->GetItem(i)->GetItemState());
         return states;
     }
     RecordingChargePanel* panel = nullptr;
 };
 
 TEST_F(ChargePanelTest, AmountsInFourColumnsAndTwoRowsWithTheFirstSelected) {
-    const int left = int(panel->GetBody()->GetLeft()), top = int(panel->GetBody()->GetTop());
+    const int left = int(panel->GetBodyCanvas()->GetLeft()),
+              top = int(panel->GetBodyCanvas()->GetTop());
     EXPECT_EQ(panel->GetItem(0)->GetX(), left + 45 + 59);
     EXPECT_EQ(panel->GetItem(0)->GetY(), top + 30 + 90);
     EXPECT_EQ(panel->GetItem(5)->GetX(), left + 110 + 45 + 59);
@@ -135,7 +137,7 @@ TEST_F(ChargePanelTest, PressingAnAmountSelectsItAndTheSelectedOneChangesNothing
     panel->GetItem(4)->OnEvent(&enter);
     panel->GetItem(3)->OnEvent(&enter);
     EXPECT_EQ(panel->GetItem(4)->GetCurrentFrame(), 1);
-    EXPECT_EQ(panel->GetItem(3)->GetState(), 2);
+    EXPECT_EQ(panel->GetItem(3)->GetItemState(), 2);
     panel->GetItem(4)->OnEvent(&leave);
     panel->GetItem(3)->OnEvent(&leave);
     EXPECT_EQ(States(), (std::vector<int>{0, 0, 0, 2, 0, 0, 0, 0}));
@@ -168,7 +170,7 @@ TEST_F(ChargePanelTest, QrPaymentSignsTheSelectedMoneyAndTheBoxAndHidesThePanel)
 
     // Without a selected amount nothing opens and the panel stays.
     panel->Show();
-    panel->GetItem(2)->SetState(CChargeAmountItem::kNormal);
+    panel->GetItem(2)->SetItemState(CChargeAmountItem::kNormal);
     Send(CMD_CHARGE_QR_PAY);
     EXPECT_EQ(panel->qr.size(), 2u);
     EXPECT_TRUE(panel->IsVisible());
