@@ -198,6 +198,12 @@ void CReplayBoard::BeginRecord() {
     if (app && app->IsReplayMode()) return;
     m_recording->SetStateHolder(app ? app->GetGameStateHolder() : nullptr);
     m_recording->BeginRecord();
+    m_recording->RecordTable();
+}
+
+void CReplayBoard::RecordTable() {
+    if (IsRecording() && m_recording->GetBuffer().GetSize() == int(m_recording->HeaderSize()))
+        m_recording->RecordTable();
 }
 
 const uint8_t* CReplayBoard::GetTableRecord() {

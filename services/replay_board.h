@@ -23,6 +23,7 @@
 
 #include "engine/attachable_object.h"
 #include "engine/object_module.h"
+#include "game/card_table_view.h"
 #include "services/replay_recording.h"
 
 class CanvasEntity;
@@ -45,7 +46,9 @@ inline constexpr int kReplayDefaultMaxDelay = 10000;
 // "mm:ss", or "hh:mm:ss" from one hour on, of a time in ms.
 std::string FormatDuration(int ms);
 
-class CReplayBoard : public AttachableObject {
+// It is the card table view's recorder (ReplayRecorder): a recording begins with the table and
+// its seats, as a file needs them to be played.
+class CReplayBoard : public AttachableObject, public ReplayRecorder {
 public:
     explicit CReplayBoard(std::unique_ptr<ReplayRecording> recording);
     ~CReplayBoard() override;
@@ -68,21 +71,25 @@ public:
     // Recording, on the owned recording; between BeginRecord and SaveFile only, so a loaded
     // replay is never written into or saved over (a replay is not recorded: BeginRecord does
     // nothing in replay mode).
-    virtual void BeginRecord();
-    virtual void RecordTable() {
-        if (IsRecording()) m_recording->RecordTable();
-    }
+    // A new recording with the table and its seats recorded at once.
+    void BeginRecord() override;
+    // The table and its seats, once per recording (BeginRecord has recorded them).
+    virtual void RecordTable();
     virtual void RecordPlayer(int chair) {
         if (IsRecording()) m_recording->RecordPlayer(chair);
     }
     virtual void RecordPacket(int code, const void* data, int length) {
         if (IsRecording()) m_recording->RecordPacket(code, data, length);
     }
+    void RecordPacket(int32_t code, const uint8_t* body, size_t length) override {
+        if (IsRecording() && length <= size_t(kReplayMaxBodySize))
+            m_recording->RecordPacket(int(code), body, int(length));
+    }
     virtual void RecordSnapshot(const void* record, int length) {
         if (IsRecording()) m_recording->RecordSnapshot(record, length);
     }
     // 1 when the file was written; 0 without a recording.
-    virtual int SaveFile(std::string& path, int write) {
+    int SaveFile(std::string& path, int write) override {
         return IsRecording() ? m_recording->SaveFile(path, write) : 0;
     }
     virtual int LoadData(const uint8_t* bytes, size_t size) {
@@ -112,7 +119,7 @@ public:
     virtual void Redraw();
     virtual void ShowTip(int buttonId);
     virtual void DispatchPacket(int code, const uint8_t* data, int length);
-    virtual int IsRecording() { return m_recording->IsRecording(); }
+    int IsRecording() override { return m_recording->IsRecording(); }
     virtual void SetEnabled(int flag);
 
     ReplayRecording& GetRecording() { return *m_recording; }

@@ -362,6 +362,24 @@ TEST_F(ReplayBoardTest, HeaderRecordsGoBackIntoTheApplication) {
     EXPECT_EQ(m_app.GetSeat(1)->chair, 1);
 }
 
+TEST_F(ReplayBoardTest, TheTableViewsRecordingBeginsWithTheTableAndPlaysBack) {
+    auto* board = MakeBoard();
+    ReplayRecorder* recorder = board;
+    recorder->BeginRecord();
+    EXPECT_TRUE(recorder->IsRecording());
+    const uint8_t play[3] = {1, 2, 3};
+    recorder->RecordPacket(221170, play, sizeof play);
+    std::string path;
+    ASSERT_EQ(recorder->SaveFile(path, 1), 1);
+    EXPECT_FALSE(recorder->IsRecording());
+    ASSERT_EQ(board->OpenFile(path), 1);
+    ASSERT_NE(board->GetPlayerRecord(2), nullptr);
+    EXPECT_EQ(board->GetPlayerRecord(3), nullptr);
+    EXPECT_EQ(plat::GetLeI32(board->GetPlayerRecord(1)), 101);
+    EXPECT_EQ(handler.Codes(), std::vector<int32_t>{221170});
+    EXPECT_EQ(handler.played[0].data, std::string("\1\2\3", 3));
+}
+
 TEST_F(ReplayBoardTest, AReplayIsNeverRecordedIntoOrSavedOver) {
     auto* board = MakeBoard();
     ASSERT_EQ(board->OpenFile(Record(board, Evenly(3, 1000))), 1);
