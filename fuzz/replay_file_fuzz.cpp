@@ -1,7 +1,8 @@
 // Replay files as a user may open them: the first byte chooses the format and whether the rest
 // is a file as stored or a header followed by a clear body that is compressed here first, so
 // that the checks of the body's records are reached. A file that loads is walked record by
-// record as playback walks it.
+// record, then played on a replay board: rewound, seeked to the middle and past the end,
+// stepped back and on.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "engine/engine_util.h"
 #include "framework/game_app.h"
+#include "services/replay_board.h"
 #include "services/replay_recording.h"
 
 namespace {
@@ -43,16 +45,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzApp* app = new FuzzApp;
-    (void)app;
     if (size < 1) return 0;
     const uint8_t mode = data[0];
     ++data;
     --size;
-    std::unique_ptr<ReplayRecording> rec;
+    std::unique_ptr<CReplayBoard> board;
     if (mode & 1)
-        rec = std::make_unique<ReplayRecordingV2>();
+        board = std::make_unique<CReplayBoardV2>();
     else
-        rec = std::make_unique<ReplayRecordingV1>();
+        board = std::make_unique<CReplayBoardV1>();
+    ReplayRecording* rec = &board->GetRecording();
     std::vector<uint8_t> file(data, data + size);
     if ((mode & 2) && size >= rec->HeaderSize()) {
         uint32_t packed = 0;
@@ -62,6 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.resize(head);
         if (body) file.insert(file.end(), body.get(), body.get() + packed);
     }
-    if (rec->LoadData(file.data(), file.size())) Walk(*rec);
+    app->SetReplayMode(0);
+    if (!board->LoadData(file.data(), file.size())) return 0;
+    Walk(*rec);
+    board->Rewind();
+    const int duration = board->GetHeader().duration;
+    board->SeekToTime(duration / 2);
+    board->StepBack();
+    board->SeekToTime(duration + 1);
+    board->PlayStep();
+    board->SeekToStep(board->GetHeader().packetCount);
+    board->SeekToTime(0);
+    board->NextStep();
     return 0;
 }
