@@ -173,6 +173,13 @@ int CReplayBoard::OpenFile(const std::string& path) {
     return 1;
 }
 
+void CReplayBoard::SetReplayFile(const std::string& path) {
+    if (path.empty() || path == m_replayFile) return;
+    m_replayFile = path;
+    OpenFile(path);
+    Redraw();
+}
+
 void CReplayBoard::ChooseFile() {
     if (!m_chooser) {
         m_chooser = std::make_unique<ChooserWindow>(this);
@@ -520,6 +527,9 @@ public:
     }
     void SetMaxDelay(EntityBase* board, int ms) override {
         if (auto* b = dynamic_cast<CReplayBoard*>(board)) b->SetMaxDelay(ms);
+    }
+    void SetReplayFile(EntityBase* board, const std::string& path) override {
+        if (auto* b = dynamic_cast<CReplayBoard*>(board)) b->SetReplayFile(path);
     }
 };
 

@@ -64,6 +64,9 @@ public:
     // The open-file dialog in the program folder's replays\; the chosen file is opened when
     // the dialog answers.
     virtual void ChooseFile();
+    // The file the table view gives in replay mode (at every layout): opened when it is not
+    // the one given before.
+    void SetReplayFile(const std::string& path);
     virtual void Rewind();
     virtual void PlayAndSchedule();
     virtual void SetMaxDelay(int ms) { m_maxDelay = ms; }
@@ -176,6 +179,7 @@ private:
     int m_playing = 0;
     int m_disabled = 0;
     std::string m_timeText;
+    std::string m_replayFile;
 };
 
 // Format 1: ordinary tables.

@@ -55,11 +55,13 @@ public:
     virtual int IsOneAndHalf(int level) { return level > 4; }
     virtual int IsDouble(int level) { return level > 8; }
     virtual int HasError() { return m_state.days < 0; }
-    using AttachableObject::SetState;  // the entity's own state
+    // The entity's own state operations stay reachable beside the sign-in state's.
+    using AttachableObject::GetState;
+    using AttachableObject::SetState;
     virtual void SetState(const SignInState& state) { m_state = state; }
     virtual int MultiplierIndex(int level);
 
-    const SignInState& GetSignInState() const { return m_state; }
+    const SignInState& GetState() const { return m_state; }
     const SignInView& GetView() const { return m_view; }
     CanvasEntity* GetCanvas() const { return m_canvas; }
     PictureButton* GetClaimButton() const { return m_claim; }

@@ -407,6 +407,13 @@ TEST_F(ReplayBoardTest, TheSceneMakerBuildsTheBoardOfTheFormat) {
     EXPECT_NE(dynamic_cast<CReplayBoardV2*>(two), nullptr);
     maker->SetMaxDelay(two, 5000);
     EXPECT_EQ(dynamic_cast<CReplayBoard*>(two)->GetMaxDelay(), 5000);
+
+    // The table view gives the replay file at every layout: it is opened once.
+    const std::string path = Record(dynamic_cast<CReplayBoard*>(one), Evenly(2, 1000));
+    maker->SetReplayFile(one, path);
+    EXPECT_EQ(handler.Codes(), std::vector<int32_t>{1001});
+    maker->SetReplayFile(one, path);
+    EXPECT_EQ(handler.played.size(), 1u);
     InstallReplayBoardMaker(nullptr);
 }
 

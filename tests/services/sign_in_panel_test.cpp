@@ -96,7 +96,7 @@ protected:
 
 TEST_F(SignInPanelTest, ShownStateAndTheClaim) {
     EXPECT_FALSE(panel->IsVisible());
-    EXPECT_EQ(panel->GetSignInState().days, -1);
+    EXPECT_EQ(panel->GetState().days, -1);
 
     Level(5);
     panel->SetState({3, 0, 0});
