@@ -67,6 +67,39 @@ inline constexpr int32_t NTF_214102 = 214102;
 inline constexpr int32_t NTF_214103 = 214103;
 inline constexpr int32_t NTF_214110 = 214110;
 
+// The card games' codes.
+inline constexpr int32_t NTF_PLAYER_STARTED = 201160;
+inline constexpr int32_t NTF_ROUND_INFO = 211040;
+inline constexpr int32_t NTF_211080 = 211080;
+inline constexpr int32_t NTF_GAME_STATE = 211160;
+inline constexpr int32_t NTF_PLAYER_OFFLINE = 211240;
+inline constexpr int32_t NTF_TABLE_WAITING = 211300;
+inline constexpr int32_t NTF_NEXT_TURN = 221165;
+inline constexpr int32_t NTF_PLAY_BEGIN = 221168;
+inline constexpr int32_t NTF_CARDS_THROWN = 221170;
+inline constexpr int32_t NTF_PLAYER_PASS = 223100;
+inline constexpr int32_t NTF_225805 = 225805;
+inline constexpr int32_t NTF_GAME_DATA = 229500;
+inline constexpr int32_t NTF_LOOK_CARD_ASKED = 229550;
+inline constexpr int32_t NTF_LOOK_CARD_ANSWER = 229570;
+inline constexpr int32_t NTF_SHOW_HAND_CARDS = 229580;
+inline constexpr int32_t NTF_400001 = 400001;
+inline constexpr int32_t NTF_400002 = 400002;
+inline constexpr int32_t NTF_400003 = 400003;
+inline constexpr int32_t NTF_400005 = 400005;
+inline constexpr int32_t NTF_400006 = 400006;
+inline constexpr int32_t NTF_TICKETS_GAINED = 400007;
+inline constexpr int32_t NTF_NOTIFY_MESSAGE = 400009;
+inline constexpr int32_t NTF_BROADCAST_MESSAGE = 400010;
+inline constexpr int32_t NTF_LAST_WEEK_RANK = 401000;
+inline constexpr int32_t NTF_RANK_LIST = 401001;
+inline constexpr int32_t NTF_SIGN_IN_RESULT = 401004;
+inline constexpr int32_t NTF_TASK_REWARD_RESULT = 401007;
+inline constexpr int32_t NTF_401008 = 401008;
+inline constexpr int32_t NTF_VIEW_19840340 = 19840340;
+inline constexpr int32_t NTF_VIEW_19840341 = 19840341;
+inline constexpr int32_t NTF_VIEW_19840343 = 19840343;
+
 // One row of the table: the fixed bytes, and bytes per chair of the game (a body that carries
 // a field for each chair).
 struct NotifyLength {

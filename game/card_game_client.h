@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/game_server_client.h"
+#include "framework/notify_codes.h"
 #include "platform/record_io.h"
 #include "rules/play_record.h"
 
@@ -29,8 +30,7 @@ inline constexpr int32_t REQ_THROW_CARDS = 221080;
 inline constexpr int32_t REQ_PASS = 223000;
 inline constexpr int32_t REQ_GAME_DATA = 229510;
 inline constexpr int32_t REQ_ASK_LOOK_CARD = 229550;
-// The game-data notification whose body word 2 is a game message code.
-inline constexpr int32_t NTF_GAME_DATA = 229500;
+// NTF_GAME_DATA (notify_codes.h): the game-data notification, body word 2 a game message code.
 
 // Codes above this one are the card game's: 5-second time-out, card-layer result rule.
 inline constexpr int32_t kCardRequestFloor = 220000;

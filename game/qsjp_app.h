@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/server_notify_handler.h"
 #include "game/card_game_app.h"
 #include "game/qsjp_game_client.h"
+#include "game/qsjp_notify_handler.h"
 #include "platform/record_io.h"
 #include "rules/game_state_holder.h"
 
@@ -115,7 +115,7 @@ private:
     int m_rejectPassSound = 0;
     int m_unlikeTip = 0;
     CQsjpGameClient m_client;
-    CServerNotifyHandler m_notifyHandler;
+    CQsjpNotifyHandler m_notifyHandler;
     CQsjpGameStateHolder m_holder;
     int m_returnedToHall = 0;
     int m_viewValue = 0;

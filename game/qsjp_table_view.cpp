@@ -493,6 +493,17 @@ void CQsjpTableView::ShowSignInPanel() {
     if (m_signInPanel) m_signInPanel->Show();
 }
 
+void CQsjpTableView::SetSignInValues(int32_t days, int32_t claimed, int32_t level) {
+    if (m_signInPanel) m_signInPanel->SetState(SignInState{days, claimed, level});
+}
+
+void CQsjpTableView::MarkSignInDone() {
+    if (!m_signInPanel) return;
+    SignInState state = m_signInPanel->GetState();
+    state.claimed = 1;
+    m_signInPanel->SetState(state);
+}
+
 void CQsjpTableView::OpenRankingPanel() {
     if (!m_rankingPanel) return;
     if (auto* client =

@@ -188,6 +188,36 @@ public:
     virtual void PlaceBombScores() {}
     virtual void RestoreBombCounters() {}
 
+    // Slots of the game's notifications, called by the game's notification handler; the parts
+    // of the view that act on them fill them in.
+    virtual void ScheduleDealFinish() {}
+    virtual void OnVoicePhrase(int /*chair*/, int /*phrase*/) {}
+    virtual void OnExchangeActivity(int /*count*/) {}
+    virtual void ShowSignInReward(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void ShowTaskReward(const uint8_t* /*body*/, size_t /*length*/) {}
+    virtual void ShowTicketsGained(const uint8_t* /*body*/, size_t /*length*/) {}
+    // The body of a match panel notification for a seated user with bit 8 of word 2.
+    virtual void OnPanelNotify(const uint8_t* /*body*/, size_t /*length*/) {}
+    // The rank display's two values, stored and redrawn; the week's value beside them.
+    virtual void SetRankValues(int32_t /*first*/, int32_t /*second*/) {}
+    virtual void SetWeekRankValue(int32_t /*value*/) {}
+    virtual void SetOwnRankValue(int32_t /*value*/) {}
+    // The two rank buttons enabled or not, the rank mark shown or not.
+    virtual void EnableRankButtons(int /*on*/) {}
+    virtual void ShowRankMark(int /*on*/) {}
+    // The own board shows the value; the own board gets the experience value; a chair's board
+    // is drawn again.
+    virtual void ShowOwnBoardValue(int32_t /*value*/) {}
+    virtual void GiveOwnExperience(int32_t /*value*/) {}
+    virtual void RefreshBoard(int /*chair*/) {}
+    // The sign-in and level panel's values (days, claimed flag, level) and its done mark.
+    virtual void SetSignInValues(int32_t days, int32_t claimed, int32_t level);
+    virtual void MarkSignInDone();
+    // The two 1024-byte notice buffers and the read flag, then the notice display refreshed.
+    virtual void SetNoticeTexts(const std::string& /*notice*/, const std::string& /*broadcast*/) {}
+    virtual void SetNoticeRead(int read) { m_noticeRead = read ? 1 : 0; }
+    int IsNoticeRead() const { return m_noticeRead; }
+
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint() {}
     virtual void PlacePlayButtons() {}
@@ -220,6 +250,7 @@ public:
     CWebChargeDlg& GetWebChargeDialog() { return m_webCharge; }
 
 protected:
+    friend class CQsjpNotifyHandler;  // shows the sign-in panel for last week's rank
     // The large layout of a view wider than 1024 pixels, kept in the application for the
     // boards and panels.
     virtual void SetLargeLayout(int on);

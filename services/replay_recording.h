@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/data_buffer.h"
+#include "framework/notify_codes.h"
 #include "services/replay_records.h"
 
 class CGameApp;
@@ -30,7 +31,7 @@ class CGameStateHolder;
 class EngineObject;
 
 inline constexpr int kReplayMaxBodySize = 64 * 1024 * 1024;
-inline constexpr int NTF_ROUND_INFO = 211040;  // the snapshot is played right after it
+// NTF_ROUND_INFO (notify_codes.h): the snapshot is played right after it.
 
 // The header fields both formats share.
 struct ReplayHeaderInfo {
