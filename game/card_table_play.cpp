@@ -578,7 +578,7 @@ int CCardTableView::FindWholeGroupHint() {
     PlayRecord start = IsEmptyPlay(m_wholeGroupHint) ? RoundPlay() : m_wholeGroupHint;
     for (int step = 0; step < kSearchLimit; ++step) {
         PlayRecord found;
-        if (!FindPlayAbove(hand, n, nullptr, 0, start, &found, kPlayTypeMask, 1)) return 0;
+        if (!FindPlayAbove(hand, n, nullptr, 0, start, &found, HintTypeMask(), 1)) return 0;
         if (TakesRanksWhole(found, handCounts)) {
             m_wholeGroupHint = found;
             RaiseCards(found.cards, found.count);
@@ -599,7 +599,7 @@ void CCardTableView::Hint() {
     const int n = GetHandCards(hand, kMaxCardSprites);
     auto take = [&](const PlayRecord& above) {
         PlayRecord found;
-        if (!FindPlayAbove(hand, n, nullptr, 0, above, &found, kPlayTypeMask, 1)) return false;
+        if (!FindPlayAbove(hand, n, nullptr, 0, above, &found, HintTypeMask(), 1)) return false;
         m_hintRecord = found;
         RaiseCards(found.cards, found.count);
         UpdateThrowButton();

@@ -338,6 +338,8 @@ protected:
     int SendPassRequest(int32_t roundChair);
     int SendAskLookCard();
     int SendTableOptionRequest(int kind, int value);
+    // The play types the hint button searches (every type of the card layer here).
+    virtual int32_t HintTypeMask() { return kPlayTypeMask; }
     // The replay board's recording while one is kept; none in the card layer.
     virtual ReplayRecorder* GetRecorder() { return nullptr; }
     // The match's kind ("定局淘汰" and others) and its description for the match info box;

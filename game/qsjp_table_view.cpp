@@ -553,8 +553,15 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             ToggleCardCounter();
             return 1;
         case CMD_SORT_TOGGLE:
-            m_sortMode = m_sortMode == 1 ? 6 : 1;
-            SortHand(m_sortMode);
+            ToggleSortMode();
+            return 1;
+        case CMD_CARD_MOUSEENTER:
+            return OnCardMouseEnter(reinterpret_cast<CCardSprite*>(event->param1));
+        case CMD_ARRANGE:
+            ArrangeRaised();
+            return 1;
+        case CMD_ARRANGE_RESTORE:
+            RestoreArrangement();
             return 1;
         case CMD_CHAT_BUBBLE_HIDE:
             if (event->param1 >= 0 && event->param1 < kSeats) {
@@ -700,10 +707,8 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
         case CMD_DEAL_FINISH:
             OnReplayStart();
             return 1;
-        // Answered here; what they do comes with the arrangement, the silver services, the
-        // exchange, the level tip, the notice bar and the quick phrases.
-        case CMD_ARRANGE:
-        case CMD_ARRANGE_RESTORE:
+        // Answered here; what they do comes with the silver services, the exchange, the level
+        // tip, the notice bar and the quick phrases.
         case CMD_SAFEBOX_PASSWORD:
         case CMD_WELFARE_CHECK:
         case CMD_EXCHANGE_ACTIVITY:
@@ -782,15 +787,6 @@ int CQsjpTableView::PlayRaised() {
 int CQsjpTableView::SendPass() {
     return CCardTableView::SendPass();
 }
-void CQsjpTableView::Hint() {
-    CCardTableView::Hint();
-}
-void CQsjpTableView::ChooseAutoPlay() {
-    CCardTableView::ChooseAutoPlay();
-}
-int CQsjpTableView::FindWholeGroupHint() {
-    return CCardTableView::FindWholeGroupHint();
-}
 void CQsjpTableView::OnClockTick() {
     CCardTableView::OnClockTick();
 }
@@ -833,15 +829,6 @@ plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int extra) {
 void CQsjpTableView::PlaceCountNumber(int chair, int count) {
     CCardTableView::PlaceCountNumber(chair, count);
 }
-void CQsjpTableView::SortHand(int mode) {
-    CCardTableView::SortHand(mode);
-}
-void CQsjpTableView::OnCardsReleased() {
-    CCardTableView::OnCardsReleased();
-}
-void CQsjpTableView::LowerAll() {
-    CCardTableView::LowerAll();
-}
 void CQsjpTableView::ShowSortButtons(int flag) {
     CCardTableView::ShowSortButtons(flag);
 }
@@ -859,24 +846,6 @@ void CQsjpTableView::ShowGameInfo() {
 }
 void CQsjpTableView::OnAutoPlayTick() {
     CCardTableView::OnAutoPlayTick();
-}
-void CQsjpTableView::RaiseCards(const int32_t* ids, int n) {
-    CCardTableView::RaiseCards(ids, n);
-}
-int CQsjpTableView::PickPlayFromRaised() {
-    return CCardTableView::PickPlayFromRaised();
-}
-void CQsjpTableView::UpdateThrowButton() {
-    CCardTableView::UpdateThrowButton();
-}
-int CQsjpTableView::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap,
-                                  PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) {
-    return CCardTableView::FindPlayAbove(hand, n, outIds, outCap, last, out, typeMask, wild);
-}
-int CQsjpTableView::FindPlayAboveLongest(const int32_t* hand, int n, int32_t* outIds, int outCap,
-                                         PlayRecord last, PlayRecord* out, int32_t typeMask,
-                                         int wild) {
-    return CCardTableView::FindPlayAboveLongest(hand, n, outIds, outCap, last, out, typeMask, wild);
 }
 int CQsjpTableView::ThrowSelected(const int32_t* cards, int n) {
     return CCardTableView::ThrowSelected(cards, n);

@@ -119,6 +119,7 @@ public:
     void Hint() override;
     void ChooseAutoPlay() override;
     int FindWholeGroupHint() override;
+    int32_t HintTypeMask() override;
     void OnClockTick() override;
     void OnRoundInfo(const uint8_t* body, size_t length) override;
     void OnCardsThrown(const PlayCardsRecord& record) override;
@@ -172,7 +173,7 @@ public:
     virtual void ShowResultBox() {}
     virtual void PlayTypeVoice(int /*newRound*/, const PlayCardsRecord& /*record*/) {}
     virtual void PlayTypeSound(int /*chair*/, int32_t /*type*/, int /*count*/) {}
-    virtual void RaiseCardsQuiet(const int32_t* /*ids*/, int /*n*/) {}
+    virtual void RaiseCardsQuiet(const int32_t* ids, int n);
     virtual void ShowLastCardMarkLeft() {}
     virtual void ShowLastCardMarkRight() {}
     virtual void ExtendSelection() {}
@@ -219,11 +220,23 @@ public:
     int IsNoticeRead() const { return m_noticeRead; }
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
-    virtual void ResetPassHint() {}
+    virtual void ResetPassHint();
     virtual void PlacePlayButtons() {}
     virtual void PlaceChatBubble(int /*seat*/, int /*left*/, int /*top*/, int /*width*/,
                                  int /*height*/) {}
     virtual void AutoTakeSilver(int /*amount*/) {}
+
+    // The own hand's arrangement buttons by the own level: "理牌" or "恢复" above level value 1,
+    // "理牌无效" otherwise, none outside a running game.
+    void UpdateArrangeButtons();
+    void ShowArrangeButton();
+    void ShowRestoreButton();
+    // Sort mode 1 <-> 6, the arrangement undone, "snd_sort".
+    void ToggleSortMode();
+    // 0 when an own card in hand orders above the card, else 1.
+    int IsHighestCard(int cardId);
+    // 1 when the next chair holds at most one card in hand.
+    int NextChairHasOneCard();
 
     // For the scene, the panels and the tests.
     CCardCounterPanel* GetCardCounter() const { return m_cardCounter; }
@@ -247,6 +260,8 @@ public:
     int GetHigherRoomId() const { return m_higherRoomId; }
     void SetHigherRoomId(int id) { m_higherRoomId = id; }
     int GetSortModeSwitch() const;
+    int IsArranged() const { return m_arranged; }
+    int GetHandCount() const { return m_handCount; }
     CWebChargeDlg& GetWebChargeDialog() { return m_webCharge; }
 
 protected:
@@ -273,6 +288,10 @@ protected:
     void CreateServicePanels();
 
 private:
+    // The selection's commands: hover over an own card, "理牌" and "恢复".
+    int OnCardMouseEnter(CCardSprite* card);
+    void ArrangeRaised();
+    void RestoreArrangement();
     EntityBase* MakeRewardPicture(const char* name, double z);
     PictureNumber* MakeRewardNumber(const char* font, double z);
     void TogglePanel(EntityBase* panel, double z);
@@ -307,6 +326,7 @@ private:
     PictureButton* m_arrangeLockedButton = nullptr;
     PictureButton* m_restoreButton = nullptr;
     int m_arranged = 0;
+    int m_handCount = 0;  // own cards in hand, as the throw button's check counted them
     PictureButton* m_autoDepositButton = nullptr;
     PictureButton* m_shareButton = nullptr;
     PictureButton* m_exchangeButton = nullptr;

@@ -1,0 +1,447 @@
+// The game's table view and the own hand: hover, raising and lowering, the arrangement ("理牌",
+// "恢复"), the sort modes, the throw button's check and the hint searches. The game's rules
+// decide here, with the 2 ordering highest: plays are the game's types (CT_MASK_SELECTION) and
+// the searches run the game's stages (game/qsjp_play_search.h).
+#include <algorithm>
+#include <vector>
+
+#include "engine/canvas_entity.h"
+#include "engine/picture_entity.h"
+#include "engine_ui/picture_button.h"
+#include "framework/game_app.h"
+#include "game/card_sprite.h"
+#include "game/qsjp_card_sprite.h"
+#include "game/qsjp_play_search.h"
+#include "game/qsjp_player_board.h"
+#include "game/qsjp_table_view.h"
+#include "rules/cards.h"
+#include "rules/game_helpers.h"
+#include "rules/qsjp_table.h"
+
+namespace {
+
+constexpr uint32_t kHoverAfterRaiseMs = 300;
+constexpr int32_t kViewPlayMask = CT_MASK_SELECTION;  // every type of the game's plays
+constexpr int kSearchLimit = 256;                     // plays above plays in one hand: fewer
+constexpr int kMaxRaised = QSJP_HAND_SIZE;
+constexpr int kHintWordBelowButtons = 30;
+
+int ArrangeGroup(const CCardSprite* card) {
+    const auto* own = dynamic_cast<const CQsjpCardSprite*>(card);
+    return own ? own->m_arrangeGroup : 0;
+}
+
+void SetArrangeGroup(CCardSprite* card, int group) {
+    if (auto* own = dynamic_cast<CQsjpCardSprite*>(card)) own->m_arrangeGroup = group;
+}
+
+void RankCountsOf(const int32_t* cards, int n, int32_t* counts) {
+    std::fill(counts, counts + RANK_COUNTERS, 0);
+    CountRanksOf(cards, n, counts);
+}
+
+void PlayRankCounts(const PlayRecord& play, int32_t* counts) {
+    RankCountsOf(play.cards, std::clamp(play.count, 0, int(PLAY_MAX_CARDS)), counts);
+}
+
+// The play takes each of its ranks whole: none or all of the hand's cards of the rank.
+bool TakesRanksWhole(const PlayRecord& play, const int32_t* handCounts) {
+    int32_t counts[RANK_COUNTERS];
+    PlayRankCounts(play, counts);
+    for (int r = 0; r < RANK_COUNTERS; ++r)
+        if (counts[r] != 0 && counts[r] != handCounts[r]) return false;
+    return true;
+}
+
+// The kinds a partial selection is completed with, in the order they are tried: 2^i x 16^j
+// (i outer, j inner) of the game's types.
+std::vector<int32_t> CompletionKinds() {
+    std::vector<int32_t> kinds;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 7; ++j) {
+            const int64_t kind = int64_t(1) << (i + 4 * j);
+            if ((kind & kViewPlayMask) == kind) kinds.push_back(int32_t(kind));
+        }
+    return kinds;
+}
+
+}  // namespace
+
+// ---- Hover, raising and lowering ----
+
+int CQsjpTableView::OnCardMouseEnter(CCardSprite* card) {
+    if (!card || card->m_seatPosition != 0 || card->m_cardState != CARD_IN_HAND ||
+        card->m_ownerChair != OwnChair() || card->m_hover)
+        return 0;
+    SetCursor(m_handCursor);
+    for (CCardSprite* other : m_cards)
+        if (other != card && IsOwnHandCard(other) && other->m_hover) {
+            other->m_hover = false;
+            other->Refresh();
+        }
+    // A card that has just come up is not hovered, so the pointer left on it does not tint it.
+    if (GetTime() - card->m_raiseTime > kHoverAfterRaiseMs) card->m_hover = true;
+    card->Refresh();
+    return 1;
+}
+
+void CQsjpTableView::OnCardsReleased() {
+    CCardSprite* hand[kMaxCardSprites];
+    const int n = GetHandSprites(hand, kMaxCardSprites);
+    int raised = 0, lowered = 0;
+    for (int i = 0; i < n; ++i)
+        if (hand[i]->m_marked) ++(hand[i]->m_raised ? raised : lowered);
+    m_dragAnchor = -1;
+    const bool lower = raised > 0 && lowered == 0;
+    for (int i = 0; i < n; ++i) {
+        if (!hand[i]->m_marked) continue;
+        if (lower)
+            hand[i]->Lower();
+        else
+            hand[i]->RaiseTimed();
+    }
+    PlaySound("Snd_HitCard");
+    UpdateThrowButton();
+    UpdateArrangeButtons();
+}
+
+void CQsjpTableView::LowerAll() {
+    for (CCardSprite* card : m_cards)
+        if (IsOwnHandCard(card) && card->m_raised) card->Lower();
+    m_raisedCount = 0;
+    UpdateArrangeButtons();
+}
+
+void CQsjpTableView::RaiseCards(const int32_t* ids, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (ids[i] < 0) continue;
+        // The lookup falls back to another card of the hand; only the card itself is raised.
+        CCardSprite* card = FindSpriteOfChair(OwnChair(), ids[i]);
+        if (card && card->m_cardId == ids[i]) card->Raise();
+    }
+    UpdateArrangeButtons();
+}
+
+void CQsjpTableView::RaiseCardsQuiet(const int32_t* ids, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (ids[i] < 0) continue;
+        CCardSprite* card = FindSpriteOfChair(OwnChair(), ids[i]);
+        if (!card || card->m_cardId != ids[i]) continue;
+        card->m_raised = true;
+        card->m_marked = false;
+    }
+    UpdateArrangeButtons();
+}
+
+// ---- Arrangement ----
+
+void CQsjpTableView::ArrangeRaised() {
+    CCardSprite* hand[kMaxCardSprites];
+    const int n = GetHandSprites(hand, kMaxCardSprites);
+    int raised = 0, highest = 0;
+    for (int i = 0; i < n; ++i) {
+        if (hand[i]->m_raised)
+            ++raised;
+        else
+            highest = std::max(highest, ArrangeGroup(hand[i]));
+    }
+    if (raised < 1) return;
+    std::vector<int> groups;
+    for (int i = 0; i < n; ++i) {
+        if (hand[i]->m_raised) SetArrangeGroup(hand[i], highest + 1);
+        groups.push_back(ArrangeGroup(hand[i]));
+    }
+    // The groups numbered again from 0 in their order, so the newest stays the highest.
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    for (int i = 0; i < n; ++i) {
+        const auto at = std::lower_bound(groups.begin(), groups.end(), ArrangeGroup(hand[i]));
+        SetArrangeGroup(hand[i], int(at - groups.begin()));
+    }
+    m_arranged = 1;
+    SortHand(m_sortMode);
+    LowerAll();
+    if (m_throwButton) m_throwButton->EnableWithEvent(false);
+    UpdateArrangeButtons();
+}
+
+void CQsjpTableView::RestoreArrangement() {
+    for (CCardSprite* card : m_cards)
+        if (IsOwnHandCard(card)) SetArrangeGroup(card, 0);
+    m_arranged = 0;
+    SortHand(m_sortMode);
+    UpdateArrangeButtons();
+}
+
+void CQsjpTableView::UpdateArrangeButtons() {
+    if (IsSpectator()) return;
+    if (!IsGamePlaying()) {
+        for (PictureButton* b : {m_arrangeButton, m_restoreButton, m_arrangeLockedButton})
+            ShowButton(b, false);
+        return;
+    }
+    CGameApp* app = GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+    if (own && own->levelId > 1) {
+        if (!m_arranged || CountRaised() > 0)
+            ShowArrangeButton();
+        else
+            ShowRestoreButton();
+        return;
+    }
+    ShowButton(m_arrangeButton, false);
+    ShowButton(m_restoreButton, false);
+    ShowButton(m_arrangeLockedButton, true);
+}
+
+void CQsjpTableView::ShowArrangeButton() {
+    ShowButton(m_arrangeLockedButton, false);
+    ShowButton(m_restoreButton, false);
+    ShowButton(m_arrangeButton, true);
+}
+
+void CQsjpTableView::ShowRestoreButton() {
+    ShowButton(m_arrangeLockedButton, false);
+    ShowButton(m_arrangeButton, false);
+    ShowButton(m_restoreButton, true);
+}
+
+// ---- Sorting ----
+
+void CQsjpTableView::SortHand(int mode) {
+    CCardSprite* hand[kMaxCardSprites];
+    const int n = GetHandSprites(hand, kMaxCardSprites);
+    if (n == 0) return;
+    int32_t ids[kMaxCardSprites], counts[RANK_COUNTERS];
+    for (int i = 0; i < n; ++i) ids[i] = hand[i]->m_cardId;
+    CountRanks(ids, n, counts);
+    auto key = [&](const CCardSprite* card) -> int64_t {
+        const int id = card->m_cardId;
+        if (id < 0) return 0;
+        const int64_t order = CardOrder(id, QSJP_LEVEL_RANK), suit = CardSuit(id);
+        const int64_t group = ArrangeGroup(card);
+        const int rank = CardRank(id);
+        const int64_t held = rank > 0 && rank < RANK_COUNTERS ? counts[rank] : 0;
+        switch (mode) {
+            case 1:
+                return suit + 10 * (order + 10000 * group);
+            case 3:
+                return order + 1000 * (suit + 100 * group);
+            case 4:
+                return suit + 10 * (order + 10000 * (10 - group));
+            case 5:
+            case 6:
+                return suit + 10 * (order + 10000 * (held + 10 * group));
+            default:
+                return card->m_index;
+        }
+    };
+    // The row is laid out again from its left end as it stands now.
+    const CCardSprite* left = hand[0];
+    for (int i = 1; i < n; ++i)
+        if (hand[i]->m_targetX < left->m_targetX) left = hand[i];
+    const int x0 = left->m_targetX, y0 = left->m_targetY;
+    std::vector<std::pair<int64_t, CCardSprite*>> row;
+    for (int i = 0; i < n; ++i) row.emplace_back(key(hand[i]), hand[i]);
+    const bool descending = mode == 1 || mode == 3 || mode == 6;
+    std::stable_sort(row.begin(), row.end(), [descending](const auto& a, const auto& b) {
+        return descending ? a.first > b.first : a.first < b.first;
+    });
+    for (int i = 0; i < n; ++i) {
+        CCardSprite* card = row[i].second;
+        card->m_index = i;
+        card->m_targetX = x0 + i * card->GetCardSpacing();
+        card->m_targetY = y0;
+        card->Refresh();
+    }
+}
+
+void CQsjpTableView::ToggleSortMode() {
+    m_lastSortButton = 0;
+    m_savedSortMode = m_sortMode;
+    m_sortMode = m_sortMode == 1 ? 6 : 1;
+    for (CCardSprite* card : m_cards)
+        if (IsOwnHandCard(card)) SetArrangeGroup(card, 0);
+    m_arranged = 0;
+    UpdateArrangeButtons();
+    SortHand(m_sortMode);
+    PlaySound("snd_sort");
+}
+
+// ---- The throw button ----
+
+void CQsjpTableView::UpdateThrowButton() {
+    if (IsSpectator()) return;
+    CCardSprite* hand[kMaxCardSprites];
+    const int n = GetHandSprites(hand, kMaxCardSprites);
+    int32_t raised[kMaxRaised];
+    std::fill(raised, raised + kMaxRaised, -1);
+    int k = 0;
+    m_handCount = 0;
+    for (int i = 0; i < n; ++i) {
+        if (hand[i]->m_cardId < 0) continue;
+        ++m_handCount;
+        if (hand[i]->m_raised && k < kMaxRaised) raised[k++] = hand[i]->m_cardId;
+    }
+    m_raisedCount = k;
+    if (m_throwButton) m_throwButton->EnableWithEvent(false);
+    if (k == 0) {
+        m_lastSortButton = 0;
+        return;
+    }
+    CQsjpTable& rules = TableViewRules();
+    PlayCandidates candidates;
+    if (!rules.FindPlaysEx(OwnChair(), raised, kMaxRaised, candidates, kViewPlayMask, m_handCount))
+        return;
+    // The next player is on his last card: a single that is not the highest is worth a warning.
+    if (k == 1 && NextChairHasOneCard() && !IsHighestCard(raised[0]))
+        if (auto* own = dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0))) {
+            plat::RECT r;
+            GetRect(&r);
+            const int row = m_throwButton ? int(m_throwButton->GetY()) : r.bottom;
+            own->ShowWord("提示字", (r.left + r.right) / 2, row + kHintWordBelowButtons);
+        }
+    bool playable = true;
+    if (IsFreeLead())
+        rules.SelectBestCandidate(candidates);
+    else
+        playable = rules.SelectCandidateBeating(RoundPlay(), candidates) != 0;
+    if (playable && m_throwButton) m_throwButton->EnableWithEvent(true);
+}
+
+int CQsjpTableView::IsHighestCard(int cardId) {
+    const int order = CardOrder(cardId, QSJP_LEVEL_RANK);
+    for (CCardSprite* card : m_cards)
+        if (IsOwnHandCard(card) && card->m_cardId >= 0 &&
+            CardOrder(card->m_cardId, QSJP_LEVEL_RANK) > order)
+            return 0;
+    return 1;
+}
+
+int CQsjpTableView::NextChairHasOneCard() {
+    return CountCards(GetNextChair(OwnChair()), CARD_IN_HAND) <= 1 ? 1 : 0;
+}
+
+// ---- Searches ----
+
+int CQsjpTableView::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap,
+                                  PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) {
+    PlayRecord found;
+    if (!ViewFindPlayAbove(TableViewRules(), hand, n, last, found, typeMask, wild,
+                           NextChairHasOneCard() != 0))
+        return 0;
+    *out = found;
+    if (outIds)
+        for (int i = 0; i < std::min({found.count, outCap, int(PLAY_MAX_CARDS)}); ++i)
+            outIds[i] = found.cards[i];
+    return 1;
+}
+
+int CQsjpTableView::FindPlayAboveLongest(const int32_t* hand, int n, int32_t* /*outIds*/,
+                                         int /*outCap*/, PlayRecord last, PlayRecord* out,
+                                         int32_t typeMask, int wild) {
+    PlayRecord found;
+    if (!ViewFindPlayAboveLongest(TableViewRules(), hand, n, last, found, typeMask, wild,
+                                  NextChairHasOneCard() != 0))
+        return 0;
+    *out = found;
+    return 1;
+}
+
+// The hint button walks the plays as the card layer's does, over the game's types.
+int32_t CQsjpTableView::HintTypeMask() {
+    return kViewPlayMask;
+}
+
+int CQsjpTableView::FindWholeGroupHint() {
+    return CCardTableView::FindWholeGroupHint();
+}
+
+void CQsjpTableView::Hint() {
+    CCardTableView::Hint();
+}
+
+void CQsjpTableView::ChooseAutoPlay() {
+    if (IsFreeLead()) return;
+    LowerAll();
+    int32_t hand[kMaxCardSprites], handCounts[RANK_COUNTERS];
+    const int n = GetHandCards(hand, kMaxCardSprites);
+    RankCountsOf(hand, n, handCounts);
+    auto next = [&](const PlayRecord& above, PlayRecord* found) {
+        return FindPlayAbove(hand, n, nullptr, 0, above, found, kViewPlayMask, 0) ||
+               FindPlayAbove(hand, n, nullptr, 0, above, found, kViewPlayMask, 1);
+    };
+    auto take = [&](const PlayRecord& play) {
+        RaiseCards(play.cards, play.count);
+        UpdateThrowButton();
+    };
+    PlayRecord previous = RoundPlay(), found;
+    for (int step = 0; step < kSearchLimit && next(previous, &found); ++step) {
+        if (TakesRanksWhole(found, handCounts)) {
+            take(found);
+            return;
+        }
+        previous = found;
+    }
+    if (!next(RoundPlay(), &found)) return;
+    m_hintRecord = found;
+    take(found);
+}
+
+int CQsjpTableView::PickPlayFromRaised() {
+    int32_t hand[kMaxCardSprites], raised[kMaxCardSprites], selected[RANK_COUNTERS];
+    const int n = GetHandCards(hand, kMaxCardSprites);
+    const int k = GetRaisedCards(raised, kMaxCardSprites);
+    const PlayStateRecord* round = GetRoundPlay();
+    if (k <= 0 || !round || round->lastPlayChair < 0 || round->lastPlayChair == OwnChair())
+        return 0;
+    RankCountsOf(raised, k, selected);
+    static const std::vector<int32_t> kinds = CompletionKinds();
+    int covering = 0;
+    PlayRecord chosen;
+    for (int32_t kind : kinds) {
+        PlayRecord above = round->lastPlay, found;
+        for (int step = 0; step < kSearchLimit; ++step) {
+            if (!FindPlayAbove(hand, n, nullptr, 0, above, &found, kind, 0)) break;
+            if (found.type == CT_THREE_ACES && k == 4) return 0;
+            int32_t counts[RANK_COUNTERS];
+            PlayRankCounts(found, counts);
+            if (CoversCounts(counts, selected, RANK_COUNTERS)) {
+                ++covering;
+                chosen = found;
+            }
+            above = found;
+        }
+    }
+    if (covering != 1) return 0;
+    // The cards the player chose stand in for cards of their rank in the play.
+    const int count = std::clamp(chosen.count, 0, int(PLAY_MAX_CARDS));
+    auto isRaised = [&](int32_t id) { return std::find(raised, raised + k, id) != raised + k; };
+    for (int i = 0; i < k; ++i) {
+        if (std::find(chosen.cards, chosen.cards + count, raised[i]) != chosen.cards + count)
+            continue;
+        for (int j = 0; j < count; ++j)
+            if (!isRaised(chosen.cards[j]) && CardRank(chosen.cards[j]) == CardRank(raised[i])) {
+                chosen.cards[j] = raised[i];
+                break;
+            }
+    }
+    RaiseCards(chosen.cards, count);
+    UpdateThrowButton();
+    return 1;
+}
+
+// ---- The pass hint ----
+
+void CQsjpTableView::ResetPassHint() {
+    if (m_gameInfoBox && m_gameInfoBox->IsVisible()) ShowGameInfo();
+    ShowButtonPanel();
+    ShowTaskPanel();
+    if (!m_passHint) return;
+    StopActions(m_passHint->GetId());
+    PictureView view;
+    GetRes(&view, IsLargeLayout() ? "放大版_没有牌能大过上家" : "过牌提示", 0);
+    if (view.record) m_passHint->SetPicture(&view, true);
+    m_passHint->Hide();
+    m_passHint->Invalidate();
+}
