@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/median_reporter.h"
+#include "game/qsjp_play_search.h"
 #include "rules/qsjp_table.h"
 #include "tests/rules/card_text.h"
 #include "tests/rules/hint_search.h"
@@ -117,6 +118,22 @@ void BM_HintSearch_FreshTable(benchmark::State& state) {
     HintSearchOverCases<true>(state);
 }
 
+// The table view's search behind the hint button, over the same cases: its stages on the game's
+// types, as one press asks for the first play above the round's.
+void BM_ViewHintSearch(benchmark::State& state) {
+    const auto& cases = HintCases();
+    CQsjpTable rules;
+    size_t i = 0;
+    for (auto _ : state) {
+        const HintCase& c = cases[i++ % cases.size()];
+        PlayRecord out;
+        benchmark::DoNotOptimize(
+            ViewFindPlayAbove(rules, c.hand.data(), 16, c.last, out, CT_MASK_SELECTION, 1, false));
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_HintSearch_Oracle(benchmark::State& state) {
     const auto& cases = HintCases();
     auto threeAces = [](const oracle::Reading& r) { return r.type == CT_THREE_ACES; };
@@ -168,6 +185,7 @@ int main(int argc, char** argv) {
         void (*fn)(benchmark::State&);
     } benchmarks[] = {{"BM_HintSearch", BM_HintSearch},
                       {"BM_HintSearch_FreshTable", BM_HintSearch_FreshTable},
+                      {"BM_ViewHintSearch", BM_ViewHintSearch},
                       {"BM_HintSearch_Oracle", BM_HintSearch_Oracle},
                       {"BM_Analysis", BM_Analysis},
                       {"BM_Analysis_Oracle", BM_Analysis_Oracle}};
@@ -184,13 +202,19 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("hint search / oracle", "BM_HintSearch", "BM_HintSearch_Oracle", 1000);
     reporter.PrintRatio("new rules + hint search / oracle", "BM_HintSearch_FreshTable",
                         "BM_HintSearch_Oracle", 0);
+    reporter.PrintRatio("table view's hint search / oracle", "BM_ViewHintSearch",
+                        "BM_HintSearch_Oracle", 0);
     reporter.PrintRatio("analysis / oracle", "BM_Analysis", "BM_Analysis_Oracle", 0);
     const double search = reporter.Ns("BM_HintSearch"),
-                 fresh = reporter.Ns("BM_HintSearch_FreshTable");
+                 fresh = reporter.Ns("BM_HintSearch_FreshTable"),
+                 view = reporter.Ns("BM_ViewHintSearch");
     if (search > 0 && fresh > 0)
         std::printf(
             "hint search %.1f ns (target 150: %s), new rules + search %.1f ns (target 500: %s)\n",
             search, search <= 150 ? "met" : "missed", fresh, fresh <= 500 ? "met" : "missed");
+    if (view > 0)
+        std::printf("table view's hint search %.1f ns (target 150: %s)\n", view,
+                    view <= 150 ? "met" : "missed");
     benchmark::Shutdown();
     return 0;
 }
