@@ -1,0 +1,131 @@
+// The web host records: every kind reads back as written, and bytes that do not make a whole
+// record of a known kind are refused.
+#include <gtest/gtest.h>
+
+#include "platform/web_host_record.h"
+
+namespace {
+
+using plat::ReadWebHostRecord;
+using plat::WebHostKind;
+using plat::WebHostRecord;
+using plat::WriteWebHostRecord;
+
+std::vector<WebHostRecord> EveryKind() {
+    std::vector<WebHostRecord> all;
+    auto add = [&](WebHostKind kind) -> WebHostRecord& {
+        all.emplace_back();
+        all.back().kind = kind;
+        all.back().view = 7 + uint32_t(all.size());
+        return all.back();
+    };
+    add(WebHostKind::Create).parentWindow = 0x3a00004;
+    for (WebHostKind kind : {WebHostKind::Navigate, WebHostKind::BeforeNavigate}) {
+        WebHostRecord& r = add(kind);
+        r.request.url = "http://127.0.0.1:8080/rank?\xcb\xa2\xd0\xc2=1";
+        r.request.flags = plat::navNoHistory | plat::navNoReadFromCache;
+        r.request.targetFrame = "_self";
+        r.request.headers = "Content-Type: application/x-www-form-urlencoded\r\n";
+        r.request.postData = {'a', '=', 0, 0xff};
+    }
+    add(WebHostKind::Refresh).level = plat::WEB_REFRESH_COMPLETELY;
+    WebHostRecord& place = add(WebHostKind::Place);
+    place.parentWindow = 42;
+    place.rect = {-10, 20, 790, 620};
+    add(WebHostKind::Show);
+    add(WebHostKind::Hide);
+    add(WebHostKind::ClickLinks).text = "\xcb\xa2\xd0\xc2\xc5\xc5\xc3\xfb";
+    add(WebHostKind::BodyStyle).style = {"no", "hidden", "none"};
+    add(WebHostKind::Destroy);
+    WebHostRecord& done = add(WebHostKind::DocumentComplete);
+    done.request.url = "http://127.0.0.1/";
+    done.links = {{"a", "kqzapp:1"}, {"", "http://x/"}};
+    WebHostRecord& error = add(WebHostKind::NavigateError);
+    error.request.url = "http://127.0.0.1/missing";
+    error.request.targetFrame = "main";
+    error.status = 404;
+    add(WebHostKind::Gone);
+    return all;
+}
+
+TEST(WebHostRecord, EveryKindRoundTripsAndEveryShorterPrefixIsRefused) {
+    for (const WebHostRecord& r : EveryKind()) {
+        SCOPED_TRACE(int(r.kind));
+        auto bytes = WriteWebHostRecord(r);
+        ASSERT_TRUE(bytes);
+        auto back = ReadWebHostRecord(uintptr_t(r.kind), bytes->data(), bytes->size());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->kind, r.kind);
+        EXPECT_EQ(back->view, r.view);
+        EXPECT_EQ(back->request.url, r.request.url);
+        EXPECT_EQ(back->request.flags, r.request.flags);
+        EXPECT_EQ(back->request.targetFrame, r.request.targetFrame);
+        EXPECT_EQ(back->request.headers, r.request.headers);
+        EXPECT_EQ(back->request.postData, r.request.postData);
+        EXPECT_EQ(back->level, r.level);
+        EXPECT_EQ(back->parentWindow, r.parentWindow);
+        EXPECT_EQ(back->rect.left, r.rect.left);
+        EXPECT_EQ(back->rect.bottom, r.rect.bottom);
+        EXPECT_EQ(back->text, r.text);
+        EXPECT_EQ(back->style.overflow, r.style.overflow);
+        EXPECT_EQ(back->style.border, r.style.border);
+        EXPECT_EQ(back->status, r.status);
+        ASSERT_EQ(back->links.size(), r.links.size());
+        for (size_t i = 0; i < r.links.size(); ++i) {
+            EXPECT_EQ(back->links[i].text, r.links[i].text);
+            EXPECT_EQ(back->links[i].href, r.links[i].href);
+        }
+        for (size_t n = 0; n < bytes->size(); ++n)
+            EXPECT_FALSE(ReadWebHostRecord(uintptr_t(r.kind), bytes->data(), n)) << n;
+        std::vector<uint8_t> longer = *bytes;
+        longer.push_back(0);
+        EXPECT_FALSE(ReadWebHostRecord(uintptr_t(r.kind), longer.data(), longer.size()));
+    }
+}
+
+TEST(WebHostRecord, UnknownOrMismatchedKindsAreRefused) {
+    WebHostRecord show;
+    show.kind = WebHostKind::Show;
+    auto bytes = WriteWebHostRecord(show);
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(ReadWebHostRecord(uintptr_t(WebHostKind::Hide), bytes->data(), bytes->size()));
+    for (uint32_t kind : {0u, 10u, 100u, 105u, 0xffffffffu}) {
+        (*bytes)[0] = uint8_t(kind);
+        (*bytes)[1] = uint8_t(kind >> 8);
+        (*bytes)[2] = uint8_t(kind >> 16);
+        (*bytes)[3] = uint8_t(kind >> 24);
+        EXPECT_FALSE(ReadWebHostRecord(kind, bytes->data(), bytes->size())) << kind;
+    }
+    show.kind = WebHostKind(55);
+    EXPECT_FALSE(WriteWebHostRecord(show));
+}
+
+TEST(WebHostRecord, FieldsLongerThanTheirLimitAreRefusedOnBothSides) {
+    WebHostRecord nav;
+    nav.kind = WebHostKind::Navigate;
+    nav.request.url = std::string(plat::kWebHostMaxUrl, 'u');
+    auto fits = WriteWebHostRecord(nav);
+    ASSERT_TRUE(fits);
+    nav.request.url.push_back('u');
+    EXPECT_FALSE(WriteWebHostRecord(nav));
+
+    // A sender of our own format that ignores the limit: the reader refuses the URL whole.
+    std::vector<uint8_t> forged = *fits;
+    const uint32_t n = uint32_t(plat::kWebHostMaxUrl + 1);
+    forged[8] = uint8_t(n);
+    forged[9] = uint8_t(n >> 8);
+    forged.insert(forged.begin() + 12, 'u');
+    EXPECT_FALSE(ReadWebHostRecord(uintptr_t(WebHostKind::Navigate), forged.data(), forged.size()));
+
+    // A length that runs past the end of the bytes.
+    std::vector<uint8_t> past = *fits;
+    past[8] = past[9] = past[10] = 0xff;
+    EXPECT_FALSE(ReadWebHostRecord(uintptr_t(WebHostKind::Navigate), past.data(), past.size()));
+
+    WebHostRecord done;
+    done.kind = WebHostKind::DocumentComplete;
+    done.links.resize(plat::kWebHostMaxLinks + 1);
+    EXPECT_FALSE(WriteWebHostRecord(done));
+}
+
+}  // namespace
