@@ -8,8 +8,8 @@
 
 #include "engine/engine_object.h"
 #include "framework/game_app.h"
-#include "framework/notify_codes.h"
 #include "framework/server_notify_handler.h"
+#include "fuzz/notify_fuzz.h"
 #include "platform/process.h"
 #include "rules/game_state_holder.h"
 
@@ -60,16 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzApp* app = new FuzzApp;
     static CServerNotifyHandler* handler = new CServerNotifyHandler;
-    if (size < 1) return 0;
-    size_t rows = 0;
-    const NotifyLength* table = NotifyLengthTable(rows);
-    const int32_t code = data[0] < rows ? table[data[0]].code : 999999;
-    // The body on the heap of its own size, so a read past it is caught.
-    uint8_t* body = size > 1 ? static_cast<uint8_t*>(std::malloc(size - 1)) : nullptr;
-    if (body) std::memcpy(body, data + 1, size - 1);
-    handler->OnNotify(code, body, size - 1);
-    handler->RecordLastNotify(code, body, size - 1);
-    std::free(body);
+    DispatchFuzzNotification(*handler, data, size);
     (void)app;
     return 0;
 }
