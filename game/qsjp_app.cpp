@@ -8,6 +8,7 @@
 #include "framework/game_frame_wnd.h"
 #include "framework/game_view.h"
 #include "game/main_frame.h"
+#include "game/qsjp_game_frame.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "rules/table_records.h"
@@ -52,6 +53,10 @@ bool CQsjpApp::InitInstance() {
     FillOfflineTable();
     plat::PostMessage(GetMainWindowHandle(), WM_POST_INIT, 0, 0);
     return true;
+}
+
+CGameFrame* CQsjpApp::CreateGameFrame() {
+    return new CQsjpGameFrame;
 }
 
 int CQsjpApp::CreateMainWindow() {

@@ -50,6 +50,8 @@ public:
     int ExitInstance() override;
     // The framework's main-window steps on the game's window class, CMainFrame.
     int CreateMainWindow() override;
+    // The game's own frame scene.
+    CGameFrame* CreateGameFrame() override;
 
     // ---- Slots of the card-game layer and the framework ----
     int GetPlayerCount() override { return 3; }

@@ -267,7 +267,9 @@ class MainWindow : public plat::Window {};
 class SceneTest : public ObjectTest {
 protected:
     // Frame pictures are in the pack unless a test asks for none.
-    void Build(int workWidth, int workHeight = 700, bool framePictures = true) {
+    // Without `testFrame` the test adds its own scene after Build.
+    void Build(int workWidth, int workHeight = 700, bool framePictures = true,
+               bool testFrame = true) {
         m_display = plat::GetHeadlessDisplay();
         ASSERT_NE(m_display, nullptr);
         m_display->Reset();
@@ -284,7 +286,7 @@ protected:
         plat::UseFakeGlyphs(false);
         m_input = new InputModule;
         ASSERT_EQ(m_core.LoadModule(m_input, true, true), RESULT_OK);
-        ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
+        ASSERT_EQ(m_core.LoadModule(NewResourceModule(), true, false), RESULT_OK);
         m_paint = new GdiPaintModule;
         ASSERT_EQ(m_core.LoadModule(m_paint, true, true), RESULT_OK);
         m_paint->Resize(W, H);
@@ -300,6 +302,7 @@ protected:
         InstallSceneBoxMaker(std::move(boxes));
         InstallSplitterMaker(std::move(splitters));
         InstallReplayBoardMaker(std::move(boards));
+        if (!testFrame) return;
         m_frame = new TestFrame(&log);
         m_app->frame = m_frame;
         m_objects->AddObject(m_frame, nullptr);
@@ -316,12 +319,13 @@ protected:
         const plat::RECT r{0, 0, w, h};
         m_frame->SetRect(&r);
     }
-    // Each picture a plain 32-bit strip of `frames` frames.
+    virtual ResourceModule* NewResourceModule() { return new ResourceModule; }
+    struct Pic {
+        const char* name;
+        int w, h, frames;
+    };
+    // Each picture a plain 32-bit strip of `frames` frames; the test's own pictures too.
     void LoadPack(bool framePictures) {
-        struct Pic {
-            const char* name;
-            int w, h, frames;
-        };
         std::vector<Pic> pics = {
             {"btnFrameClose", 20, 18, 4}, {"btnFrameFit", 22, 18, 4}, {"btnFrameMax", 22, 18, 4},
             {"btnFrameMin", 24, 18, 4},   {"btnSet2", 26, 18, 4},     {"btnHelp2", 28, 18, 4},
@@ -336,6 +340,7 @@ protected:
             pics.push_back({"Frame_Right", 7, 64, 1});
             pics.push_back({"Frame_Bottom", 64, 6, 1});
         }
+        pics.insert(pics.end(), m_extraPictures.begin(), m_extraPictures.end());
         std::vector<PackItem> items;
         for (const Pic& p : pics) {
             blit_test::OwnedPicture picture;
@@ -395,5 +400,6 @@ protected:
     RecordingSplitters* m_splitters = nullptr;
     RecordingBoards* m_boards = nullptr;
     std::string m_pack;
+    std::vector<Pic> m_extraPictures;
     InputState m_state;
 };

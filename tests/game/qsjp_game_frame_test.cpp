@@ -1,0 +1,173 @@
+// The game's frame scene on a headless engine: the packs it asks for, its children, the logo on
+// the table, the player card's placing and closing, and the help button's charge panel.
+#include "game/qsjp_game_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/canvas_entity.h"
+#include "framework/scene_commands.h"
+#include "game/qsjp_table_view.h"
+#include "platform/fs.h"
+#include "services/charge_panel.h"
+#include "tests/framework/scene_fixture.h"
+
+namespace {
+
+// Keeps every pack path the scene asks for; loads nothing.
+class RecordingResources : public ResourceModule {
+public:
+    int LoadPack(std::string_view path) override {
+        paths.emplace_back(path);
+        return 0;
+    }
+    std::vector<std::string> paths;
+};
+
+// The scene with its logo paintings kept.
+class LogoFrame : public CQsjpGameFrame {
+public:
+    int PaintPicture(const PictureView* view, int left, int top, int width, int height,
+                     double angle) override {
+        if (view && view->width == 40 && view->height == 20)
+            logos.push_back({left, top, width, height});
+        return CQsjpGameFrame::PaintPicture(view, left, top, width, height, angle);
+    }
+    std::vector<plat::RECT> logos;  // left, top, width, height of each
+};
+
+class QsjpFrameTest : public SceneTest {
+protected:
+    ResourceModule* NewResourceModule() override { return m_resources = new RecordingResources; }
+
+    void Make(int extraOptions = 0) {
+        m_extraPictures = {{"MyPlayerBoard", 420, 64, 2},
+                           {"等级说明按钮", 60, 24, 4},
+                           {"logo", 40, 20, 1}};
+        Build(1280, 800, true, false);
+        m_app->m_extraOptions = extraOptions;
+        m_qsjp = new LogoFrame;
+        m_app->frame = m_qsjp;
+        m_objects->AddObject(m_qsjp, nullptr);
+        const plat::RECT r{0, 0, W, H};
+        m_qsjp->SetRect(&r);
+    }
+    CQsjpTableView* View() { return dynamic_cast<CQsjpTableView*>(m_qsjp->GetMainGame()); }
+    int Command(int32_t code, intptr_t param1 = 0, InputState* state = nullptr) {
+        EventRecord e;
+        MakeEventRecord(&e, 0, code, param1, reinterpret_cast<intptr_t>(state));
+        return m_qsjp->OnEvent(&e);
+    }
+    void Seat(int chair, int32_t userId) {
+        PlayerRecord& p = m_app->m_players.seats[chair];
+        p = PlayerRecord{};
+        p.userId = userId;
+        std::strncpy(p.name, "玩家", sizeof p.name);
+        m_app->m_players.seatedCount = 1;
+    }
+
+    RecordingResources* m_resources = nullptr;
+    LogoFrame* m_qsjp = nullptr;
+};
+
+// The program folder's packs the scene asks for, in order, with or without option bit 18.
+std::vector<std::string> Packs(bool bit18) {
+    std::vector<std::string> packs;
+    for (const char* pack :
+         {"skins\\frame.pnr", "skins\\common.pnr", "skins\\cardmaster.pnr",
+          "skins\\聊天框资源包.pnr", "skins\\pnface_pelpel.pnr", "skins\\pnfaces_pelpel.pnr",
+          "skins\\FemaleSound.pnr", "skins\\MaleSound.pnr", "skins\\大分辨率对应.pnr",
+          "skins\\charge.pnr"})
+        if (bit18 || std::strcmp(pack, "skins\\cardmaster.pnr") != 0)
+            packs.push_back(plat::ProgramDir() + pack);
+    return packs;
+}
+
+TEST_F(QsjpFrameTest, WithoutOptionBit18TheCardMasterPackIsNotLoaded) {
+    Make(1 << 17);
+    EXPECT_EQ(m_resources->paths, Packs(false));
+}
+
+TEST_F(QsjpFrameTest, WithOptionBit18AllTenPacksLoadInOrder) {
+    Make(1 << 18);
+    EXPECT_EQ(m_resources->paths, Packs(true));
+}
+
+TEST_F(QsjpFrameTest, MakesTheGamesTableViewLeavesBothPanelWidthsAndPaintsTheLogoInItsMiddle) {
+    Make();
+    CQsjpTableView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(m_qsjp->FindObject("MainGame"), view);
+    EXPECT_NE(view->GetChargePanel(), nullptr);
+    EXPECT_EQ(m_qsjp->GetPanelWidth(), m_qsjp->GetSidePanelWidth());
+    EXPECT_EQ(m_qsjp->GetPanelWidth2(), m_qsjp->GetSidePanelWidth());
+    // The table leaves the side column free.
+    EXPECT_LE(view->GetRight(), W - m_qsjp->GetSidePanelWidth());
+    ASSERT_FALSE(m_qsjp->logos.empty());
+    const plat::RECT logo = m_qsjp->logos.back();
+    const int cx = int(view->GetLeft() + view->GetWidth() / 2);
+    const int cy = int(view->GetTop() + view->GetHeight() / 2);
+    EXPECT_EQ(logo.left, cx - 146);
+    EXPECT_EQ(logo.top, cy - 50);
+    EXPECT_EQ(logo.right, 292);  // the picture is stretched to 292 x 99
+    EXPECT_EQ(logo.bottom, 99);
+}
+
+TEST_F(QsjpFrameTest, ACardNearTheBottomRightCornerStaysInsideTheTable) {
+    Make();
+    Seat(1, 21);
+    RectPanel* view = m_qsjp->GetMainGame();
+    plat::RECT r{};
+    view->GetRect(&r);
+    Command(CMD_PLAYER_BOARD_CLICK, 21, State(r.right - 5, r.bottom - 5));
+    CanvasEntity* board = m_qsjp->GetDetailBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->IsVisible());
+    EXPECT_EQ(m_qsjp->GetDetailUserId(), 21);
+    EXPECT_DOUBLE_EQ(board->GetZ(), 70000);
+    // PlayerBoardSmall is 60 high, MyPlayerBoard 64: the card's right edge sits 52 inside the
+    // table's and its bottom 54 above.
+    EXPECT_EQ(board->GetRight(), r.right - 60 + 8);
+    EXPECT_EQ(board->GetBottom(), r.bottom - 64 + 10);
+    EXPECT_DOUBLE_EQ(board->GetAlpha(), 0.0);  // fading in from nothing
+    // The top-left corner keeps to the table's top-left too.
+    Command(CMD_PLAYER_BOARD_CLICK, 21, State(r.left, r.top));
+    EXPECT_EQ(board->GetLeft(), r.left + 60 - 6);
+    EXPECT_EQ(board->GetTop(), r.top + 60);
+}
+
+TEST_F(QsjpFrameTest, AnUnknownUsersClickAndTheCloseCommandsCloseTheCard) {
+    Make();
+    Seat(1, 21);
+    Command(CMD_PLAYER_BOARD_CLICK, 21, State(300, 300));
+    CanvasEntity* board = m_qsjp->GetDetailBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->IsVisible());
+    Command(CMD_PLAYER_BOARD_CLICK, 99, State(300, 300));
+    EXPECT_FALSE(board->IsVisible());
+    EXPECT_EQ(m_qsjp->GetDetailUserId(), -1);
+    EXPECT_EQ(m_qsjp->GetDetailCharacterId(), -1);
+    for (const int32_t close : {80000051, 80000174}) {
+        Command(CMD_PLAYER_BOARD_CLICK, 21, State(300, 300));
+        ASSERT_TRUE(board->IsVisible());
+        EXPECT_EQ(Command(close), 1);
+        EXPECT_FALSE(board->IsVisible()) << close;
+        EXPECT_EQ(m_qsjp->IsDetailPinned(), 0);
+    }
+}
+
+TEST_F(QsjpFrameTest, TheHelpButtonShowsThenHidesTheChargePanel) {
+    Make();
+    CChargePanel* panel = View()->GetChargePanel();
+    ASSERT_NE(panel, nullptr);
+    const bool before = panel->IsVisible();
+    Command(CMD_FRAME_HELP);
+    EXPECT_NE(panel->IsVisible(), before);
+    Command(CMD_FRAME_HELP);
+    EXPECT_EQ(panel->IsVisible(), before);
+}
+
+}  // namespace
