@@ -63,13 +63,16 @@ TEST_F(TableNotifications, TwoPeopleAtOneTableSeeEachOthersEnterAndLeave) {
         EXPECT_EQ(info.data.substr(64 + 136, 120), Bytes(plat::RecordBytes(expected)));
     }
 
-    // Chat is relayed in its other form with the sender's own id; exit requests as they came,
-    // to the others only.
+    // Chat goes to the whole table, the sender too, in its other form with the sender's own id
+    // and without his machine id; exit requests as they came, to the others only.
     std::string chat = Words({999, 1, kTable, 0}) + std::string(112, 'x');
     Tell(*a, 201211, chat);
     Message relayed;
-    ASSERT_TRUE(Next(*b, 201210, &relayed));
-    EXPECT_EQ(relayed.data, Words({11}) + chat.substr(4));
+    for (RawClient* c : {b.get(), a.get()}) {
+        ASSERT_TRUE(Next(*c, 201210, &relayed));
+        EXPECT_EQ(relayed.data,
+                  Words({11, 1, kTable, 0}) + std::string(32, '\0') + chat.substr(48));
+    }
     for (int32_t code : {201212, 201213}) {
         const std::string body =
             Words({12, 1, kTable, 1}) + std::string(size_t(code == 201212 ? 68 : 24), 'y');
@@ -245,14 +248,13 @@ TEST_F(TableNotifications, OnlyTheChairsPlayerLetsASpectatorSeeHisHand) {
         EXPECT_NE(m.requestId, SRV_NTF_LOOK_CARD_ANSWER);
     }
     // A waited permit has its result: 10 for the chair's player, a refusal for anyone else.
-    EXPECT_EQ(Ask(*a, SRV_REQ_SET_LOOK_CARD, Words({11, 1, kTable, 0, 21, 0, 0, 0, 0, 0}))
-                  .requestId,
-              10);
+    EXPECT_EQ(
+        Ask(*a, SRV_REQ_SET_LOOK_CARD, Words({11, 1, kTable, 0, 21, 0, 0, 0, 0, 0})).requestId, 10);
     ASSERT_TRUE(Next(*s, SRV_NTF_LOOK_CARD_ANSWER, &answer));
     EXPECT_EQ(WordAt(answer.data, 20), 0);
-    EXPECT_EQ(Ask(*t, SRV_REQ_SET_LOOK_CARD, Words({22, 1, kTable, 0, 21, 1, 0, 0, 0, 0}))
-                  .requestId,
-              1011);
+    EXPECT_EQ(
+        Ask(*t, SRV_REQ_SET_LOOK_CARD, Words({22, 1, kTable, 0, 21, 1, 0, 0, 0, 0})).requestId,
+        1011);
 }
 
 TEST_F(TableNotifications, AScriptRefusesTheLookPermit) {

@@ -787,9 +787,14 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Re
         case SRV_REQ_CALL_PLAYER:
             reply->result = at ? at->OnCallPlayer(user, body) : SRV_ERR_BAD_PARAM;
             return true;
-        case 201211:  // chat text: the table gets it in its other form
-            if (at) at->Relay(user, 201210, fromSender());
+        case 201211: {
+            // Chat text: the whole table, the sender too (his own line comes back this way),
+            // gets it in its other form, without the sender's machine id.
+            std::vector<uint8_t> chat = fromSender();
+            if (chat.size() >= 48) std::fill(chat.begin() + 16, chat.begin() + 48, uint8_t(0));
+            if (at) at->Relay(user, 201210, chat, true);
             return true;
+        }
         case 201212:  // exit request
         case 201213:  // exit answer
             if (at) at->Relay(user, request.code, fromSender());

@@ -261,9 +261,10 @@ void CServerTable::RemoveWatcher(int32_t userId) {
     m_admitted.erase(userId);
 }
 
-void CServerTable::Relay(int32_t fromUser, int32_t code, const std::vector<uint8_t>& body) {
+void CServerTable::Relay(int32_t fromUser, int32_t code, const std::vector<uint8_t>& body,
+                         bool echo) {
     if (ChairOf(fromUser) < 0 && !m_watchers.count(fromUser)) return;
-    SendAll(code, body, fromUser);
+    SendAll(code, body, echo ? 0 : fromUser);
 }
 
 void CServerTable::OnReady(int32_t userId) {

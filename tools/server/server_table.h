@@ -79,8 +79,9 @@ public:
     // but the caller, with the caller's id at word 0 and the called user's chair at word 5.
     // 10, or the refusal with nothing sent.
     int32_t OnCallPlayer(int32_t userId, const std::vector<uint8_t>& body);
-    // Sends a body to everyone at the table but the sender (relays).
-    void Relay(int32_t fromUser, int32_t code, const std::vector<uint8_t>& body);
+    // Sends a body to everyone at the table but the sender (relays); with echo to the sender
+    // as well.
+    void Relay(int32_t fromUser, int32_t code, const std::vector<uint8_t>& body, bool echo = false);
 
     // Deal deadline, bots' moves and timed-out chairs; call it often.
     void Tick();
