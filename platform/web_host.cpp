@@ -1,0 +1,350 @@
+// The web host backend on the client's side: the host process, the client's bus window that
+// receives the host's records, and the views that turn calls into records.
+#include "platform/web_host.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "platform/bus.h"
+#include "platform/clock.h"
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+
+constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT kPollMs = 100;
+constexpr UINT kSendMs = 2000;
+constexpr size_t kMaxWaiting = 256;  // records held while the host comes up
+
+class WebHostView;
+
+class ClientWindow : public Window {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+struct Backend {
+    WebHostOptions options;
+    enum class State { NotStarted, Starting, Running, Unavailable } state = State::NotStarted;
+    std::unique_ptr<ClientWindow> window;
+    pid_t child = 0;
+    HWND host = 0;
+    DWORD startedAt = 0;
+    uint32_t nextView = 1;
+    std::map<uint32_t, WebHostView*> views;
+    std::deque<std::pair<WebHostKind, std::vector<uint8_t>>> waiting;  // until the host is up
+
+    void Fail(const std::string& why);
+    bool Start();
+    void Poll();
+    void Send(const WebHostRecord& record);
+    LRESULT Deliver(const uint8_t* data, size_t size, uintptr_t kind);
+    void EndChild();
+};
+
+Backend& B() {
+    static Backend* backend = new Backend;  // used until exit by views that outlive main
+    return *backend;
+}
+
+class WebHostView : public NullWebView {
+public:
+    WebHostView() : m_id(B().nextView++) {
+        B().views[m_id] = this;
+        WebHostRecord r;
+        r.kind = WebHostKind::Create;
+        Send(r);
+    }
+    ~WebHostView() override {
+        WebHostRecord r;
+        r.kind = WebHostKind::Destroy;
+        Send(r);
+        B().views.erase(m_id);
+    }
+
+    void Place(HWND window, const RECT& rect) override {
+        NullWebView::Place(window, rect);
+        WebHostRecord r;
+        r.kind = WebHostKind::Place;
+        POINT origin{rect.left, rect.top};
+        ClientToScreen(window, &origin);
+        r.rect = {origin.x, origin.y, origin.x + (rect.right - rect.left),
+                  origin.y + (rect.bottom - rect.top)};
+        Send(r);
+    }
+    void Show(bool shown) override {
+        NullWebView::Show(shown);
+        WebHostRecord r;
+        r.kind = shown ? WebHostKind::Show : WebHostKind::Hide;
+        Send(r);
+    }
+    void Navigate(const WebRequest& request) override {
+        if (!Live()) return NullWebView::Navigate(request);
+        WebHostRecord r;
+        r.kind = WebHostKind::Navigate;
+        r.request = request;
+        if (!WriteWebHostRecord(r)) {
+            // Too long to carry: as the browser does with an address it cannot take.
+            bool cancel = false;
+            if (m_events) m_events->OnWebNavigateError(request.url, request.targetFrame,
+                                                       WEB_ERROR_NOT_FOUND, &cancel);
+            return;
+        }
+        Send(r);
+    }
+    void Refresh(int level) override {
+        WebHostRecord r;
+        r.kind = WebHostKind::Refresh;
+        r.level = level;
+        Send(r);
+    }
+    bool HasDocument() const override { return Live() && m_hasDocument; }
+    std::string GetDocumentUrl() const override { return HasDocument() ? m_url : std::string(); }
+    std::vector<WebLink> GetLinks() const override {
+        return HasDocument() ? m_links : std::vector<WebLink>();
+    }
+    void ClickLink(size_t index) override {
+        if (!HasDocument() || index >= m_links.size()) return;
+        WebHostRecord r;
+        r.kind = WebHostKind::ClickLinks;
+        r.text = m_links[index].text;
+        r.level = int32_t(index);
+        Send(r);
+    }
+    void SetBodyStyle(const WebBodyStyle& style) override {
+        WebHostRecord r;
+        r.kind = WebHostKind::BodyStyle;
+        r.style = style;
+        Send(r);
+    }
+
+    // A record from the host; the answer of the send.
+    LRESULT Receive(const WebHostRecord& r) {
+        switch (r.kind) {
+            case WebHostKind::BeforeNavigate: {
+                bool cancel = false;
+                if (m_events) m_events->OnWebBeforeNavigate(r.request, &cancel);
+                return cancel ? kWebHostCancel : kWebHostGo;
+            }
+            case WebHostKind::DocumentComplete:
+                m_hasDocument = true;
+                m_url = r.request.url;
+                m_links = r.links;
+                if (m_events) m_events->OnWebDocumentComplete(r.request.url);
+                return 1;
+            case WebHostKind::NavigateError: {
+                bool cancel = false;
+                if (m_events)
+                    m_events->OnWebNavigateError(r.request.url, r.request.targetFrame, r.status,
+                                                 &cancel);
+                return cancel ? kWebHostCancel : kWebHostGo;
+            }
+            case WebHostKind::Gone:
+                m_hasDocument = false;
+                m_links.clear();
+                return 1;
+            default: return 0;
+        }
+    }
+
+private:
+    static bool Live() { return B().state != Backend::State::Unavailable; }
+    void Send(WebHostRecord& r) {
+        r.view = m_id;
+        B().Send(r);
+    }
+
+    uint32_t m_id;
+    bool m_hasDocument = false;
+    std::string m_url;
+    std::vector<WebLink> m_links;
+};
+
+LRESULT ClientWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        Backend& b = B();
+        // Only the host this client started speaks here.
+        if (b.child == 0 || GetMessageSenderProcessId() != b.child) return 0;
+        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!cds) return 0;
+        return b.Deliver(static_cast<const uint8_t*>(cds->lpData), cds->cbData, cds->dwData);
+    }
+    if (message == WM_TIMER && wParam == kPollTimer) {
+        B().Poll();
+        return 0;
+    }
+    return Window::WindowProc(message, wParam, lParam);
+}
+
+void Backend::Fail(const std::string& why) {
+    if (state == State::Unavailable) return;
+    state = State::Unavailable;
+    waiting.clear();
+    EndChild();
+    const std::string line = "web host unavailable (" + why + "): web pages stay empty";
+    if (options.log)
+        options.log(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void Backend::EndChild() {
+    if (window && window->m_hWnd) KillTimer(window->m_hWnd, kPollTimer);
+    if (child > 0) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGTERM);
+            waitpid(child, &status, 0);
+        }
+    }
+    child = 0;
+    host = 0;
+}
+
+bool Backend::Start() {
+    state = State::Starting;
+    const char* choice = std::getenv("QSJP_DISPLAY");
+    if (choice && std::strcmp(choice, "headless") == 0) return Fail("headless display"), false;
+    const char* x = std::getenv("DISPLAY");
+    if (!x || !*x) return Fail("no X display"), false;
+    if (options.program.empty() || access(options.program.c_str(), X_OK) != 0)
+        return Fail("no program " + options.program), false;
+    if (!BusStart()) return Fail("no bus"), false;
+    if (!window) {
+        window = std::make_unique<ClientWindow>();
+        WNDCLASS wc;
+        wc.lpszClassName = kWebClientWindowClass;
+        RegisterClass(wc);
+        if (!window->CreateEx(0, kWebClientWindowClass, "", WS_POPUP, RECT{0, 0, 0, 0}, 0, 0)) {
+            window.reset();
+            return Fail("no window"), false;
+        }
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "GDK_BACKEND=", 12) != 0) env.emplace_back(*e);
+    env.emplace_back("GDK_BACKEND=x11");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = options.program;
+    std::string handle = std::to_string(window->m_hWnd);
+    char* argv[] = {program.data(), handle.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return Fail("cannot start " + options.program), false;
+    child = pid;
+    startedAt = GetTickCount();
+    SetTimer(window->m_hWnd, kPollTimer, kPollMs);
+    return true;
+}
+
+void Backend::Poll() {
+    if (state == State::Unavailable || child <= 0) return;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+        child = 0;
+        return Fail("the host exited");
+    }
+    if (host && !IsWindow(host)) return Fail("the host's window is gone");
+    if (!host) {
+        const HWND found = FindWindow(kWebHostWindowClass, std::to_string(window->m_hWnd).c_str());
+        pid_t owner = 0;
+        if (found) GetWindowThreadProcessId(found, &owner);
+        if (found && owner == child) {
+            host = found;
+            state = State::Running;
+        } else if (GetTickCount() - startedAt > options.startTimeoutMs) {
+            return Fail("the host did not come up");
+        } else {
+            return;
+        }
+    }
+    while (!waiting.empty() && state == State::Running) {
+        auto [kind, bytes] = std::move(waiting.front());
+        waiting.pop_front();
+        COPYDATASTRUCT cds{uintptr_t(kind), uint32_t(bytes.size()), bytes.data()};
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeout(host, WM_COPYDATA, window->m_hWnd, LPARAM(&cds), SMTO_NORMAL,
+                                kSendMs, &answer) &&
+            !IsWindow(host))
+            return Fail("the host's window is gone");
+    }
+}
+
+void Backend::Send(const WebHostRecord& record) {
+    if (state == State::Unavailable) return;
+    if (state == State::NotStarted && !Start()) return;
+    auto bytes = WriteWebHostRecord(record);
+    if (!bytes) return;
+    if (waiting.size() >= kMaxWaiting) return Fail("the host does not take records");
+    waiting.emplace_back(record.kind, std::move(*bytes));
+    if (state == State::Running) Poll();
+}
+
+LRESULT Backend::Deliver(const uint8_t* data, size_t size, uintptr_t kind) {
+    auto record = ReadWebHostRecord(kind, data, size);
+    if (!record) return 0;
+    if (record->kind == WebHostKind::Gone && record->view == 0) {
+        Fail("the host ended");
+        return 1;
+    }
+    auto view = views.find(record->view);
+    return view == views.end() ? 0 : view->second->Receive(*record);
+}
+
+}  // namespace
+
+void InstallWebHostBackend(WebHostOptions options) {
+    Backend& b = B();
+    b.EndChild();
+    b.waiting.clear();
+    b.window.reset();
+    b.state = Backend::State::NotStarted;
+    b.options = std::move(options);
+    SetWebViewMaker([] { return std::unique_ptr<WebView>(std::make_unique<WebHostView>()); });
+}
+
+HWND WebHostClientWindow() {
+    return B().window ? B().window->m_hWnd : 0;
+}
+
+pid_t WebHostProcess() {
+    return B().child;
+}
+
+bool WebHostUnavailable() {
+    return B().state == Backend::State::Unavailable;
+}
+
+bool SendWebHostRecord(HWND to, HWND from, const WebHostRecord& record, UINT timeoutMs,
+                       LRESULT* answer) {
+    auto bytes = WriteWebHostRecord(record);
+    if (!bytes) return false;
+    COPYDATASTRUCT cds{uintptr_t(record.kind), uint32_t(bytes->size()), bytes->data()};
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeout(to, WM_COPYDATA, from, LPARAM(&cds), SMTO_NORMAL, timeoutMs, &result))
+        return false;
+    if (answer) *answer = LRESULT(result);
+    return true;
+}
+
+bool AskWebHostBeforeNavigate(HWND client, HWND from, const WebHostRecord& record) {
+    LRESULT answer = 0;
+    return SendWebHostRecord(client, from, record, kWebHostAnswerMs, &answer) &&
+           answer == kWebHostGo;
+}
+
+}  // namespace plat
