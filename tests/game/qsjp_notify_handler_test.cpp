@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -330,6 +332,11 @@ TEST_F(GameNotifyTest, SilverShortAtStartOffersTheMissingAmount) {
     ASSERT_EQ(m_app.boxes.size(), 1u);
     EXPECT_EQ(m_app.boxes[0],
               "您的银子不够了（还差380两），无法开始游戏！是否从保险箱中取银？|15|53|380");
+    // A difference beyond a word stays at the word's end.
+    Send(NTF_SILVER_SHORT, Body(16, {{3, INT32_MIN}}));
+    EXPECT_EQ(m_app.boxes.back(),
+              "您的银子不够了（还差-2147483648两），无法开始游戏！是否从保险箱中取银？|15|53|-"
+              "2147483648");
 }
 
 TEST_F(GameNotifyTest, ActivityCountsAskForTheExchangeAndTheTableNoticeFitsTheQrRecord) {
