@@ -665,6 +665,10 @@ int CCardTableView::ThrowSelected(const int32_t* cards, int n) {
         rules.table.SelectBestCandidate(candidates);
     else if (!rules.table.SelectCandidateBeating(RoundPlay(), candidates))
         return kGameDataFailed;
+    return SendOwnPlay(candidates.plays[0]);
+}
+
+int CCardTableView::SendOwnPlay(const PlayRecord& play) {
     CGameApp* app = GetApp();
     if (!app) return kGameDataFailed;
     PlayCardsRecord record;
@@ -673,7 +677,7 @@ int CCardTableView::ThrowSelected(const int32_t* cards, int n) {
     record.tableNo = app->GetTableNo();
     record.chair = app->GetChairNo();
     record.nextChair = GetNextChair(app->GetChairNo());
-    record.play = candidates.plays[0];
+    record.play = play;
     return SendThrow(record);
 }
 

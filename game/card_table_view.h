@@ -335,6 +335,8 @@ protected:
     // The requests of the game's request client: the result word, kGameDataFailed (or 0 for the
     // option and the ask) when the request failed or there is no client.
     int SendThrow(const PlayCardsRecord& record);
+    // The own seat's play to the next chair through SendThrow.
+    int SendOwnPlay(const PlayRecord& play);
     int SendPassRequest(int32_t roundChair);
     int SendAskLookCard();
     int SendTableOptionRequest(int kind, int value);

@@ -772,38 +772,17 @@ EntityBase* CQsjpTableView::PhraseMenu() const {
 
 // ---- Slots kept as the card layer has them until the game's own are built ----
 
-void CQsjpTableView::ResetTable() {
-    CCardTableView::ResetTable();
-}
 void CQsjpTableView::OnGameStart() {
     CCardTableView::OnGameStart();
 }
 void CQsjpTableView::OnMatchState11() {
     CCardTableView::OnMatchState11();
 }
-int CQsjpTableView::PlayRaised() {
-    return CCardTableView::PlayRaised();
-}
-int CQsjpTableView::SendPass() {
-    return CCardTableView::SendPass();
-}
-void CQsjpTableView::OnClockTick() {
-    CCardTableView::OnClockTick();
-}
 void CQsjpTableView::OnRoundInfo(const uint8_t* body, size_t length) {
     CCardTableView::OnRoundInfo(body, length);
 }
-void CQsjpTableView::OnCardsThrown(const PlayCardsRecord& record) {
-    CCardTableView::OnCardsThrown(record);
-}
-void CQsjpTableView::OnPlayerPass(const uint8_t* body, size_t length) {
-    CCardTableView::OnPlayerPass(body, length);
-}
 void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
     CCardTableView::OnShowHandCards(body, length);
-}
-void CQsjpTableView::InitTable() {
-    CCardTableView::InitTable();
 }
 void CQsjpTableView::ShowStartButton() {
     CCardTableView::ShowStartButton();
@@ -823,32 +802,11 @@ void CQsjpTableView::OnResultClosed() {
 void CQsjpTableView::ShowWaitPicture() {
     CCardTableView::ShowWaitPicture();
 }
-plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int extra) {
-    return CCardTableView::ShowPassMark(chair, mark, extra);
-}
-void CQsjpTableView::PlaceCountNumber(int chair, int count) {
-    CCardTableView::PlaceCountNumber(chair, count);
-}
 void CQsjpTableView::ShowSortButtons(int flag) {
     CCardTableView::ShowSortButtons(flag);
 }
-void CQsjpTableView::BeginOwnTurn() {
-    CCardTableView::BeginOwnTurn();
-}
-void CQsjpTableView::HidePlayButtons() {
-    CCardTableView::HidePlayButtons();
-}
-void CQsjpTableView::PlayForTimeout() {
-    CCardTableView::PlayForTimeout();
-}
 void CQsjpTableView::ShowGameInfo() {
     CCardTableView::ShowGameInfo();
-}
-void CQsjpTableView::OnAutoPlayTick() {
-    CCardTableView::OnAutoPlayTick();
-}
-int CQsjpTableView::ThrowSelected(const int32_t* cards, int n) {
-    return CCardTableView::ThrowSelected(cards, n);
 }
 void CQsjpTableView::SetCardSizeSettings(int width, int height) {
     CCardTableView::SetCardSizeSettings(width, height);

@@ -26,6 +26,8 @@ class CCardCounterPanel;
 class CGameSetPanel;
 class CQrCodePanel;
 class CQsjpGameStateHolder;
+class CQsjpPlayerBoard;
+class CCardSprite;
 class CQsjpTable;
 class CQuickPhraseBox;
 class CChargePanel;
@@ -171,14 +173,16 @@ public:
     virtual void PrepareTopThreeNotice() {}
     virtual void ShowNotice() {}
     virtual void ShowResultBox() {}
-    virtual void PlayTypeVoice(int /*newRound*/, const PlayCardsRecord& /*record*/) {}
-    virtual void PlayTypeSound(int /*chair*/, int32_t /*type*/, int /*count*/) {}
+    virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
+    virtual void PlayTypeSound(int chair, int32_t type, int count);
+    virtual void PlayTypeAnimation(const PlayCardsRecord& record);
     virtual void RaiseCardsQuiet(const int32_t* ids, int n);
-    virtual void ShowLastCardMarkLeft() {}
-    virtual void ShowLastCardMarkRight() {}
+    virtual void ShowLastCardMarkLeft();
+    virtual void ShowLastCardMarkRight();
     virtual void ExtendSelection() {}
-    virtual void AutoPlayLastHand() {}
-    virtual void RaiseSmallestCard() {}
+    virtual void AutoPlayLastHand();
+    virtual void RaiseSmallestCard();
+    virtual void RaiseHighestCard();
     virtual void ShowBombScoreOwn() {}
     virtual void ShowBombScoreLeft() {}
     virtual void ShowBombScoreRight() {}
@@ -221,7 +225,7 @@ public:
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint();
-    virtual void PlacePlayButtons() {}
+    virtual void PlacePlayButtons();
     virtual void PlaceChatBubble(int /*seat*/, int /*left*/, int /*top*/, int /*width*/,
                                  int /*height*/) {}
     virtual void AutoTakeSilver(int /*amount*/) {}
@@ -257,6 +261,11 @@ public:
     PictureButton* GetVoiceButton() const { return m_voiceButton; }
     EntityBase* GetSlogan() const { return m_slogan; }
     int IsStartRequested() const { return m_startRequested; }
+    // The side seats' last-card alerts, on once a deal is over.
+    void EnableLastCardAlerts() { m_lastCardAlert[0] = m_lastCardAlert[1] = 1; }
+    EntityBase* GetLastCardMark(int side) const {
+        return side == 0 || side == 1 ? m_lastCardMarks[side] : nullptr;
+    }
     int GetHigherRoomId() const { return m_higherRoomId; }
     void SetHigherRoomId(int id) { m_higherRoomId = id; }
     int GetSortModeSwitch() const;
@@ -301,6 +310,21 @@ private:
     // [notify] "%d_read" of the own user takes the notice file's version.
     void MarkNoticeRead();
     EntityBase* PhraseMenu() const;
+    // The round's chair words and play cleared, the level rank word back to 1.
+    void ClearRound();
+    CQsjpPlayerBoard* QsjpBoardOfChair(int chair);
+    bool IsOwnTurn();
+    CCardSprite* OwnCardAtEnd(bool highest);
+    void PassTurnTo(int nextChair, int seconds);
+    void CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
+                           int32_t previousValue);
+    // The play voices and effects switched off in the settings.
+    bool PlayVoicesMuted();
+    // The chair's level value from its record; 0 without one.
+    int ChairLevel(int chair);
+    // The chair's voice: "woman-" or "man-" by the record's gender, then the phrase.
+    void PlayVoice(int chair, const char* phrase);
+    void ShowLastCardMark(int side);
     CQsjpApp* GetQsjpApp();
     // A panel of the view, hidden until it is asked for.
     template <class Panel>
@@ -385,4 +409,15 @@ private:
     EntityBase* m_topThreeBox = nullptr;
     EntityBase* m_fullClosePicture = nullptr;
     EntityBase* m_firstPlayerPicture = nullptr;
+    int m_dealing = 0;
+    int m_watchedHand = 0;
+    int m_dealtAces = 0;
+    int m_bombCounts[kSeats] = {};
+    // Per side seat (index 0 left, 1 right): 1 more than one card, 2 one card; the alert
+    // enabled once the deal is over; the last-card voice still to play this round; the mark.
+    int m_lastCardState[2] = {1, 1};
+    int m_lastCardAlert[2] = {};
+    int m_lastCardVoicePending[2] = {1, 1};
+    int m_lastCardMarkShown[2] = {};
+    plat::POINT m_lastCardPoint[2] = {};
 };

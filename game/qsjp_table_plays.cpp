@@ -1,0 +1,624 @@
+// CQsjpTableView: the own plays and passes, the other players' plays and passes arriving, the
+// own turn with its buttons, the turn clock with the time-out and auto-play moves, and clearing
+// the table between rounds.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/picture_entity.h"
+#include "engine_ui/control_depth.h"
+#include "engine_ui/picture_button.h"
+#include "engine_ui/picture_number.h"
+#include "framework/common_utils.h"
+#include "framework/game_app.h"
+#include "framework/game_frame.h"
+#include "engine/canvas_entity.h"
+#include "framework/player_records.h"
+#include "game/card_counter_panel.h"
+#include "game/qsjp_app.h"
+#include "game/qsjp_card_sprite.h"
+#include "game/qsjp_player_board.h"
+#include "game/qsjp_table_view.h"
+#include "game/table_links.h"
+#include "rules/cards.h"
+#include "rules/crt_random.h"
+#include "rules/game_state_holder.h"
+#include "rules/qsjp_table.h"
+
+namespace {
+
+constexpr int kMaxPlayIds = PLAY_MAX_CARDS;
+constexpr uint32_t kAutoLastHandMs = 400;
+constexpr uint32_t kAutoPassMs = 1000;
+
+int32_t WordOf(const uint8_t* body, size_t length, size_t index) {
+    int32_t value = 0;
+    if ((index + 1) * 4 <= length) std::memcpy(&value, body + index * 4, 4);
+    return value;
+}
+
+bool IsBombType(int32_t type) {
+    return type == CT_BOMB || type == CT_THREE_ACES;
+}
+
+}  // namespace
+
+CQsjpPlayerBoard* CQsjpTableView::QsjpBoardOfChair(int chair) {
+    if (!IsValidChair(chair)) return nullptr;
+    return dynamic_cast<CQsjpPlayerBoard*>(GetBoard(ChairToSeat(chair)));
+}
+
+bool CQsjpTableView::IsOwnTurn() {
+    CGameStateHolder* holder = GetHolder();
+    return !IsSpectator() && holder && holder->GetCurrentChair() == OwnChair();
+}
+
+// ---- Own plays and passes ----
+
+int CQsjpTableView::PlayRaised() {
+    if (IsSpectator() || !IsButtonShownAndEnabled(m_throwButton)) return 0;
+    int32_t ids[kMaxPlayIds];
+    const int n = GetRaisedCards(ids, kMaxPlayIds);
+    if (n == 0) return 0;
+    HidePlayButtons();
+    return ThrowSelected(ids, n);
+}
+
+int CQsjpTableView::ThrowSelected(const int32_t* cards, int n) {
+    int32_t hand[kCardSprites];
+    const int handCount = GetHandCards(hand, kCardSprites);
+    std::unique_ptr<CQsjpTable> rules = MakeTableViewRules();
+    PlayCandidates candidates;
+    if (!rules->FindPlaysEx(OwnChair(), cards, n, candidates, CT_MASK_SELECTION, handCount) ||
+        candidates.count <= 0)
+        return kGameDataFailed;
+    if (IsFreeLead())
+        rules->SelectBestCandidate(candidates);
+    else
+        rules->SelectCandidateBeating(RoundPlay(), candidates);
+    return SendOwnPlay(candidates.plays[0]);
+}
+
+int CQsjpTableView::SendPass() {
+    if (IsSpectator()) return 0;
+    HidePlayButtons();
+    LowerAll();
+    const PlayStateRecord* round = GetRoundPlay();
+    return SendPassRequest(round ? round->lastPlayChair : -1);
+}
+
+// ---- Plays and passes arriving ----
+
+void CQsjpTableView::OnCardsThrown(const PlayCardsRecord& received) {
+    const int chair = received.chair;
+    if (!IsValidChair(chair)) return;
+    PlayRecord play = received.play;
+    const int n = std::clamp(play.count, 0, kMaxPlayIds);
+    play.count = n;
+    // Runs show highest card first: order at level rank 0 with the suit under it.
+    if ((play.type == CT_STRAIGHT || play.type == CT_PAIR_STRAIGHT || play.type == CT_AIRPLANE) &&
+        m_sortMode != 4 && m_sortMode != 6) {
+        int32_t keys[kMaxPlayIds];
+        for (int i = 0; i < n; ++i) keys[i] = CardOrder(play.cards[i], 0) * 10 + CardSuit(play.cards[i]);
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (keys[j] > keys[i]) {
+                    std::swap(keys[i], keys[j]);
+                    std::swap(play.cards[i], play.cards[j]);
+                }
+    }
+    PlayStateRecord* round = GetRoundPlay();
+    const bool newRound = !round || round->lastPlayChair == -1;
+    const int32_t previousType = round ? round->lastPlay.type : 0;
+    const int32_t previousValue = round ? round->lastPlay.value : 0;
+    if (round) {
+        round->lastPlayChair = chair;
+        round->lastPlay = play;
+    }
+    HidePlayButtons();
+
+    const int seat = ChairToSeat(chair);
+    for (int i = 0; i < n; ++i) {
+        const int32_t id = play.cards[i];
+        if (id == -1) continue;
+        CCardSprite* card = FindSpriteOfChair(chair, id);
+        if (!card) continue;
+        card->m_cardId = id;
+        card->m_seatPosition = seat;
+        card->m_ownerChair = chair;
+        card->m_count = n;
+        card->m_index = i;
+        card->m_cardState = CARD_JUST_PLAYED;
+        card->Refresh();
+    }
+    UpdateHandCount(chair);
+
+    PlayCardsRecord record = received;
+    record.play = play;
+    if (!PlayVoicesMuted()) {
+        PlayTypeVoice(newRound ? 1 : 0, record);
+        if (ChairLevel(chair) < 3)
+            PlayTypeSound(chair, play.type, n);
+        else
+            PlayTypeAnimation(record);
+    }
+
+    if (chair == OwnChair() && !IsSpectator()) {
+        SortHand(m_sortMode);
+        CountTaskProgress(play, newRound, previousType, previousValue);
+    } else if (m_cardCounter) {
+        for (int i = 0; i < n; ++i) m_cardCounter->RemoveCard(play.cards[i]);
+        for (int i = 0; i < n; ++i) m_cardCounter->AddSeatCard(chair, play.cards[i]);
+        if (CanvasEntity* board = m_cardCounter->GetSeatBoard(chair); board && board->IsVisible())
+            m_cardCounter->DrawSeatBoard(chair);
+    }
+    PassTurnTo(received.nextChair, received.spare24[1]);
+}
+
+void CQsjpTableView::CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
+                                       int32_t previousValue) {
+    const int k = m_taskKind;
+    const int32_t type = play.type;
+    const bool bomb = type == CT_BOMB || type == CT_THREE_ACES;
+    const bool old = !newRound;
+    int gained = 0;
+    if (k == 6 && old && previousType == CT_STRAIGHT) ++gained;
+    if (k == 7 && old && previousType == CT_PAIR_STRAIGHT) ++gained;
+    if (type == CT_STRAIGHT && k == 1) ++gained;
+    if (type == CT_STRAIGHT && k == 9 && play.count > 7) ++gained;
+    if (bomb && k == 5) ++gained;
+    if (bomb && k == 18 && old && IsBombType(previousType)) ++gained;
+    if (type == CT_PAIR_STRAIGHT && k == 10 && play.count > 5) ++gained;
+    if (type == CT_SINGLE && k == 8) ++gained;
+    if (type == CT_SINGLE && k == 16 && old &&
+        (previousValue == 12 || previousValue == 25 || previousValue == 38))
+        ++gained;
+    if (gained == 0) return;
+    m_taskProgress += gained;
+    ShowTaskPanel();
+}
+
+void CQsjpTableView::PassTurnTo(int nextChair, int seconds) {
+    SetCurrentPlayer(nextChair, seconds);
+    BeginOwnTurn();
+    if (CPlayerBoard* board = IsValidChair(nextChair) ? GetBoard(ChairToSeat(nextChair)) : nullptr;
+        board && board->IsOffline()) {
+        EventRecord pause;
+        MakeEventRecord(&pause, GetId(), CMD_TURN_PAUSE, 0, 0);
+        ActionDelay(2 + uint32_t(CrtRand() & 1), &pause);
+    }
+}
+
+void CQsjpTableView::OnPlayerPass(const uint8_t* body, size_t length) {
+    if (!body || length < 9 * 4) return;
+    const int chair = WordOf(body, length, 2);
+    if (!IsValidChair(chair)) return;
+    CQsjpApp* app = GetQsjpApp();
+    if (!(app && app->GetRejectPassSound()))
+        PlayVoice(chair, (CrtRand() % 2 == 0) ? "不要" : "要不起");
+    HidePlayButtons();
+    ShowPassMark(chair, kPassMark, 0);
+    if (WordOf(body, length, 5)) {
+        if (PlayStateRecord* round = GetRoundPlay()) round->lastPlayChair = -1;
+        RetirePlayedCards(-1);
+    }
+    PassTurnTo(WordOf(body, length, 4), WordOf(body, length, 8));
+}
+
+plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int) {
+    CQsjpPlayerBoard* board = QsjpBoardOfChair(chair);
+    if (!board) return plat::POINT{};
+    plat::POINT p = board->GetWordPosition();
+    switch (ChairToSeat(chair)) {
+        case 0:
+            if (m_throwButton) p.y = int(m_throwButton->GetY()) - 50;
+            break;
+        case 1:
+            p.x += 50;
+            break;
+        case 2:
+            p.x -= 50;
+            break;
+        default:
+            break;
+    }
+    if (mark == kPassMark) board->ShowWord(m_largeLayout ? "放大版_不出" : "文字_不出", p.x, p.y);
+    return p;
+}
+
+// ---- The own turn ----
+
+void CQsjpTableView::BeginOwnTurn() {
+    if (!IsOwnTurn()) return;
+    FlashMainWindow();
+    const bool free = IsFreeLead();
+    if (m_throwButton) {
+        m_throwButton->EnableWithEvent(false);
+        ShowButton(m_throwButton, true);
+        m_throwButton->Invalidate();
+    }
+    if (m_hintButton) {
+        m_hintButton->EnableWithEvent(true);
+        m_hintButton->Invalidate();
+        ShowButton(m_hintButton, !free);
+    }
+    UpdateThrowButton();
+    if (free) {
+        RetirePlayedCards(-1);
+    } else {
+        int32_t hand[kCardSprites];
+        const int n = GetHandCards(hand, kCardSprites);
+        if (n > 0) {
+            PlayRecord found;
+            if (!FindPlayAbove(hand, n, nullptr, 0, RoundPlay(), &found, CT_MASK_SELECTION, 1)) {
+                BlinkPassHint();
+                EventRecord pass;
+                MakeEventRecord(&pass, GetId(), CMD_AUTO_PASS, 0, 0);
+                ActionDelay(kAutoPassMs, &pass);
+            }
+        }
+        m_hintRecord.Clear();
+        m_wholeGroupHint.Clear();
+    }
+    EventRecord last;
+    MakeEventRecord(&last, GetId(), CMD_AUTO_LAST_HAND, 0, 0);
+    ActionDelay(kAutoLastHandMs, &last);
+    PlacePlayButtons();
+}
+
+void CQsjpTableView::PlacePlayButtons() {
+    if (!m_cards[0] || !m_throwButton || !m_hintButton) return;
+    plat::RECT r{};
+    GetRect(&r);
+    const int centre = int(r.left + r.right) / 2;
+    const int y = int(r.bottom) -
+                  (GetIntSetting(CFG_APP_LAYOUT_19) + GetIntSetting(CFG_APP_LAYOUT_16) + 30) -
+                  int(m_hintButton->GetHeight()) / 2;
+    if (m_hintButton->IsVisible()) {
+        m_hintButton->MoveTo(centre - 50, y);
+        m_throwButton->MoveTo(centre + 50, y);
+    } else {
+        m_throwButton->MoveTo(centre, y);
+    }
+}
+
+void CQsjpTableView::HidePlayButtons() {
+    ShowButton(m_throwButton, false);
+    ShowButton(m_hintButton, false);
+}
+
+void CQsjpTableView::AutoPlayLastHand() {
+    int32_t hand[kCardSprites];
+    const int n = GetHandCards(hand, kCardSprites);
+    const bool free = IsFreeLead();
+    if (n <= 0 || (!free && n != 1)) return;
+    int32_t counts[16] = {};
+    CountRanks(hand, n, counts);
+    for (int32_t count : counts)
+        if (count >= 4) return;
+    std::unique_ptr<CQsjpTable> rules = MakeTableViewRules();
+    PlayCandidates candidates;
+    if (!rules->FindPlaysEx(OwnChair(), hand, n, candidates, CT_MASK_SELECTION, n) ||
+        candidates.count <= 0)
+        return;
+    if (n == 1 && !free && !rules->SelectCandidateBeating(RoundPlay(), candidates)) return;
+    CCardSprite* sprites[kCardSprites];
+    const int held = GetHandSprites(sprites, kCardSprites);
+    for (int i = 0; i < held; ++i) {
+        sprites[i]->Raise();
+        sprites[i]->Refresh();
+    }
+    if (m_throwButton) m_throwButton->EnableWithEvent(true);
+    PlayRaised();
+}
+
+// ---- Clock, time-out and auto-play ----
+
+void CQsjpTableView::OnClockTick() {
+    if (!m_clock) return;
+    const int value = m_clock->GetValue();
+    if (value > 0) {
+        m_timeoutTicks = 0;
+        m_clock->SetValue(value - 1);
+        m_clock->Invalidate();
+        if (m_autoPlay && !IsSpectator()) OnAutoPlayTick();
+    }
+    if (m_clock->GetValue() != 0) return;
+    if (m_timeoutTicks == 0) PlayForTimeout();
+    ++m_timeoutTicks;
+    if (m_timeoutTicks % 10 == 3) SendGameData(GD_TURN_TIMEOUT, 0, nullptr, 0);
+}
+
+void CQsjpTableView::OnAutoPlayTick() {
+    if (!IsOwnTurn()) return;
+    if (++m_autoPlayTicks < m_autoPlayDelay) return;
+    m_autoPlayTicks = 0;
+    PlayForTimeout();
+}
+
+void CQsjpTableView::PlayForTimeout() {
+    if (!IsOwnTurn() || !m_throwButton || !m_throwButton->IsVisible()) return;
+    if (IsFreeLead()) {
+        LowerAll();
+        if (NextChairHasOneCard()) {
+            RaiseHighestCard();
+        } else {
+            RaiseSmallestCard();
+            UpdateThrowButton();
+            PlayRaised();
+        }
+    } else {
+        LowerAll();
+        m_hintRecord.Clear();
+        m_wholeGroupHint.Clear();
+        ChooseAutoPlay();
+        if (CountRaised() > 0)
+            PlayRaised();
+        else
+            SendPass();
+    }
+    if (!m_autoPlay) ToggleAutoPlay();
+}
+
+// The own hand's sprite of the card at the end of the highest-first order.
+CCardSprite* CQsjpTableView::OwnCardAtEnd(bool highest) {
+    int32_t hand[kCardSprites];
+    const int n = GetHandCards(hand, kCardSprites);
+    if (n <= 0) return nullptr;
+    SortCardIds(hand, n);
+    const int32_t id = highest ? hand[0] : hand[n - 1];
+    for (int i = 0; i < kCardSprites; ++i) {
+        CCardSprite* card = m_cards[i];
+        if (card && card->m_cardId == id && IsOwnHandCard(card)) return card;
+    }
+    return nullptr;
+}
+
+void CQsjpTableView::RaiseHighestCard() {
+    if (CCardSprite* card = OwnCardAtEnd(true)) {
+        card->Raise();
+        card->Refresh();
+    }
+    UpdateThrowButton();
+    PlayRaised();
+}
+
+void CQsjpTableView::RaiseSmallestCard() {
+    if (CCardSprite* card = OwnCardAtEnd(false)) {
+        card->Raise();
+        card->Refresh();
+    }
+}
+
+// ---- Between rounds ----
+
+void CQsjpTableView::InitTable() {
+    m_dealing = 0;
+    m_lastViewWidth = m_lastViewHeight = 0;
+    m_chairCount = 3;
+    m_boardCount = 3;
+    m_dragAnchor = -1;
+    m_tableWord = m_raisedCount = m_lastSortButton = 0;
+    m_autoPlayOffTime = 0;
+    for (int& count : m_bombCounts) count = 0;
+    m_hintRecord.Clear();
+    m_wholeGroupHint.Clear();
+    for (int i = 0; i < kCardSprites; ++i) {
+        CCardSprite* card = m_cards[i];
+        if (!card) continue;
+        card->Reset();
+        card->m_index = i;
+        card->Refresh();
+    }
+    for (CPlayerBoard* board : m_boards)
+        if (board) board->ResetForGame();
+    ClearRound();
+    if (!(m_clockRepeat == ActionHandle{})) StopAction(m_clockRepeat);
+    m_clockRepeat = ActionHandle{};
+    m_watchedHand = 0;
+    for (int side = 0; side < 2; ++side) {
+        m_lastCardState[side] = 1;
+        m_lastCardAlert[side] = 0;
+        m_lastCardVoicePending[side] = 1;
+        m_lastCardMarkShown[side] = 0;
+        if (m_lastCardMarks[side]) m_lastCardMarks[side]->Hide();
+    }
+}
+
+void CQsjpTableView::ClearRound() {
+    for (int chair = 0; chair < kSeats; ++chair)
+        if (SeatStateRecord* record = GetChairStateRecord(chair)) record->handCount = 0;
+    if (PlayStateRecord* round = GetRoundPlay()) {
+        round->lastPlayChair = -1;
+        round->levelRank = 1;
+    }
+}
+
+void CQsjpTableView::ResetTable() {
+    for (int i = 0; i < kCardSprites; ++i) {
+        auto* card = dynamic_cast<CQsjpCardSprite*>(m_cards[i]);
+        if (!card) continue;
+        card->m_arrangeGroup = 0;
+        card->m_cardState = CARD_CLEARED;
+        card->Refresh();
+    }
+    for (CPlayerBoard* board : m_boards) {
+        if (!board) continue;
+        board->HideStatusPicture();
+        board->ResetForGame();
+    }
+    ShowButton(m_resultBox, false);
+    ShowButton(m_gameInfoBox, false);
+    HidePlayButtons();
+    ShowSortButtons(0);
+    if (CGameFrame* scene = GetMainScene()) {
+        scene->HideMatchWaitWidgets();
+        scene->HideMatchResult();
+    }
+    if (m_cardCounter) {
+        m_cardCounter->Reset();
+        m_cardCounter->Redraw();
+        m_cardCounter->Hide();
+    }
+    m_arranged = 0;
+    m_dealtAces = 0;
+}
+
+// ---- Voices ----
+
+bool CQsjpTableView::PlayVoicesMuted() {
+    CQsjpApp* app = GetQsjpApp();
+    return app && app->GetUnlikeTip();
+}
+
+int CQsjpTableView::ChairLevel(int chair) {
+    const PlayerRecord* seat = IsValidChair(chair) ? TableSeat(chair) : nullptr;
+    return seat ? seat->levelId : 0;
+}
+
+void CQsjpTableView::PlayVoice(int chair, const char* phrase) {
+    const PlayerRecord* seat = IsValidChair(chair) ? TableSeat(chair) : nullptr;
+    const std::string name = std::string(seat && seat->gender ? "woman-" : "man-") + phrase;
+    PlaySoundEffect(name.c_str(), 1, nullptr);
+}
+
+void CQsjpTableView::PlayTypeVoice(int newRound, const PlayCardsRecord& record) {
+    const int chair = record.chair;
+    if (chair < 0 || chair > 2) return;
+    static const char* const kRankNames[] = {"",  "2", "3", "4", "5", "6",      "7",   "8",
+                                             "9", "10", "j", "q", "k", "a", "Joke_s", "Joke"};
+    const PlayRecord& play = record.play;
+    const int32_t first = play.count > 0 ? play.cards[0] : -1;
+    const char* phrase = nullptr;
+    std::string twice;
+    switch (play.type) {
+        case CT_SINGLE:
+        case CT_PAIR: {
+            if (first < 0 || first > 51) return;
+            const int rank = CardRank(first);
+            if (rank < 1 || rank > 15) return;
+            phrase = kRankNames[rank];
+            if (play.count == 2) {
+                twice = std::string(phrase) + phrase;
+                phrase = twice.c_str();
+            }
+            break;
+        }
+        case CT_THREE_WITH_ONE:
+        case CT_THREE_WITH_TWO:
+        case CT_STRAIGHT:
+        case CT_PAIR_STRAIGHT:
+        case CT_AIRPLANE_WITH_WINGS:
+            if (!newRound) {
+                phrase = CrtRand() % 2 == 0 ? "压你" : "大你";
+            } else {
+                phrase = play.type == CT_THREE_WITH_ONE   ? "D31"
+                         : play.type == CT_THREE_WITH_TWO ? "三带二"
+                         : play.type == CT_STRAIGHT       ? "顺子"
+                         : play.type == CT_PAIR_STRAIGHT  ? "连对"
+                                                          : "飞机带翅膀";
+            }
+            break;
+        case CT_BOMB:
+        case CT_THREE_ACES:
+            phrase = "炸弹";
+            break;
+        default:
+            PlaySoundEffect("Snd_Throw", 1, nullptr);
+            return;
+    }
+    PlayVoice(chair, phrase);
+}
+
+void CQsjpTableView::PlayTypeSound(int, int32_t type, int) {
+    PlaySoundEffect(type == CT_BOMB ? "Snd_Bomb" : "Snd_Throw", 1, nullptr);
+}
+
+void CQsjpTableView::PlayTypeAnimation(const PlayCardsRecord& record) {
+    const int chair = record.chair;
+    if (chair < 0 || chair > 2) return;
+    CQsjpPlayerBoard* board = QsjpBoardOfChair(chair);
+    const int32_t type = record.play.type;
+    if (type == CT_STRAIGHT) {
+        if (board) {
+            const plat::POINT p = board->GetStraightPosition();
+            board->ShowWord("sunzi", p.x, p.y);
+        }
+    } else if (type == CT_AIRPLANE || type == CT_AIRPLANE_WITH_WINGS) {
+        if (board) {
+            plat::POINT from{}, to{};
+            board->GetPlanePath(&from, &to);
+            board->FlyEffect("feiji", from.x, from.y, to.x, to.y);
+        }
+        PlaySoundEffect("Snd_feiji", 1, nullptr);
+    } else if (type == CT_BOMB) {
+        if (board) {
+            const plat::POINT p = board->GetBombPosition();
+            board->ShowWord("bomb", p.x, p.y);
+        }
+        PlaySoundEffect("Snd_Bomb", 1, nullptr);
+    } else {
+        PlaySoundEffect("Snd_Throw", 1, nullptr);
+    }
+}
+
+// ---- Hand counts and the last-card alerts ----
+
+void CQsjpTableView::PlaceCountNumber(int chair, int count) {
+    if (!IsValidChair(chair)) return;
+    const int seat = ChairToSeat(chair);
+    CPlayerBoard* board = GetBoard(seat);
+    if ((seat != 1 && seat != 2) || !board) return;
+    const int held = CountCards(chair, CARD_IN_HAND);
+    CCardSprite* reference = FindSpriteAt(chair, seat == 1 ? 0 : count - 1);
+    if (!reference) return;
+    EntityBase* body = reference->GetBody();
+    const int x = int(reference->GetX());
+    const int y = int(reference->GetY()) + (body ? int(body->GetWidth()) / 2 : 0) +
+                  board->GetRestCardsHeight() / 2 + 5;
+    const int side = seat - 1;
+    if (held == 1) {
+        if (m_lastCardState[side] == 1) m_lastCardState[side] = 2;
+        m_lastCardPoint[side] = plat::POINT{int(reference->GetX()), int(reference->GetY())};
+        if (m_lastCardAlert[side]) {
+            m_lastCardMarkShown[side] = 1;
+            if (side == 0)
+                ShowLastCardMarkLeft();
+            else
+                ShowLastCardMarkRight();
+            if (m_lastCardVoicePending[side]) {
+                PlaySoundEffect("alertOnlyOne", 1, nullptr);
+                PlayVoice(chair, CrtRand() % 2 == 0 ? "我就剩一张牌了" : "报单报单了");
+                m_lastCardVoicePending[side] = 0;
+            }
+        }
+    } else {
+        m_lastCardMarkShown[side] = 0;
+        m_lastCardState[side] = 1;
+    }
+    board->MoveRestCards(x, y);
+}
+
+void CQsjpTableView::ShowLastCardMark(int side) {
+    EntityBase*& mark = m_lastCardMarks[side];
+    if (!mark) {
+        PictureView view;
+        GetRes(&view, "报单", 0);
+        mark = CreatePicture(&view);
+        if (!mark) return;
+        mark->SetTopmost();
+        SetDepth(mark, 52000);
+    }
+    mark->MoveTo(m_lastCardPoint[side].x, m_lastCardPoint[side].y + 50);
+    ActionAnimate(mark, 0, -1, 0, 0, nullptr);
+    mark->Show();
+    mark->Invalidate();
+}
+
+void CQsjpTableView::ShowLastCardMarkLeft() {
+    ShowLastCardMark(0);
+}
+
+void CQsjpTableView::ShowLastCardMarkRight() {
+    ShowLastCardMark(1);
+}

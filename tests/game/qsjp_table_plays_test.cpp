@@ -1,0 +1,322 @@
+// The game's table view in play: the own play's request, plays and passes arriving, the pass
+// that ends a round, the clock's time-out play and messages, the last hand going out by itself,
+// and the voices, sounds and last-card alerts of the plays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_ui/picture_number.h"
+#include "game/card_counter_panel.h"
+#include "game/qsjp_card_sprite.h"
+#include "rules/crt_random.h"
+#include "tests/game/qsjp_view_fixture.h"
+
+namespace {
+
+// Stock card ids: id % 13 + 1 is the rank (1 the 2, 2 the 3, ... 9 the 10, 13 the A); id / 13
+// the suit.
+constexpr int kTen = 8, kTenOther = 21, kAce = 12;
+
+// Random numbers in the order the test gives them.
+class ScriptedRand : public RandSource {
+public:
+    explicit ScriptedRand(std::vector<int32_t> values) : m_values(std::move(values)) {}
+    void Seed(uint32_t) override {}
+    int32_t Next() override {
+        const int32_t v = m_values.empty() ? 0 : m_values[m_next % m_values.size()];
+        ++m_next;
+        return v;
+    }
+
+private:
+    std::vector<int32_t> m_values;
+    size_t m_next = 0;
+};
+
+class QsjpPlaysTest : public QsjpViewTest {
+protected:
+    void SetUp() override {
+        MakeQsjpView();
+        m_qsjp->InitTable();
+        Holder().SetStateFlags(0x101);
+    }
+    void TearDown() override { SetRandSource(nullptr); }
+
+    CQsjpGameStateHolder& Holder() {
+        return *dynamic_cast<CQsjpGameStateHolder*>(m_game.GetGameStateHolder());
+    }
+    PlayStateRecord& Round() { return Holder().GetStateRecord().play; }
+
+    // Sprites from `first` on take the chair's hand, in order.
+    void Deal(int chair, const std::vector<int>& ids, int first) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            CCardSprite* card = m_qsjp->GetCardSprite(first + int(i));
+            card->Reset();
+            card->m_cardId = ids[i];
+            card->m_ownerChair = chair;
+            card->m_seatPosition = m_qsjp->ChairToSeat(chair);
+            card->m_cardState = CARD_IN_HAND;
+            card->m_index = int(i);
+            card->m_count = int(ids.size());
+            card->m_faceUp = chair == 0;
+            card->m_raised = false;
+            card->Refresh();
+        }
+    }
+    // The own hand from sprite 0, chair 1's cards from sprite 20, chair 2's from sprite 40.
+    void DealTable(const std::vector<int>& own, const std::vector<int>& left = {40},
+                   const std::vector<int>& right = {41, 42}) {
+        Deal(0, own, 0);
+        Deal(1, right, 20);
+        Deal(2, left, 40);
+    }
+    void OwnTurn() { Holder().SetCurrentChair(0); }
+    PlayCardsRecord Play(int chair, int next, std::vector<int32_t> ids, int32_t type,
+                         int32_t value = 0) {
+        PlayCardsRecord r;
+        r.chair = chair;
+        r.nextChair = next;
+        r.spare24[1] = 15;
+        r.play.type = type;
+        r.play.value = value;
+        r.play.count = int32_t(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) r.play.cards[i] = ids[i];
+        return r;
+    }
+    void Pass(int chair, int next, int roundOver) {
+        int32_t body[9] = {};
+        body[2] = chair;
+        body[4] = next;
+        body[5] = roundOver;
+        body[8] = 15;
+        m_qsjp->OnPlayerPass(reinterpret_cast<const uint8_t*>(body), sizeof body);
+    }
+    std::vector<int32_t> GameMessages() {
+        std::vector<int32_t> codes;
+        for (const SentRequest& r : Sent())
+            if (r.code == REQ_GAME_DATA) codes.push_back(r.Word(8));
+        return codes;
+    }
+    std::vector<std::string> Played() { return m_qsjp->played; }
+};
+
+TEST_F(QsjpPlaysTest, OwnPlaySendsItsThrowRecord) {
+    DealTable({1, 3, 5});
+    OwnTurn();
+    m_qsjp->BeginOwnTurn();
+    m_qsjp->GetCardSprite(1)->Raise();
+    m_qsjp->GetThrowButton()->EnableWithEvent(true);
+    Sent().clear();
+    m_qsjp->PlayRaised();
+    ASSERT_EQ(Sent().size(), 1u);
+    const SentRequest& r = Sent()[0];
+    EXPECT_EQ(r.code, REQ_THROW_CARDS);
+    ASSERT_GE(r.body.size(), 68u);
+    EXPECT_EQ(r.Word(0), 1000);                        // own user
+    EXPECT_EQ(r.Word(12), 0);                          // own chair
+    EXPECT_EQ(r.Word(20), m_qsjp->GetNextChair(0));    // the next chair
+    EXPECT_EQ(r.Word(48), CT_SINGLE);
+    EXPECT_EQ(r.Word(60), 1);
+    EXPECT_EQ(r.Word(64), 3);
+    EXPECT_FALSE(m_qsjp->GetThrowButton()->IsVisible());
+
+    // Cards that form no play send nothing.
+    Sent().clear();
+    const int32_t mixed[] = {1, 3};
+    EXPECT_EQ(m_qsjp->ThrowSelected(mixed, 2), kGameDataFailed);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(QsjpPlaysTest, ArrivingRunIsShownHighestFirstAndLeavesTheCounter) {
+    DealTable({0, 13});
+    m_qsjp->CreateCardCounter();
+    CCardCounterPanel* counter = m_qsjp->GetCardCounter();
+    ASSERT_NE(counter, nullptr);
+    for (int id : {3, 4, 5, 6, 7}) counter->AddCard(id);
+    const int before = counter->GetCount();
+    // A straight 4-8 of the right seat arriving out of order.
+    Deal(1, {5, 3, 7, 4, 6}, 20);
+    m_qsjp->OnCardsThrown(Play(1, 2, {5, 3, 7, 4, 6}, CT_STRAIGHT));
+    std::vector<int> shown(5, -1);
+    for (int i = 20; i < 25; ++i) {
+        CCardSprite* card = m_qsjp->GetCardSprite(i);
+        EXPECT_EQ(card->m_cardState, CARD_JUST_PLAYED);
+        ASSERT_GE(card->m_index, 0);
+        ASSERT_LT(card->m_index, 5);
+        shown[card->m_index] = card->m_cardId;
+    }
+    EXPECT_EQ(shown, (std::vector<int>{7, 6, 5, 4, 3}));
+    EXPECT_EQ(Round().lastPlayChair, 1);
+    EXPECT_EQ(Round().lastPlay.cards[0], 7);
+    EXPECT_EQ(counter->GetCount(), before - 5);
+    EXPECT_EQ(counter->GetSeatCards(1)[0], 7);
+    EXPECT_EQ(Holder().GetCurrentChair(), 2);
+}
+
+TEST_F(QsjpPlaysTest, PassEndingTheRoundGivesTheNextPlayerAFreeLead) {
+    DealTable({1, 3, 5});
+    Deal(2, {9}, 40);
+    m_qsjp->OnCardsThrown(Play(2, 1, {9}, CT_SINGLE, 9));
+    Pass(1, 0, 0);
+    EXPECT_EQ(Round().lastPlayChair, 2);
+    EXPECT_TRUE(m_qsjp->GetHintButton()->IsVisible());  // the own turn against the play
+    Pass(0, 2, 0);
+    Pass(1, 2, 1);
+    EXPECT_EQ(Round().lastPlayChair, -1);
+    EXPECT_EQ(m_qsjp->GetCardSprite(40)->m_cardState, CARD_PLAYED_BEFORE);
+    // Round over, then the own free lead: no hint button.
+    Round().lastPlayChair = 1;
+    Pass(2, 0, 1);
+    EXPECT_EQ(Round().lastPlayChair, -1);
+    EXPECT_EQ(Holder().GetCurrentChair(), 0);
+    EXPECT_TRUE(m_qsjp->GetThrowButton()->IsVisible());
+    EXPECT_FALSE(m_qsjp->GetHintButton()->IsVisible());
+}
+
+TEST_F(QsjpPlaysTest, ClockAtZeroPlaysOnceThenSendsTheTimeoutOnTheThirdAndThirteenthTick) {
+    DealTable({1, 3, 5}, {40, 41}, {42, 43});
+    OwnTurn();
+    m_qsjp->SetCurrentPlayer(0, 1);
+    m_qsjp->BeginOwnTurn();
+    Sent().clear();
+    std::vector<int> timeouts, throws;
+    for (int tick = 1; tick <= 14; ++tick) {
+        Command(CMD_CLOCK_TICK);
+        for (const SentRequest& r : Sent()) {
+            if (r.code == REQ_THROW_CARDS) throws.push_back(tick);
+            if (r.code == REQ_GAME_DATA && r.Word(8) == GD_TURN_TIMEOUT) timeouts.push_back(tick);
+        }
+        if (tick == 1) {
+            // The tick that brings the clock to 0 plays the smallest and asks for auto-play.
+            ASSERT_FALSE(Sent().empty());
+            EXPECT_EQ(Sent()[0].Word(64), 1);
+            std::vector<int32_t> messages = GameMessages();
+            EXPECT_NE(std::find(messages.begin(), messages.end(), GD_AUTO_PLAY_ON),
+                      messages.end());
+        }
+        Sent().clear();
+    }
+    EXPECT_EQ(throws, std::vector<int>{1});
+    EXPECT_EQ(timeouts, (std::vector<int>{3, 13}));
+}
+
+TEST_F(QsjpPlaysTest, TimeoutLeadAgainstAPlayerOnOneCardThrowsTheHighestSingle) {
+    DealTable({1, 3, 12}, {42}, {40, 41});  // the next chair holds one card
+    ASSERT_EQ(m_qsjp->GetNextChair(0), 2);
+    OwnTurn();
+    m_qsjp->SetCurrentPlayer(0, 0);
+    m_qsjp->BeginOwnTurn();
+    Sent().clear();
+    m_qsjp->PlayForTimeout();
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Sent()[0].code, REQ_THROW_CARDS);
+    EXPECT_EQ(Sent()[0].Word(64), kAce);
+}
+
+TEST_F(QsjpPlaysTest, LastHandGoesOutByItselfUnlessItHoldsFourOfAKind) {
+    const struct {
+        std::vector<int> hand;
+        bool roundPlay;  // a single 3 of the left seat to beat
+        bool thrown;
+    } cases[] = {
+        {{kAce}, true, true},                  // one card that beats the round
+        {{1}, true, false},                    // one card that does not
+        {{3, 16}, false, true},                // a pair on a free lead
+        {{3, 16, 29, 42}, false, false},       // four of a kind never
+        {{1, 3}, false, false},                // two plays
+    };
+    for (const auto& c : cases) {
+        m_qsjp->InitTable();
+        DealTable(c.hand);
+        if (c.roundPlay) {
+            Round().lastPlayChair = 2;
+            Round().lastPlay.type = CT_SINGLE;
+            Round().lastPlay.count = 1;
+            Round().lastPlay.cards[0] = 2;
+            Round().lastPlay.value = 2;
+        }
+        OwnTurn();
+        m_qsjp->BeginOwnTurn();
+        Sent().clear();
+        Command(CMD_AUTO_LAST_HAND);
+        bool thrown = false;
+        for (const SentRequest& r : Sent()) thrown |= r.code == REQ_THROW_CARDS;
+        EXPECT_EQ(thrown, c.thrown) << c.hand.size() << " cards, first " << c.hand[0];
+    }
+}
+
+TEST_F(QsjpPlaysTest, PlayVoicesFollowTheTypeTheRoundAndTheSex) {
+    m_game.GetPlayerTable().seats[1].gender = 1;
+    ScriptedRand rand({0, 1});
+    SetRandSource(&rand);
+    const struct {
+        int chair;
+        bool newRound;
+        std::vector<int32_t> ids;
+        int32_t type;
+        std::string voice;
+    } cases[] = {
+        {1, true, {kTen, kTenOther}, CT_PAIR, "woman-1010"},
+        {0, false, {kAce}, CT_SINGLE, "man-a"},
+        {0, true, {3, 4, 5, 6, 7}, CT_STRAIGHT, "man-顺子"},
+        {0, false, {4, 5, 6, 7, 8}, CT_STRAIGHT, "man-压你"},  // rand 0: even
+        {0, false, {4, 5, 6, 7, 8}, CT_STRAIGHT, "man-大你"},  // rand 1: odd
+        {1, true, {3, 16, 29, 42}, CT_BOMB, "woman-炸弹"},
+        {0, true, {3, 16, 29, 4, 17, 30}, CT_AIRPLANE, "Snd_Throw"},
+    };
+    for (const auto& c : cases) {
+        m_qsjp->played.clear();
+        m_qsjp->PlayTypeVoice(c.newRound ? 1 : 0, Play(c.chair, 0, c.ids, c.type));
+        EXPECT_EQ(Played(), std::vector<std::string>{c.voice + "*1"}) << c.voice;
+    }
+    m_qsjp->played.clear();
+    m_qsjp->PlayTypeVoice(1, Play(3, 0, {kAce}, CT_SINGLE));  // no such chair
+    EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(QsjpPlaysTest, ArrivingPlaysSoundOrAnimateByLevelUnlessSwitchedOff) {
+    DealTable({0, 13});
+    Deal(1, {3, 16, 29, 42, 9}, 20);
+    m_qsjp->OnCardsThrown(Play(1, 2, {3, 16, 29, 42}, CT_BOMB));
+    EXPECT_EQ(Played(), (std::vector<std::string>{"man-炸弹*1", "Snd_Bomb*1"}));
+
+    m_game.GetPlayerTable().seats[2].levelId = 3;
+    Deal(2, {4, 5, 6, 7, 8, 10}, 40);
+    m_qsjp->played.clear();
+    m_qsjp->OnCardsThrown(Play(2, 0, {4, 5, 6, 7, 8}, CT_STRAIGHT));
+    // Level 3 and up: the straight's word instead of the throw sound.
+    ASSERT_EQ(Played().size(), 1u);
+    EXPECT_TRUE(Played()[0] == "man-压你*1" || Played()[0] == "man-大你*1") << Played()[0];
+
+    m_game.SetGameSettings(1, 0, 0, 0, 1);  // "屏蔽出牌时牌型声音动画"
+    m_qsjp->played.clear();
+    Deal(1, {11}, 30);
+    m_qsjp->OnCardsThrown(Play(1, 2, {11}, CT_SINGLE));
+    EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(QsjpPlaysTest, SideSeatsLastCardVoicePlaysOncePerRound) {
+    ScriptedRand rand({1});
+    SetRandSource(&rand);
+    m_qsjp->EnableLastCardAlerts();
+    Deal(1, {3, 4}, 20);
+    m_qsjp->PlaceCountNumber(1, 2);
+    EXPECT_TRUE(Played().empty());
+    Deal(1, {3}, 20);
+    m_qsjp->GetCardSprite(21)->Reset();
+    m_qsjp->PlaceCountNumber(1, 1);
+    EXPECT_EQ(Played(), (std::vector<std::string>{"alertOnlyOne*1", "man-报单报单了*1"}));
+    // Back to two and down to one again: the mark shows, the voice does not repeat.
+    Deal(1, {3, 4}, 20);
+    m_qsjp->PlaceCountNumber(1, 2);
+    Deal(1, {3}, 20);
+    m_qsjp->GetCardSprite(21)->Reset();
+    m_qsjp->PlaceCountNumber(1, 1);
+    EXPECT_EQ(Played().size(), 2u);
+    EntityBase* mark = m_qsjp->GetLastCardMark(0);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->IsVisible());
+}
+
+}  // namespace

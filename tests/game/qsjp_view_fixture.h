@@ -1,0 +1,128 @@
+// The game's table view over the card view's fixture: the game's application with a recording
+// request sender, a music module that plays nothing and a view that records its sounds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/music_module.h"
+#include "engine_ui/picture_button.h"
+#include "game/qsjp_app.h"
+#include "game/qsjp_game_client.h"
+#include "game/qsjp_table_view.h"
+#include "tests/game/card_table_fixture.h"
+
+namespace {
+
+class RecordingQsjpClient : public CQsjpGameClient {
+public:
+    int SendRequest(std::string& text, int32_t code, const void* data, int32_t length,
+                    int32_t& result, std::vector<uint8_t>*, int) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        sent.push_back({code, std::vector<uint8_t>(bytes, bytes + length)});
+        result = 0;
+        text.clear();
+        return 1;
+    }
+    std::vector<SentRequest> sent;
+};
+
+// The game's application with a recording request sender, seated as the test says.
+class QsjpViewApp : public CQsjpApp {
+public:
+    CGameServerClient* GetGameClient() override { return &qsjpClient; }
+    void SetSeat(int chair, int32_t userId, int lookOn = 0) {
+        m_chairNo = chair;
+        m_commandLine.userId = userId;
+        m_commandLine.lookOn = lookOn;
+    }
+    void SetExtraOptions(int options) { m_extraOptions = options; }
+    void SetSound(int soundEffect, int music) { SetGameSettings(soundEffect, music, 0, 0, 0); }
+    void ShowMessageBox2(const std::string& text, int, int style,
+                         const std::string& face) override {
+        boxes.push_back(text + "|" + std::to_string(style) + "|" + face);
+    }
+    RecordingQsjpClient qsjpClient;
+    std::vector<std::string> boxes;
+};
+
+// A music module that plays nothing and tells which channel plays.
+class FakeMusic : public MusicModule {
+public:
+    uint32_t IsPlaying(uint32_t channel) override { return channel == playing ? 1 : 0; }
+    uint32_t playing = 99;
+};
+
+class TestQsjpView : public CQsjpTableView {
+public:
+    MusicModule* GetMusicModule() const override { return music; }
+    int PlaySoundEffect(const char* name, int count, const EventRecord*) override {
+        played.push_back(std::string(name) + "*" + std::to_string(count));
+        return 7;
+    }
+    int StopSound(int channel) override {
+        stopped.push_back(channel);
+        return 1;
+    }
+    void SwitchRoom(int32_t id) override { switchedTo.push_back(id); }
+    void CloseMainWindow() override { ++closes; }
+    int closes = 0;
+    MusicModule* music = nullptr;
+    std::vector<std::string> played;
+    std::vector<int> stopped;
+    std::vector<int32_t> switchedTo;
+};
+
+class QsjpViewTest : public CardTableTest {
+protected:
+    QsjpViewTest() {
+        const struct {
+            const char* name;
+            int w, h, frames;
+        } art[] = {
+            {"btnReMaind", 76, 36, 4},
+            {"理牌", 50, 24, 4},
+            {"理牌无效", 50, 24, 4},
+            {"恢复", 50, 24, 4},
+            {"语音", 50, 24, 4},
+            {"自动设银", 80, 28, 4},
+            {"分享按钮", 70, 28, 4},
+            {"兑换活动按钮", 90, 40, 4},
+            {"btn_Cardmaster", 60, 26, 4},
+            {"slogan", 200, 30, 1},
+            {"bit_gamesetboard", 250, 230, 1},
+            {"bit_cardmaster", 300, 170, 1},
+        };
+        for (const auto& a : art) AddPicture(a.name, Animated(Strip(a.w, a.h, a.frames)));
+        // This fixture's application is the current one: it gets the seats the card view's
+        // fixture gave its own.
+        m_game.SetSeat(0, 1000);
+        m_game.GetPlayerTable() = CardTableTest::m_game.GetPlayerTable();
+    }
+
+    void MakeQsjpView(int width = 1280, int height = 760) {
+        m_qsjp = new TestQsjpView;
+        m_qsjp->music = &m_music;
+        m_qsjp->SetName(kTableViewName);
+        m_objects->AddObject(m_qsjp, nullptr);
+        const plat::RECT r{0, 0, width, height};
+        m_qsjp->SetRect(&r);
+    }
+    int Command(int32_t code, intptr_t p1 = 0, intptr_t p2 = 0) {
+        EventRecord e;
+        MakeEventRecord(&e, m_qsjp->GetId(), code, p1, p2);
+        return m_qsjp->OnEvent(&e);
+    }
+    PictureButton* Button(const char* name) {
+        return dynamic_cast<PictureButton*>(m_qsjp->FindObject(name));
+    }
+    std::vector<SentRequest>& Sent() { return m_game.qsjpClient.sent; }
+
+    QsjpViewApp m_game;
+    FakeMusic m_music;
+    TestQsjpView* m_qsjp = nullptr;
+};
+
+}  // namespace
