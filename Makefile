@@ -39,5 +39,9 @@ test-fuzz: build-fuzz/build.ninja
 
 test: test-plain test-sanitize test-fuzz
 
+# Plays on this desktop: server, hall and client on loopback, with a fresh key table.
+play: build
+	scripts/play build
+
 clean:
 	rm -rf build build-asan build-fuzz
