@@ -1,6 +1,9 @@
 // The installed makers of the scene's boxes, splitter and replay boards.
 #include "framework/scene_makers.h"
 
+#include "engine/engine_object.h"
+#include "framework/advert_web_window.h"
+
 namespace {
 
 std::unique_ptr<SceneBoxMaker>& BoxMaker() {
@@ -16,15 +19,10 @@ std::unique_ptr<ReplayBoardMaker>& BoardMaker() {
     return maker;
 }
 
-AdvertBarStarter g_advertStarter = nullptr;
-
 }  // namespace
 
-void InstallAdvertBarStarter(AdvertBarStarter starter) {
-    g_advertStarter = starter;
-}
 void StartAdvertBar(EngineObject* advertBar) {
-    if (g_advertStarter && advertBar) g_advertStarter(advertBar);
+    if (auto* advert = dynamic_cast<CAdvertWebWindow*>(advertBar)) advert->NavigateAdvert();
 }
 
 void InstallSceneBoxMaker(std::unique_ptr<SceneBoxMaker> maker) { BoxMaker() = std::move(maker); }

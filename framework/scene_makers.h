@@ -77,9 +77,7 @@ public:
 
 // Each replaces the maker before it; null removes it.
 // The side panel's advert bar gets its start call from the main window once the scene is laid
-// out; the side panel installs what that call does (nothing without it).
-using AdvertBarStarter = void (*)(EngineObject* advertBar);
-void InstallAdvertBarStarter(AdvertBarStarter starter);
+// out, through the bar's CAdvertWebWindow interface (nothing for another object or none).
 void StartAdvertBar(EngineObject* advertBar);
 
 void InstallSceneBoxMaker(std::unique_ptr<SceneBoxMaker> maker);

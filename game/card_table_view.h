@@ -342,8 +342,9 @@ protected:
     int SendTableOptionRequest(int kind, int value);
     // The play types the hint button searches (every type of the card layer here).
     virtual int32_t HintTypeMask() { return kPlayTypeMask; }
-    // The replay board's recording while one is kept; none in the card layer.
-    virtual ReplayRecorder* GetRecorder() { return nullptr; }
+    // The replay board's recording: the board itself when it records (the services' board
+    // does), none without a board.
+    virtual ReplayRecorder* GetRecorder() { return dynamic_cast<ReplayRecorder*>(GetReplayBoard()); }
     // The match's kind ("定局淘汰" and others) and its description for the match info box;
     // empty where the application keeps none.
     virtual std::string MatchKindText() { return std::string(); }

@@ -12,6 +12,9 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "rules/table_records.h"
+#include "services/replay_board.h"
+#include "side_panel/scene_box_maker.h"
+#include "side_panel/splitter_maker.h"
 
 namespace {
 
@@ -43,6 +46,11 @@ CQsjpApp::CQsjpApp()
 // ---- Start-up and shut-down ----
 
 bool CQsjpApp::InitInstance() {
+    // The scene's message boxes, splitter and replay boards are the side panel's and the
+    // services' own; they are known before the first window exists.
+    InstallSceneBoxes();
+    InstallSceneSplitter();
+    InstallReplayBoards();
     RegisterReplayType();
     LoadGameSettings();
     CheckReplayCommandLine();

@@ -11,6 +11,7 @@
 #include "engine_ui/picture_button.h"
 #include "framework/advert_web_window.h"
 #include "framework/scene_commands.h"
+#include "framework/scene_makers.h"
 #include "framework/url_open_job.h"
 #include "platform/shell.h"
 #include "tests/framework/scene_fixture.h"
@@ -61,9 +62,9 @@ TEST_F(GameFrameTest, ScenePositionsAreTheChildrensRectangles) {
 }
 
 // The advert bar's page as the scene sees it: whether it shows, and the calls it gets.
-class AdvertPage : public EntityBase, public CAdvertWebWindow {
+class AdvertPage : public EngineObject, public CAdvertWebWindow {
 public:
-    void NavigateAdvert() override {}
+    void NavigateAdvert() override { calls.push_back("navigate"); }
     int IsAdvertShown() override { return shown; }
     void HideWebView() override { calls.push_back("hide"); }
     void ShowWebView() override { calls.push_back("show"); }
@@ -81,6 +82,13 @@ TEST_F(GameFrameTest, TheAdvertPageIsHiddenForTheLayoutAndShownAgainWhenItWasSho
     page->shown = 1;
     m_frame->Layout();
     EXPECT_EQ(page->calls, (std::vector<std::string>{"hide", "show"}));
+    // The main window's start call reaches the bar's page; another object or none gets nothing.
+    page->calls.clear();
+    StartAdvertBar(page);
+    StartAdvertBar(nullptr);
+    EngineObject other;
+    StartAdvertBar(&other);
+    EXPECT_EQ(page->calls, (std::vector<std::string>{"navigate"}));
 }
 
 TEST_F(GameFrameTest, SmallWorkAreaCollapsesTheSplitterAfterEveryMaximiseOrFit) {
