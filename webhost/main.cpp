@@ -1,0 +1,262 @@
+// qsjp-web: shows the client's web pages, one undecorated window per view laid over the view's
+// screen rectangle. Started by the client with the decimal handle of its bus window; joins the
+// bus, makes a window of kWebHostWindowClass titled with that handle and takes records only from
+// its parent. Navigations and new-window requests wait for the client's before-navigate answer
+// (none within 2 s cancels; a new window loads in the same view), downloads are refused, texts
+// are GBK towards the client and UTF-8 towards WebKit. Ends when the client's window is gone.
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/bus.h"
+#include "platform/text.h"
+#include "platform/web_host.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace plat;
+
+HWND g_client = 0;
+HWND g_self = 0;
+
+struct View {
+    uint32_t id = 0;
+    GtkWidget* window = nullptr;
+    WebKitWebView* web = nullptr;
+};
+std::map<uint32_t, View*> g_views;
+
+void SendBack(WebHostRecord& r) {
+    SendWebHostRecord(g_client, g_self, r, 5000);
+}
+
+bool Allowed(View* v, const std::string& utf8Url) {
+    WebHostRecord ask;
+    ask.kind = WebHostKind::BeforeNavigate;
+    ask.view = v->id;
+    ask.request.url = Utf8ToGbk(utf8Url);
+    return AskWebHostBeforeNavigate(g_client, g_self, ask);
+}
+
+// Links as "text\x1fhref\x1e..." in document order.
+constexpr const char* kLinksScript =
+    "Array.from(document.links).map(function(a){return (a.innerText||'')+'\\x1f'+a.href;})"
+    ".join('\\x1e')";
+
+void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
+    const uint32_t id = GPOINTER_TO_UINT(data);
+    WebHostRecord r;
+    r.kind = WebHostKind::DocumentComplete;
+    r.view = id;
+    r.request.url = Utf8ToGbk(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source)) ?: "");
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
+                                                                      result, nullptr)) {
+        if (jsc_value_is_string(value)) {
+            char* text = jsc_value_to_string(value);
+            std::string all = text;
+            g_free(text);
+            size_t at = 0;
+            while (!all.empty() && at <= all.size() && r.links.size() < kWebHostMaxLinks) {
+                size_t end = all.find('\x1e', at);
+                if (end == std::string::npos) end = all.size();
+                const std::string one = all.substr(at, end - at);
+                const size_t sep = one.find('\x1f');
+                if (sep != std::string::npos)
+                    r.links.push_back({Utf8ToGbk(one.substr(0, sep)).substr(0, kWebHostMaxText),
+                                       Utf8ToGbk(one.substr(sep + 1)).substr(0, kWebHostMaxUrl)});
+                at = end + 1;
+            }
+        }
+        g_object_unref(value);
+    }
+    if (!g_views.count(id)) return;
+    if (!WriteWebHostRecord(r)) r.links.clear();
+    SendBack(r);
+}
+
+void RunScript(View* v, const std::string& script, GAsyncReadyCallback done = nullptr) {
+    webkit_web_view_evaluate_javascript(v->web, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        done, GUINT_TO_POINTER(v->id));
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* v = static_cast<View*>(data);
+    if (event == WEBKIT_LOAD_FINISHED) RunScript(v, kLinksScript, OnLinks);
+}
+
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
+    auto* v = static_cast<View*>(data);
+    WebHostRecord r;
+    r.kind = WebHostKind::NavigateError;
+    r.view = v->id;
+    r.request.url = Utf8ToGbk(uri ? uri : "");
+    r.status = WEB_ERROR_NO_BACKEND;  // WebKit gives no HTTP status with a failed load
+    SendBack(r);
+    return FALSE;
+}
+
+gboolean OnDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer data) {
+    auto* v = static_cast<View*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(response))
+            webkit_policy_decision_ignore(decision);  // no downloads
+        else
+            webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const std::string url = webkit_uri_request_get_uri(request) ?: "";
+    const bool go = Allowed(v, url);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        if (go) webkit_web_view_load_uri(web, url.c_str());  // checked already: loads as it is
+        return TRUE;
+    }
+    if (go)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+std::string JsString(const std::string& gbk) {
+    std::string out = "'";
+    for (unsigned char c : GbkToUtf8(gbk)) {
+        if (c == '\'' || c == '\\') out += '\\';
+        if (c < 0x20) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            continue;
+        }
+        out += char(c);
+    }
+    return out + "'";
+}
+
+void Handle(const WebHostRecord& r) {
+    if (r.kind == WebHostKind::Create) {
+        if (g_views.count(r.view)) return;
+        auto* v = new View;
+        v->id = r.view;
+        v->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_decorated(GTK_WINDOW(v->window), FALSE);
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(v->window), TRUE);
+        v->web = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        gtk_container_add(GTK_CONTAINER(v->window), GTK_WIDGET(v->web));
+        g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
+        g_signal_connect(v->web, "load-changed", G_CALLBACK(OnLoadChanged), v);
+        g_signal_connect(v->web, "load-failed", G_CALLBACK(OnLoadFailed), v);
+        g_views[r.view] = v;
+        return;
+    }
+    auto found = g_views.find(r.view);
+    if (found == g_views.end()) return;
+    View* v = found->second;
+    switch (r.kind) {
+        case WebHostKind::Navigate: {
+            WebKitURIRequest* request =
+                webkit_uri_request_new(GbkToUtf8(r.request.url).c_str());
+            webkit_web_view_load_request(v->web, request);
+            g_object_unref(request);
+            break;
+        }
+        case WebHostKind::Refresh:
+            if (r.level == WEB_REFRESH_COMPLETELY)
+                webkit_web_view_reload_bypass_cache(v->web);
+            else
+                webkit_web_view_reload(v->web);
+            break;
+        case WebHostKind::Place: {
+            const int w = r.rect.right - r.rect.left, h = r.rect.bottom - r.rect.top;
+            if (w <= 0 || h <= 0) {
+                gtk_widget_hide(v->window);
+                break;
+            }
+            gtk_window_move(GTK_WINDOW(v->window), r.rect.left, r.rect.top);
+            gtk_window_resize(GTK_WINDOW(v->window), w, h);
+            break;
+        }
+        case WebHostKind::Show: gtk_widget_show_all(v->window); break;
+        case WebHostKind::Hide: gtk_widget_hide(v->window); break;
+        case WebHostKind::ClickLinks:
+            RunScript(v, "Array.from(document.links).forEach(function(a){if((a.innerText||'')==" +
+                             JsString(r.text) + ")a.click();})");
+            break;
+        case WebHostKind::BodyStyle:
+            RunScript(v, "if(document.body){document.body.scroll=" + JsString(r.style.scroll) +
+                             ";document.body.style.overflow=" + JsString(r.style.overflow) +
+                             ";document.body.style.border=" + JsString(r.style.border) + ";}");
+            break;
+        case WebHostKind::Destroy:
+            gtk_widget_destroy(v->window);
+            g_views.erase(found);
+            delete v;
+            break;
+        default: break;
+    }
+}
+
+class HostWindow : public Window {
+public:
+    LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+        if (m != WM_COPYDATA) return Window::WindowProc(m, wp, lp);
+        if (GetMessageSenderProcessId() != getppid()) return 0;  // only the client that started us
+        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        auto r = ReadWebHostRecord(cds->dwData, static_cast<const uint8_t*>(cds->lpData),
+                                   cds->cbData);
+        if (!r) return 0;
+        // Handled from the GTK loop, not inside the client's send: the client may be asked
+        // before-navigate meanwhile.
+        auto* copy = new WebHostRecord(std::move(*r));
+        g_idle_add(
+            [](gpointer p) -> gboolean {
+                auto* rec = static_cast<WebHostRecord*>(p);
+                Handle(*rec);
+                delete rec;
+                return G_SOURCE_REMOVE;
+            },
+            copy);
+        return 1;
+    }
+};
+
+gboolean PumpBus(gpointer) {
+    MSG msg;
+    while (PeekMessage(&msg)) DispatchMessage(&msg);
+    if (!IsWindow(g_client)) {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    g_client = HWND(std::strtoul(argv[1], nullptr, 10));
+    if (!gtk_init_check(nullptr, nullptr)) return 3;
+    if (!BusStart()) return 4;
+    WNDCLASS wc;
+    wc.lpszClassName = kWebHostWindowClass;
+    RegisterClass(wc);
+    HostWindow self;
+    if (!self.CreateEx(0, kWebHostWindowClass, argv[1], WS_POPUP, RECT{0, 0, 1, 1}, 0, 0))
+        return 5;
+    g_self = self.m_hWnd;
+    g_timeout_add(10, PumpBus, nullptr);
+    gtk_main();
+    for (auto& [id, v] : g_views) gtk_widget_destroy(v->window);
+    BusStop();
+    return 0;
+}
