@@ -622,3 +622,114 @@ void CQsjpTableView::ShowLastCardMarkLeft() {
 void CQsjpTableView::ShowLastCardMarkRight() {
     ShowLastCardMark(1);
 }
+
+// ---- The deal ----
+
+namespace {
+constexpr uint32_t kDealTickMs = 45;
+constexpr uint32_t kDealFinishMs = 300;
+constexpr int kDealHandMax = 16;  // three hands of 16 fill the 48 cards of the 52 sprites
+}  // namespace
+
+void CQsjpTableView::OnRoundInfoHook() {
+    m_tableWord = 0;
+    m_dealTick = 0;
+    CQsjpGameStateHolder* holder = GetGameStateHolder();
+    // A hand size from outside beyond 16 would deal past the sprites; below 1 deals nothing.
+    const int size = holder ? holder->GetStartRecord().handSize : 0;
+    m_dealTicks = std::clamp(size, 0, kDealHandMax);
+    if (m_dealTicks < 1) return;
+    m_dealing = 1;
+    EventRecord tick;
+    MakeEventRecord(&tick, GetId(), CMD_VIEW_107, 0, 0);
+    ActionRepeatEvent(kDealTickMs, m_dealTicks, &tick);
+}
+
+void CQsjpTableView::OnCommand80000107() {
+    if (!m_dealing) return;
+    CQsjpGameStateHolder* holder = GetGameStateHolder();
+    const int tick = m_dealTick;
+    if (!holder || tick < 0 || tick >= m_dealTicks) {
+        m_dealing = 0;
+        return;
+    }
+    if (tick % 4 == 0) PlaySoundEffect("Snd_DealCard", 1, nullptr);
+    const GameStartRecord& start = holder->GetStartRecord();
+    const bool player = !IsSpectator();
+    for (int chair = 0; chair < 3; ++chair) {
+        CCardSprite* card = GetCardSprite(3 * tick + chair);
+        if (!card) continue;
+        card->m_ownerChair = chair;
+        card->m_seatPosition = ChairToSeat(chair);
+        card->m_cardState = CARD_IN_HAND;
+        card->m_index = tick;
+        card->m_faceUp = false;
+        if (player && chair == OwnChair()) {
+            const int32_t id = start.ownCards[tick];
+            card->m_faceUp = true;
+            card->m_cardId = id;
+            if (id == 39 && m_taskKind == 3) {
+                ++m_taskProgress;
+                ShowTaskPanel();
+            }
+            if (id >= 0 && CardRank(id) == 13) ++m_dealtAces;
+        }
+        card->Refresh();
+        UpdateHandCount(chair);
+    }
+    if (m_taskKind == 13 && m_dealtAces == 3) {
+        ++m_taskProgress;
+        ShowTaskPanel();
+    }
+    SortHand(m_sortMode);
+    if (++m_dealTick >= m_dealTicks) {
+        m_dealing = 0;
+        EventRecord done;
+        MakeEventRecord(&done, GetId(), CMD_DEAL_DONE, 0, 0);
+        ActionDelay(GetMinActionPeriod(), &done);
+    }
+}
+
+void CQsjpTableView::ScheduleDealFinish() {
+    EventRecord finish;
+    MakeEventRecord(&finish, GetId(), CMD_DEAL_FINISH, 0, 0);
+    ActionDelay(kDealFinishMs, &finish);
+}
+
+void CQsjpTableView::OnReplayStart() {
+    if (m_autoPlay)
+        if (CPlayerBoard* own = GetBoard(0)) own->ShowAutoPlay(true);
+    for (int side = 0; side < 2; ++side) {
+        m_lastCardState[side] = 1;
+        m_lastCardMarkShown[side] = 0;
+        m_lastCardVoicePending[side] = 1;
+        if (m_lastCardMarks[side]) m_lastCardMarks[side]->Hide();
+    }
+    for (CPlayerBoard* board : m_boards)
+        if (auto* qsjp = dynamic_cast<CQsjpPlayerBoard*>(board)) qsjp->ShowLevelIcon();
+    StartClock();
+    BeginOwnTurn();
+    CQsjpGameStateHolder* holder = GetGameStateHolder();
+    if (holder) {
+        holder->SetStateFlags(0x101);
+        SetCurrentPlayer(holder->GetCurrentChair(), holder->GetFirstOperateTime());
+    }
+    EnableLastCardAlerts();
+    ShowSortButtons(1);
+    PlaySoundEffect("Snd_DealOver", 1, nullptr);
+    AnnounceFirstPlayer();
+    if (m_cardCounter) {
+        for (int32_t id = 0; id < 52; ++id) m_cardCounter->AddCard(id);
+        for (int i = 0; i < kCardSprites; ++i) {
+            CCardSprite* card = m_cards[i];
+            if (!card || card->m_cardState != CARD_IN_HAND) continue;
+            if (IsOwnHandCard(card))
+                m_cardCounter->RemoveCard(card->m_cardId);
+            else
+                m_cardCounter->AddSeatCard(card->m_ownerChair,
+                                           card->m_cardId == -1 ? 99999999 : card->m_cardId);
+        }
+        if (m_cardCounter->IsVisible()) m_cardCounter->Redraw();
+        if (!IsSpectator()) ToggleCardCounter();
+    }
+}

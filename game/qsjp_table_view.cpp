@@ -787,15 +787,6 @@ void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
 void CQsjpTableView::ShowStartButton() {
     CCardTableView::ShowStartButton();
 }
-void CQsjpTableView::OnRoundInfoHook() {
-    CCardTableView::OnRoundInfoHook();
-}
-void CQsjpTableView::OnCommand80000107() {
-    CCardTableView::OnCommand80000107();
-}
-void CQsjpTableView::OnReplayStart() {
-    CCardTableView::OnReplayStart();
-}
 void CQsjpTableView::OnResultClosed() {
     CCardTableView::OnResultClosed();
 }

@@ -195,7 +195,7 @@ public:
 
     // Slots of the game's notifications, called by the game's notification handler; the parts
     // of the view that act on them fill them in.
-    virtual void ScheduleDealFinish() {}
+    virtual void ScheduleDealFinish();
     virtual void OnVoicePhrase(int /*chair*/, int /*phrase*/) {}
     virtual void OnExchangeActivity(int /*count*/) {}
     virtual void ShowSignInReward(const uint8_t* /*body*/, size_t /*length*/) {}
@@ -410,6 +410,8 @@ private:
     EntityBase* m_fullClosePicture = nullptr;
     EntityBase* m_firstPlayerPicture = nullptr;
     int m_dealing = 0;
+    int m_dealTick = 0;
+    int m_dealTicks = 0;
     int m_watchedHand = 0;
     int m_dealtAces = 0;
     int m_bombCounts[kSeats] = {};

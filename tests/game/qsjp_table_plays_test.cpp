@@ -319,4 +319,30 @@ TEST_F(QsjpPlaysTest, SideSeatsLastCardVoicePlaysOncePerRound) {
     EXPECT_TRUE(mark->IsVisible());
 }
 
+TEST_F(QsjpPlaysTest, DealGivesSixteenTicksAtMostWithTheOwnCardsFaceUp) {
+    const struct {
+        int32_t handSize;
+        int ticks;
+    } cases[] = {{16, 16}, {99, 16}, {0, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        m_qsjp->InitTable();
+        GameStartRecord& start = Holder().GetStartRecord();
+        start.handSize = c.handSize;
+        for (int i = 0; i < 16; ++i) start.ownCards[i] = 16 * 3 - 1 - i;
+        m_qsjp->played.clear();
+        m_qsjp->OnRoundInfoHook();
+        for (int t = 0; t < 20; ++t) Command(CMD_VIEW_107);
+        int dealSounds = 0, inHand = 0;
+        for (const std::string& s : Played()) dealSounds += s == "Snd_DealCard*1";
+        for (int i = 0; i < 52; ++i)
+            inHand += m_qsjp->GetCardSprite(i)->m_cardState == CARD_IN_HAND;
+        EXPECT_EQ(inHand, 3 * c.ticks) << c.handSize;
+        EXPECT_EQ(dealSounds, (c.ticks + 3) / 4) << c.handSize;  // ticks 0, 4, 8, 12
+        if (c.ticks == 0) continue;
+        EXPECT_EQ(m_qsjp->GetCardSprite(3)->m_cardId, 46);  // the own chair's second card
+        EXPECT_TRUE(m_qsjp->GetCardSprite(3)->m_faceUp);
+        EXPECT_FALSE(m_qsjp->GetCardSprite(4)->m_faceUp);
+    }
+}
+
 }  // namespace
