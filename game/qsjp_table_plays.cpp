@@ -462,6 +462,7 @@ void CQsjpTableView::ResetTable() {
     }
     m_arranged = 0;
     m_dealtAces = 0;
+    if (m_levelUpPending) PlayLevelUpAnimation();
 }
 
 // ---- Voices ----

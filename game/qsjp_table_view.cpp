@@ -116,6 +116,7 @@ int CQsjpTableView::GetSortModeSwitch() const {
 int CQsjpTableView::OnCreate() {
     CreateClock();
     CreateBackground();
+    CreateChatBubbles();
     CreateInputListener();
     CreatePlayerBoards();
     CreateCardSprites();
@@ -422,8 +423,8 @@ void CQsjpTableView::Layout() {
     Place(m_expGiftBox, L + W / 2, T + H / 2);
     Place(m_levelUpBox, L + W / 2 + 200, B - 78);
     Place(m_avatarLevelUp, L + W / 2 + 110, B - 30);
-    for (EntityBase* box :
-         {m_levelUpAnimation, m_levelHelpBox, m_rankRewardBox, m_noticeBox, m_topThreeBox})
+    for (EntityBase* box : std::initializer_list<EntityBase*>{
+             m_levelUpAnimation, m_levelHelpBox, m_rankRewardBox, m_noticeBox, m_topThreeBox})
         Place(box, L + W / 2, T + H / 2);
     if (m_taskPanel) {
         PictureView panel;
@@ -565,8 +566,11 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             return 1;
         case CMD_CHAT_BUBBLE_HIDE:
             if (event->param1 >= 0 && event->param1 < kSeats) {
-                ShowButton(m_bubbleCanvas[event->param1], false);
-                ShowButton(m_bubblePicture[event->param1], false);
+                const int seat = int(event->param1);
+                m_bubbleHide[seat] = ActionHandle{};
+                ShowButton(m_bubbleCanvas[seat], false);
+                ShowButton(m_bubblePicture[seat], false);
+                ClearChatBubble(seat);
             }
             return 1;
         case CMD_AUTO_DEPOSIT_PANEL:

@@ -89,6 +89,16 @@ enum : int32_t {
 std::unique_ptr<CQsjpTable> MakeTableViewRules();
 CQsjpTable& TableViewRules();
 
+// The twelve quick phrases of the voice menu, in the menu's order.
+const std::vector<std::string>& QuickPhrases();
+// A chat line without its markup ('<' ... '>'; a '>' with no open tag stays), at most 127 bytes
+// cut on a character boundary: 1 when something is left.
+int StripMarkup(const std::string& text, std::string* out);
+// The next token off the front of the text: an emoticon code ('#' and two double-byte
+// characters) or the text up to the next '#'; 0 at the end.
+int NextBubbleToken(std::string* text, std::string* out);
+int HasEmoticonCode(const std::string& text);
+
 class CQsjpTableView : public CCardTableView {
 public:
     static constexpr int kSeats = 3;
@@ -165,13 +175,13 @@ public:
     virtual void OnGameEnd() {}
     virtual void ShowButtonPanel() {}
     virtual void ShowTaskPanel() {}
-    virtual void PrepareExpGiftNotice() {}
-    virtual void ShowLevelUp(int /*defer*/) {}
-    virtual void PlayLevelUpAnimation() {}
-    virtual void ShowLevelHelp() {}
+    virtual void PrepareExpGiftNotice();
+    virtual void ShowLevelUp(int defer);
+    virtual void PlayLevelUpAnimation();
+    virtual void ShowLevelHelp();
     virtual void ShowRankReward() {}
     virtual void PrepareTopThreeNotice() {}
-    virtual void ShowNotice() {}
+    virtual void ShowNotice();
     virtual void ShowResultBox() {}
     virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
     virtual void PlayTypeSound(int chair, int32_t type, int count);
@@ -197,6 +207,32 @@ public:
     // of the view that act on them fill them in.
     virtual void ScheduleDealFinish();
     virtual void OnVoicePhrase(int /*chair*/, int /*phrase*/) {}
+    // A chat record (user id at 0, text from byte 36): the seat's bubble for five seconds, and
+    // a quick phrase's voice.
+    virtual void OnChatLine(const uint8_t* record, size_t length);
+    virtual void ShowChatBubble(int seat, const char* text);
+    virtual void ClearChatBubble(int seat);
+    // An emoticon at the pen (x, y) of the seat's text canvas; the pen moves on. 0 when the
+    // picture is missing or would fall below the canvas.
+    virtual int AddBubbleEmoticon(int seat, const char* picture, int* x, int* y);
+    virtual void PlayPhraseVoice(int chair, const char* phrase);
+    void CreateChatBubbles();
+    CanvasEntity* GetChatBubble(int seat) const {
+        return seat >= 0 && seat < kSeats ? m_bubblePicture[seat] : nullptr;
+    }
+    CanvasEntity* GetChatBubbleText(int seat) const {
+        return seat >= 0 && seat < kSeats ? m_bubbleCanvas[seat] : nullptr;
+    }
+    // The lines the level-up box and the announcement box wrote last.
+    const std::vector<std::string>& GetLevelUpLines() const { return m_levelUpLines; }
+    const std::vector<std::string>& GetNoticeLines() const { return m_noticeLines; }
+    CanvasEntity* GetLevelUpBox() const { return m_levelUpBox; }
+    CanvasEntity* GetNoticeBox() const { return m_noticeBox; }
+    CanvasEntity* GetExpGiftBox() const { return m_expGiftBox; }
+    int IsLevelUpPending() const { return m_levelUpPending; }
+    size_t GetBubbleEmoticonCount(int seat) const {
+        return seat >= 0 && seat < kSeats ? m_bubbleFaces[seat].size() : 0;
+    }
     virtual void OnExchangeActivity(int /*count*/) {}
     virtual void ShowSignInReward(const uint8_t* /*body*/, size_t /*length*/) {}
     virtual void ShowTaskReward(const uint8_t* /*body*/, size_t /*length*/) {}
@@ -219,15 +255,14 @@ public:
     virtual void SetSignInValues(int32_t days, int32_t claimed, int32_t level);
     virtual void MarkSignInDone();
     // The two 1024-byte notice buffers and the read flag, then the notice display refreshed.
-    virtual void SetNoticeTexts(const std::string& /*notice*/, const std::string& /*broadcast*/) {}
+    virtual void SetNoticeTexts(const std::string& notice, const std::string& broadcast);
     virtual void SetNoticeRead(int read) { m_noticeRead = read ? 1 : 0; }
     int IsNoticeRead() const { return m_noticeRead; }
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint();
     virtual void PlacePlayButtons();
-    virtual void PlaceChatBubble(int /*seat*/, int /*left*/, int /*top*/, int /*width*/,
-                                 int /*height*/) {}
+    virtual void PlaceChatBubble(int seat, int left, int top, int width, int height);
     virtual void AutoTakeSilver(int /*amount*/) {}
 
     // The own hand's arrangement buttons by the own level: "理牌" or "恢复" above level value 1,
@@ -329,6 +364,17 @@ private:
     // A panel of the view, hidden until it is asked for.
     template <class Panel>
     Panel* AddPanel();
+    // The notice boxes' pieces: a hidden topmost canvas of the background picture's size (null
+    // when the picture is missing); a button at x from the right edge (kBoxCentre: the box's
+    // centre) and y from the top (y >= 0) or the bottom edge, each less half the button; a
+    // text canvas centred at (x, y).
+    static constexpr int kBoxCentre = 1 << 20;
+    CanvasEntity* MakeNoticeBox(const char* background, double z, bool draggable);
+    void AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command, double dz, int x,
+                         int y);
+    CanvasEntity* AddNoticeText(CanvasEntity* box, int w, int h, int x, int y);
+    plat::POINT ViewCentre();
+    void PlayOnceAndHide(EntityBase* picture);
 
     int m_chairCount = 3;
     std::vector<EntityBase*> m_bubbleFaces[kSeats];
@@ -364,7 +410,7 @@ private:
     int m_higherRoomId = -1;
     CanvasEntity* m_levelTip = nullptr;
     CanvasEntity* m_bubbleCanvas[kSeats] = {};
-    EntityBase* m_bubblePicture[kSeats] = {};
+    CanvasEntity* m_bubblePicture[kSeats] = {};
     ActionHandle m_bubbleHide[kSeats] = {};
     CQuickPhraseBox* m_quickPhraseMenu = nullptr;
     int m_voiceBusy = 0;
@@ -399,13 +445,22 @@ private:
     EntityBase* m_buttonPanel = nullptr;
     EntityBase* m_taskPanel = nullptr;
     EntityBase* m_taskBubble = nullptr;
-    EntityBase* m_expGiftBox = nullptr;
-    EntityBase* m_levelUpBox = nullptr;
+    CanvasEntity* m_expGiftBox = nullptr;
+    CanvasEntity* m_levelUpBox = nullptr;
     EntityBase* m_avatarLevelUp = nullptr;
+    CanvasEntity* m_levelUpText = nullptr;
+    CanvasEntity* m_noticeBoxText = nullptr;
+    std::vector<std::string> m_levelUpLines;
+    std::vector<std::string> m_noticeLines;
+    std::string m_announcement;
+    std::string m_broadcastText;
+    int m_lastLevelSeen = -1;  // -1 until the first level is known
+    int m_highestLevelShown = -1;
+    int m_levelUpPending = 0;
     EntityBase* m_levelUpAnimation = nullptr;
-    EntityBase* m_levelHelpBox = nullptr;
+    CanvasEntity* m_levelHelpBox = nullptr;
     EntityBase* m_rankRewardBox = nullptr;
-    EntityBase* m_noticeBox = nullptr;
+    CanvasEntity* m_noticeBox = nullptr;
     EntityBase* m_topThreeBox = nullptr;
     EntityBase* m_fullClosePicture = nullptr;
     EntityBase* m_firstPlayerPicture = nullptr;

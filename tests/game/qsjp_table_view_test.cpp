@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas_entity.h"
 #include "engine/music_module.h"
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
@@ -257,3 +258,151 @@ TEST_F(QsjpViewTest, RoundAndChairRecordsComeFromTheGameState) {
 }
 
 }  // namespace
+
+TEST(BubbleTextTest, StripsMarkupKeepsLoneClosersAndCutsOnACharacterBoundary) {
+    const struct {
+        std::string in;
+        int left;
+        std::string out;
+    } cases[] = {
+        {"<c=255><b>", 0, ""},
+        {"<c=255>好\r\n", 1, "好\r\n"},
+        {"a>b", 1, "a>b"},
+        {"<x<y>>z", 1, "z"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "old";
+        EXPECT_EQ(StripMarkup(c.in, &out), c.left) << c.in;
+        EXPECT_EQ(out, c.out) << c.in;
+    }
+    // 250 bytes: one ASCII byte then double-byte characters; byte 127 would split one.
+    std::string longLine = "a";
+    while (longLine.size() < 250) longLine += "牌";
+    longLine.resize(250);
+    std::string out;
+    ASSERT_EQ(StripMarkup(longLine, &out), 1);
+    EXPECT_EQ(out.size(), 127u);
+    EXPECT_EQ(out, longLine.substr(0, 127));
+    std::string wide = "牌牌";
+    while (wide.size() < 250) wide += "牌";
+    ASSERT_EQ(StripMarkup(wide, &out), 1);
+    EXPECT_EQ(out.size(), 126u);
+}
+
+TEST(BubbleTextTest, TokensSplitEmoticonCodesFromTextAndAsciiAfterHashIsText) {
+    std::string text = "hi#微笑ok#ab";
+    std::vector<std::string> tokens;
+    for (std::string t; NextBubbleToken(&text, &t);) tokens.push_back(t);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"hi", "#微笑", "ok", "#ab"}));
+    EXPECT_EQ(HasEmoticonCode("x#微笑"), 1);
+    EXPECT_EQ(HasEmoticonCode("#ab"), 0);
+    EXPECT_EQ(HasEmoticonCode("#abcd"), 0);
+    EXPECT_EQ(HasEmoticonCode("x#微"), 0);  // too short for a code
+}
+
+TEST_F(QsjpViewTest, ChatLinesShowBubblesAndQuickPhrasesPlayTheirVoice) {
+    CardTableTest::m_game.GetPlayerTable().seats[1].gender = 1;
+    m_game.GetPlayerTable() = CardTableTest::m_game.GetPlayerTable();
+    MakeQsjpView();
+    const int left = m_qsjp->ChairToSeat(1);
+    Chat(1001, "<c=255><b>");
+    EXPECT_TRUE(m_qsjp->bubbles.empty());
+    EXPECT_FALSE(m_qsjp->GetChatBubble(left)->IsVisible());
+
+    Chat(1001, "<c=255>牌好心情就好！\r\n");
+    EXPECT_EQ(m_qsjp->played, (std::vector<std::string>{"woman-chat-牌好心情就好！*1"}));
+    EXPECT_EQ(m_qsjp->bubbles,
+              (std::vector<std::string>{std::to_string(left) + ":牌好心情就好！\r\n"}));
+    EXPECT_TRUE(m_qsjp->GetChatBubble(left)->IsVisible());
+    ASSERT_EQ(m_qsjp->bubbleHides.size(), 1u);
+    EXPECT_EQ(m_qsjp->bubbleHides[0].first, 5000u);
+
+    // A second line restarts the five seconds; short lines or lines without '>' name no phrase.
+    m_qsjp->played.clear();
+    Chat(1001, "a>b");
+    Chat(1001, ">");
+    Chat(1001, "牌好心情就好！\r\n");
+    EXPECT_TRUE(m_qsjp->played.empty());
+    EXPECT_EQ(m_qsjp->bubbles.back(), std::to_string(left) + ":牌好心情就好！\r\n");
+    EXPECT_EQ(m_qsjp->bubbles[1], std::to_string(left) + ":a>b");
+    ASSERT_EQ(m_qsjp->bubbleHides.size(), 4u);
+    ASSERT_FALSE(m_qsjp->stoppedActions.empty());
+    EXPECT_TRUE(m_qsjp->stoppedActions[0] == m_qsjp->bubbleHides[0].second);
+
+    Command(CMD_CHAT_BUBBLE_HIDE, left);
+    EXPECT_FALSE(m_qsjp->GetChatBubble(left)->IsVisible());
+}
+
+TEST_F(QsjpViewTest, EmoticonsJoinTheBubbleUntilTheyFallBelowIt) {
+    MakeQsjpView();
+    m_qsjp->ShowChatBubble(0, "#微笑x#ab#微笑");
+    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 2u);
+    // A long text pushes the next face two lines down: below the 80-pixel canvas.
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "我";
+    m_qsjp->ShowChatBubble(0, (text + "#微笑").c_str());
+    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 0u);
+    m_qsjp->ShowChatBubble(0, "#不在");
+    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 0u);
+    EXPECT_TRUE(m_qsjp->GetChatBubble(0)->IsVisible());
+    Command(CMD_CHAT_BUBBLE_HIDE, 0);
+    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 0u);
+}
+
+TEST_F(QsjpViewTest, LevelUpBoxComesOncePerNewHighestLevelWithThePrivilege) {
+    MakeQsjpView();
+    PlayerRecord* own = m_game.GetSeat(0);
+    ASSERT_NE(own, nullptr);
+    own->levelId = 3;
+    m_qsjp->ShowLevelUp(0);  // where the player stands
+    EXPECT_EQ(m_qsjp->GetLevelUpBox(), nullptr);
+    own->levelId = 4;
+    m_qsjp->ShowLevelUp(1);
+    ASSERT_NE(m_qsjp->GetLevelUpBox(), nullptr);
+    EXPECT_TRUE(m_qsjp->GetLevelUpBox()->IsVisible());
+    EXPECT_EQ(m_qsjp->GetLevelUpLines(),
+              (std::vector<std::string>{"恭喜您解锁新特权：", "游戏胜利时额外获得1点经验值。"}));
+    EXPECT_EQ(m_qsjp->IsLevelUpPending(), 1);
+    m_qsjp->ResetTable();
+    EXPECT_EQ(m_qsjp->IsLevelUpPending(), 0);
+
+    Command(CMD_LEVEL_UP_OK);
+    EXPECT_FALSE(m_qsjp->GetLevelUpBox()->IsVisible());
+    for (int level : {2, 4, 3, 4}) {  // a drop, then rises back to levels already seen
+        own->levelId = level;
+        m_qsjp->ShowLevelUp(0);
+        EXPECT_FALSE(m_qsjp->GetLevelUpBox()->IsVisible()) << level;
+    }
+    own->levelId = 5;
+    m_qsjp->ShowLevelUp(0);
+    EXPECT_TRUE(m_qsjp->GetLevelUpBox()->IsVisible());
+    EXPECT_EQ(m_qsjp->GetLevelUpLines().size(), 2u);
+}
+
+TEST_F(QsjpViewTest, LowLevelsGetOneLineAndSpectatorsNoBox) {
+    PlayerRecord& own = m_game.GetPlayerTable().seats[0];
+    own.levelId = 1;
+    MakeQsjpView();
+    m_qsjp->ShowLevelUp(0);
+    m_game.GetSeat(0)->levelId = 2;
+    m_qsjp->ShowLevelUp(0);
+    EXPECT_EQ(m_qsjp->GetLevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
+
+    m_game.SetSeat(0, 1000, 1);
+    m_game.GetSeat(0)->levelId = 3;
+    m_qsjp->ShowLevelUp(0);
+    EXPECT_EQ(m_qsjp->GetLevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
+    m_qsjp->PrepareExpGiftNotice();
+    EXPECT_EQ(m_qsjp->GetExpGiftBox(), nullptr);
+}
+
+TEST_F(QsjpViewTest, AnnouncementBreaksLinesAtEachBar) {
+    MakeQsjpView();
+    m_qsjp->SetNoticeTexts("今晚维护|请提前下线", "");
+    m_qsjp->ShowNotice();
+    ASSERT_NE(m_qsjp->GetNoticeBox(), nullptr);
+    EXPECT_TRUE(m_qsjp->GetNoticeBox()->IsVisible());
+    EXPECT_EQ(m_qsjp->GetNoticeLines(), (std::vector<std::string>{"今晚维护", "请提前下线"}));
+    Command(CMD_NOTICE_OK);
+    EXPECT_FALSE(m_qsjp->GetNoticeBox()->IsVisible());
+}

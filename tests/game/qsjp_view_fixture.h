@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,23 @@ public:
     }
     void SwitchRoom(int32_t id) override { switchedTo.push_back(id); }
     void CloseMainWindow() override { ++closes; }
+    void ShowChatBubble(int seat, const char* text) override {
+        bubbles.push_back(std::to_string(seat) + ":" + text);
+        CQsjpTableView::ShowChatBubble(seat, text);
+    }
+    ActionHandle ActionDelay(uint32_t ms, const EventRecord* done) override {
+        const ActionHandle h = CQsjpTableView::ActionDelay(ms, done);
+        if (done && done->code == CMD_CHAT_BUBBLE_HIDE) bubbleHides.push_back({ms, h});
+        return h;
+    }
+    void StopAction(ActionHandle h) override {
+        if (h.counter) stoppedActions.push_back(h);
+        CQsjpTableView::StopAction(h);
+    }
     int closes = 0;
+    std::vector<std::string> bubbles;
+    std::vector<std::pair<uint32_t, ActionHandle>> bubbleHides;
+    std::vector<ActionHandle> stoppedActions;
     MusicModule* music = nullptr;
     std::vector<std::string> played;
     std::vector<int> stopped;
@@ -94,6 +111,13 @@ protected:
             {"slogan", 200, 30, 1},
             {"bit_gamesetboard", 250, 230, 1},
             {"bit_cardmaster", 300, 170, 1},
+            {"pnf微笑", 24, 24, 4},
+            {"升级说明框", 200, 120, 1},
+            {"我知道了", 60, 24, 4},
+            {"头像升级动画", 60, 60, 4},
+            {"升级动画", 200, 200, 4},
+            {"公告框", 400, 200, 1},
+            {"确定按钮", 60, 24, 4},
         };
         for (const auto& a : art) AddPicture(a.name, Animated(Strip(a.w, a.h, a.frames)));
         // This fixture's application is the current one: it gets the seats the card view's
@@ -119,6 +143,14 @@ protected:
         return dynamic_cast<PictureButton*>(m_qsjp->FindObject(name));
     }
     std::vector<SentRequest>& Sent() { return m_game.qsjpClient.sent; }
+    // A chat record of the user: the text from byte 36.
+    void Chat(int32_t userId, const std::string& text) {
+        std::vector<uint8_t> record(36);
+        std::memcpy(record.data(), &userId, sizeof userId);
+        record.insert(record.end(), text.begin(), text.end());
+        record.push_back(0);
+        m_qsjp->OnChatLine(record.data(), record.size());
+    }
 
     QsjpViewApp m_game;
     FakeMusic m_music;

@@ -1,0 +1,261 @@
+// The table view's notice boxes: the level-up box with the newly unlocked privilege and its
+// animations, the level explanation, the announcement and the experience gift notice.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/canvas_entity.h"
+#include "engine/event_record.h"
+#include "engine_ui/control_depth.h"
+#include "engine_ui/picture_button.h"
+#include "framework/game_app.h"
+#include "framework/player_records.h"
+#include "game/qsjp_player_board.h"
+#include "game/qsjp_table_view.h"
+
+namespace {
+
+constexpr double kLevelUpZ = 1001;
+constexpr double kAvatarLevelUpZ = 1000;
+constexpr double kLevelUpAnimationZ = 100010;
+constexpr double kLevelHelpZ = 69990;
+constexpr double kNoticeZ = 70010;
+constexpr double kExpGiftZ = 100000;
+constexpr uint32_t kBoxTextColour = 0x237b5b;
+
+const char* PrivilegeText(int level) {
+    static const char* const texts[] = {
+        nullptr,
+        "解锁了签到功能。",
+        "解锁了理牌功能。",
+        "解锁了出牌动画。",
+        "游戏胜利时额外获得1点经验值。",
+        "通过签到获得的银子奖励增加50%。",
+        "通过任务获得的银子奖励增加50%。",
+        "游戏失败时少扣1点经验值。",
+        "解锁了第四个日常任务。",
+        "通过签到和任务获得的银子奖励增加100%。",
+    };
+    return level >= 1 && level <= 9 ? texts[level] : nullptr;
+}
+
+void Redraw(CanvasEntity* box, EngineObject* owner, const char* background) {
+    box->Clear();
+    PictureView view;
+    owner->GetRes(&view, background, 0);
+    if (view.record) box->DrawPicture(&view, 0, 0, -1, -1, 0, 1.0);
+}
+
+}  // namespace
+
+CanvasEntity* CQsjpTableView::MakeNoticeBox(const char* background, double z, bool draggable) {
+    PictureView view;
+    GetRes(&view, background, 0);
+    if (!view.record) return nullptr;
+    auto* box = dynamic_cast<CanvasEntity*>(CreateCanvas(view.width, view.height, 0xff00ff));
+    if (!box) return nullptr;
+    box->SetTopmost();
+    box->SetZ(z);
+    if (draggable) box->SetDraggable(true);
+    box->Hide();
+    return box;
+}
+
+void CQsjpTableView::AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command,
+                                     double dz, int x, int y) {
+    EventRecord click;
+    MakeEventRecord(&click, GetId(), command, 0, 0);
+    PictureButton* button = CreateButton(picture, &click, nullptr, 1, 0, 0);
+    if (!button) return;
+    button->SetTopmost();
+    button->SetZ(box->GetZ() + dz);
+    const int w = int(button->GetWidth()), h = int(button->GetHeight());
+    const int left = int(box->GetLeft()), top = int(box->GetTop());
+    const int right = left + int(box->GetWidth()), bottom = top + int(box->GetHeight());
+    // Negative places count from the right or bottom edge, less half the button.
+    const int bx = x == kBoxCentre ? int(box->GetX()) : right - w / 2 + x;
+    const int by = y >= 0 ? top + h / 2 + y : bottom - h / 2 + y;
+    button->MoveTo(bx, by);
+    box->AddChild(button, LINK_PART);
+}
+
+CanvasEntity* CQsjpTableView::AddNoticeText(CanvasEntity* box, int w, int h, int x, int y) {
+    auto* text = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    if (!text) return nullptr;
+    text->SetTopmost();
+    text->SetZ(box->GetZ() + 0.1);
+    text->MoveTo(x, y);
+    box->AddChild(text, LINK_PART);
+    return text;
+}
+
+plat::POINT CQsjpTableView::ViewCentre() {
+    plat::RECT r;
+    GetRect(&r);
+    return plat::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void CQsjpTableView::PlayOnceAndHide(EntityBase* picture) {
+    picture->Show();
+    BeginGroup();
+    ActionAnimate(picture, 0, 1, 0, 0, nullptr);
+    NextGroup();
+    ActionShow(picture, false, nullptr);
+    EndGroup();
+}
+
+void CQsjpTableView::ShowLevelUp(int defer) {
+    if (IsSpectator()) return;
+    CGameApp* app = GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+    if (!own) return;
+    const int level = own->levelId;
+    if (level == m_lastLevelSeen) return;
+    const int previous = m_lastLevelSeen;
+    m_lastLevelSeen = level;
+    // The first level the view learns is where the player stands, not a rise.
+    if (previous < 0) {
+        m_highestLevelShown = level;
+        return;
+    }
+    if (level < previous || level <= m_highestLevelShown) return;
+    m_highestLevelShown = level;
+
+    if (!m_levelUpBox) {
+        m_levelUpBox = MakeNoticeBox("升级说明框", kLevelUpZ, false);
+        if (!m_levelUpBox) return;
+        AddNoticeButton(m_levelUpBox, "我知道了", CMD_LEVEL_UP_OK, 1, -10, -32);
+        m_levelUpText = AddNoticeText(m_levelUpBox, 139, 60, int(m_levelUpBox->GetX()),
+                                      int(m_levelUpBox->GetTop()) + 40);
+    }
+    Redraw(m_levelUpBox, this, "升级说明框");
+    m_levelUpLines.clear();
+    const char* privilege = PrivilegeText(level);
+    if (level == 1 || level == 2 || level == 3 || level == 8) {
+        m_levelUpLines.push_back(std::string("恭喜您") + (privilege ? privilege : ""));
+    } else {
+        m_levelUpLines.push_back("恭喜您解锁新特权：");
+        if (privilege) m_levelUpLines.push_back(privilege);
+    }
+    if (m_levelUpText) {
+        m_levelUpText->Clear();
+        m_levelUpText->SetPen(0x333333, 1.0);
+        m_levelUpText->SetFont(13, 400, "宋体");
+        const int ys[2] = {m_levelUpLines.size() == 1 ? 10 : 2, 20};
+        for (size_t i = 0; i < m_levelUpLines.size(); ++i)
+            m_levelUpText->DrawTextAt(0, ys[i], m_levelUpLines[i].c_str());
+    }
+    plat::RECT r;
+    GetRect(&r);
+    SetCentre(m_levelUpBox, ViewCentre().x + 200, r.bottom - 78);
+    m_levelUpBox->Show();
+    m_levelUpBox->Invalidate();
+
+    if (!m_avatarLevelUp) {
+        PictureView view;
+        GetRes(&view, "头像升级动画", 0);
+        if (view.record && (m_avatarLevelUp = CreatePicture(&view))) {
+            m_avatarLevelUp->SetTopmost();
+            m_avatarLevelUp->SetZ(kAvatarLevelUpZ);
+            m_avatarLevelUp->Hide();
+        }
+    }
+    if (m_avatarLevelUp) {
+        m_avatarLevelUp->MoveTo(ViewCentre().x + 110, r.bottom - 30);
+        PlayOnceAndHide(m_avatarLevelUp);
+    }
+    if (defer)
+        m_levelUpPending = 1;
+    else
+        PlayLevelUpAnimation();
+}
+
+void CQsjpTableView::PlayLevelUpAnimation() {
+    m_levelUpPending = 0;
+    if (!m_levelUpAnimation) {
+        PictureView view;
+        GetRes(&view, "升级动画", 0);
+        if (!view.record || !(m_levelUpAnimation = CreatePicture(&view))) return;
+        m_levelUpAnimation->SetTopmost();
+        m_levelUpAnimation->SetZ(kLevelUpAnimationZ);
+    }
+    m_levelUpAnimation->MoveTo(ViewCentre().x, ViewCentre().y);
+    PlayOnceAndHide(m_levelUpAnimation);
+}
+
+void CQsjpTableView::ShowLevelHelp() {
+    if (!m_levelHelpBox) {
+        m_levelHelpBox = MakeNoticeBox("等级说明框", kLevelHelpZ, true);
+        if (!m_levelHelpBox) return;
+        AddNoticeButton(m_levelHelpBox, "结算框关闭", CMD_LEVEL_HELP_CLOSE, 0.1, -20, 63);
+        AddNoticeButton(m_levelHelpBox, "确定按钮", CMD_LEVEL_HELP_CLOSE, 0.1, kBoxCentre, -20);
+    }
+    Redraw(m_levelHelpBox, this, "等级说明框");
+    SetCentre(m_levelHelpBox, ViewCentre().x, ViewCentre().y);
+    m_levelHelpBox->Show();
+    m_levelHelpBox->Invalidate();
+}
+
+void CQsjpTableView::SetNoticeTexts(const std::string& notice, const std::string& broadcast) {
+    m_announcement = notice;
+    m_broadcastText = broadcast;
+}
+
+void CQsjpTableView::ShowNotice() {
+    if (!m_noticeBox) {
+        m_noticeBox = MakeNoticeBox("公告框", kNoticeZ, true);
+        if (!m_noticeBox) return;
+        AddNoticeButton(m_noticeBox, "确定按钮", CMD_NOTICE_OK, 1, kBoxCentre, -10);
+        m_noticeBoxText =
+            AddNoticeText(m_noticeBox, 342, 96, int(m_noticeBox->GetX()), int(m_noticeBox->GetY()));
+    }
+    Redraw(m_noticeBox, this, "公告框");
+    // Every "|" breaks the line.
+    m_noticeLines.assign(1, std::string());
+    std::string text;
+    for (char c : m_announcement) {
+        if (c == '|') {
+            text += "\r\n";
+            m_noticeLines.emplace_back();
+        } else {
+            text.push_back(c);
+            m_noticeLines.back().push_back(c);
+        }
+    }
+    if (m_noticeBoxText) {
+        m_noticeBoxText->Clear();
+        m_noticeBoxText->SetFont(14, 400, "宋体");
+        m_noticeBoxText->SetPen(kBoxTextColour, 1.0);
+        m_noticeBoxText->SetSpacing(1, 8);
+        m_noticeBoxText->DrawTextAt(0, 0, text.c_str());
+    }
+    SetCentre(m_noticeBox, ViewCentre().x, ViewCentre().y);
+    m_noticeBox->Show();
+    m_noticeBox->Invalidate();
+}
+
+void CQsjpTableView::PrepareExpGiftNotice() {
+    if (IsSpectator()) return;
+    if (!m_expGiftBox) {
+        m_expGiftBox = MakeNoticeBox("排行榜前三通知", kExpGiftZ, true);
+        if (!m_expGiftBox) return;
+        AddNoticeButton(m_expGiftBox, "结算框关闭", CMD_EXP_GIFT_CLOSE, 0.1, -12, 10);
+        AddNoticeButton(m_expGiftBox, "确定按钮", CMD_EXP_GIFT_CLOSE, 0.1, kBoxCentre, -22);
+    }
+    Redraw(m_expGiftBox, this, "排行榜前三通知");
+    CGameApp* app = GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+    m_expGiftBox->SetPen(kBoxTextColour, 1.0);
+    m_expGiftBox->SetFont(16, 400, "宋体");
+    m_expGiftBox->DrawTextAt(40, 60, "根据您之前在争先牌中的游戏经历，系统赠");
+    auto* board = dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0));
+    const std::string title =
+        own ? std::string(own->levelName, strnlen(own->levelName, sizeof own->levelName)) : "";
+    char line[160];
+    std::snprintf(line, sizeof line, "送给您%d点经验，您当前的等级为Lv.%d %s",
+                  board ? board->GetExperience() : 0, own ? own->levelId + 1 : 1, title.c_str());
+    m_expGiftBox->DrawTextAt(36, 83, line);
+    m_expGiftBox->DrawTextAt(139, 107, "祝您游戏愉快。");
+    SetCentre(m_expGiftBox, ViewCentre().x, ViewCentre().y);
+    m_expGiftBox->Hide();
+}
