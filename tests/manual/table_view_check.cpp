@@ -6,6 +6,7 @@
 //
 //   table_view_check [SECONDS]
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,9 @@
 #include "tests/manual/manual_loop.h"
 
 namespace {
+
+// "panels": the chat bubbles and the level-up box instead of the counter and the settings.
+bool g_panels = false;
 
 using namespace plat;
 
@@ -77,6 +81,18 @@ public:
             counter->RemoveCard(id);
             counter->AddSeatCard(2, id);
         }
+        if (g_panels) {
+            // Chat bubbles by the side seats, one with a face, and the level-up box.
+            view->ShowChatBubble(1, "大家好#微笑一起来");
+            view->ShowChatBubble(2, "牌好心情就好！");
+            CGameApp* game = GetGameApp();
+            if (PlayerRecord* own = game ? game->GetSeat(0) : nullptr) {
+                view->ShowLevelUp(0);
+                own->levelId += 2;
+                view->ShowLevelUp(1);
+            }
+            return 1;
+        }
         Send(view, CMD_CARD_COUNTER);
         Send(view, CMD_TOGGLE_SETTINGS);
         EventRecord open{counter->GetId(), CMD_COUNTER_SEAT_BOARD, 1, 0};
@@ -95,6 +111,7 @@ private:
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    g_panels = argc > 2 && std::strcmp(argv[2], "panels") == 0;
     CheckApp app;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
