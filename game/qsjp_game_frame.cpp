@@ -11,6 +11,7 @@
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
 #include "game/qsjp_table_view.h"
+#include "side_panel/qsjp_side_panel.h"
 #include "game/table_links.h"
 #include "platform/fs.h"
 #include "platform/text.h"
@@ -60,11 +61,10 @@ void CQsjpGameFrame::OnCreateScene() {
 }
 
 void CQsjpGameFrame::OnSceneCreated() {
-    // The game's side panel class is not part of the client yet: the column stays empty (the
-    // layout keeps its width free) until it is made here and handed to SetSubSystem.
     SetPanelWidth(GetSidePanelWidth());
     SetPanelWidth2(GetSidePanelWidth());
     SetMainGame(new CQsjpTableView);
+    SetSubSystem(new CQsjpSidePanel);
 }
 
 void CQsjpGameFrame::DrawTablePattern() {

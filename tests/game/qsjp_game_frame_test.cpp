@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "side_panel/qsjp_side_panel.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,6 +103,7 @@ TEST_F(QsjpFrameTest, MakesTheGamesTableViewLeavesBothPanelWidthsAndPaintsTheLog
     CQsjpTableView* view = View();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(m_qsjp->FindObject("MainGame"), view);
+    EXPECT_NE(dynamic_cast<CQsjpSidePanel*>(m_qsjp->GetSubSystem()), nullptr);
     EXPECT_NE(view->GetChargePanel(), nullptr);
     EXPECT_EQ(m_qsjp->GetPanelWidth(), m_qsjp->GetSidePanelWidth());
     EXPECT_EQ(m_qsjp->GetPanelWidth2(), m_qsjp->GetSidePanelWidth());
