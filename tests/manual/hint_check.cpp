@@ -22,46 +22,25 @@
 #include "rules/game_state_holder.h"
 #include "rules/qsjp_table.h"
 #include "tests/manual/manual_loop.h"
+#include "tests/manual/qsjp_view_check.h"
 #include "tests/rules/card_text.h"
 
 namespace {
 
 using namespace plat;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 760;
+constexpr int kWidth = kViewCheckWidth;
+constexpr int kHeight = kViewCheckHeight;
 
-class CheckApp : public CQsjpApp {
+class CheckApp : public SeatedCheckApp {
 public:
-    CheckApp() {
-        m_chairNo = 0;
-        m_commandLine.userId = 1001;
-        const char* names[3] = {"牌桌测试员", "左边玩家", "右边玩家"};
-        for (int chair = 0; chair < 3; ++chair) {
-            PlayerRecord& p = GetPlayerTable().seats[chair];
-            p.userId = 1001 + chair;
-            std::snprintf(p.name, sizeof p.name, "%s", names[chair]);
-            p.levelId = 2 + chair;
-            p.chair = chair;
-        }
-        GetPlayerTable().seatedCount = 3;
-        SetPlaying();
-    }
+    CheckApp() : SeatedCheckApp(2, 1) { SetPlaying(); }
 };
 
 class HintScene : public EngineObject {
 public:
     int OnCreate() override {
-        SetName(kFrameSceneName);
-        for (const char* pack : {"common.pnr", "cardmaster.pnr", "大分辨率对应.pnr",
-                                 "聊天框资源包.pnr", "charge.pnr", "frame.pnr"})
-            std::printf("%s: %d entries\n", pack,
-                        LoadResourcePack((std::string(QSJP_SKINS_DIR) + "/" + pack).c_str()));
-        auto* view = new CQsjpTableView;
-        view->SetName(kTableViewName);
-        AddObject(view);
-        const RECT r{0, 0, kWidth, kHeight};
-        view->SetRect(&r);
+        auto* view = AddCheckTableView(this);
         for (int chair = 0; chair < 3; ++chair)
             if (CPlayerBoard* board = view->GetBoard(view->ChairToSeat(chair)))
                 board->SetPlayer(chair);

@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "rules/qsjp_table.h"
 #include "tests/manual/manual_loop.h"
+#include "tests/manual/qsjp_view_check.h"
 
 namespace {
 
@@ -27,24 +28,13 @@ bool g_panels = false;
 
 using namespace plat;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 760;
+constexpr int kWidth = kViewCheckWidth;
+constexpr int kHeight = kViewCheckHeight;
 
-class CheckApp : public CQsjpApp {
+class CheckApp : public SeatedCheckApp {
 public:
-    CheckApp() {
-        m_chairNo = 0;
-        m_commandLine.userId = 1001;
+    CheckApp() : SeatedCheckApp(2, 3) {
         m_extraOptions = 1 << 18;
-        const char* names[3] = {"牌桌测试员", "左边玩家", "右边玩家"};
-        for (int chair = 0; chair < 3; ++chair) {
-            PlayerRecord& p = GetPlayerTable().seats[chair];
-            p.userId = 1001 + chair;
-            std::snprintf(p.name, sizeof p.name, "%s", names[chair]);
-            p.levelId = 2 + 3 * chair;
-            p.chair = chair;
-        }
-        GetPlayerTable().seatedCount = 3;
         SetGameSettings(1, 0, 0, 1, 0);
     }
 };
@@ -52,16 +42,7 @@ public:
 class TableScene : public EngineObject {
 public:
     int OnCreate() override {
-        SetName(kFrameSceneName);
-        for (const char* pack : {"common.pnr", "cardmaster.pnr", "大分辨率对应.pnr",
-                                 "聊天框资源包.pnr", "charge.pnr", "frame.pnr"})
-            std::printf("%s: %d entries\n", pack,
-                        LoadResourcePack((std::string(QSJP_SKINS_DIR) + "/" + pack).c_str()));
-        auto* view = new CQsjpTableView;
-        view->SetName(kTableViewName);
-        AddObject(view);
-        const RECT r{0, 0, kWidth, kHeight};
-        view->SetRect(&r);
+        auto* view = AddCheckTableView(this);
         for (int seat = 0; seat < 3; ++seat)
             if (CPlayerBoard* board = view->GetBoard(seat)) board->SetPlayer(seat);
         view->Layout();
