@@ -189,6 +189,9 @@ public:
     // CreateMainWindow's steps on a window the game made (its own CGameFrameWnd class), which
     // the application then owns.
     int CreateMainWindowWith(std::unique_ptr<CGameFrameWnd> window);
+    // What a test driving the headless display may ask (platform/headless_control.h), made
+    // once the main window's engine runs: "object NAME". A game adds its own.
+    virtual void InstallHeadlessQueries();
     // Starts this program again with the hall's fifteen fields (look-on 0, relaunched 1).
     virtual void RestartSelf();
     // The quoted hall line RestartSelf gives the new process.

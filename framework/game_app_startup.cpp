@@ -1,8 +1,11 @@
 // CGameApp's start-up and shut-down: InitInstance in its order, the connection with the version
 // check, entering the table or the match, the main window, restarting and relaunching the
 // program, and ExitInstance.
+#include <cmath>
 #include <string>
 
+#include "engine/entity_base.h"
+#include "engine/object_module.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_comm_thread.h"
@@ -14,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fs.h"
+#include "platform/headless_control.h"
 #include "platform/message_box.h"
 #include "platform/net.h"
 #include "platform/process.h"
@@ -154,6 +158,7 @@ int CGameApp::CreateMainWindowWith(std::unique_ptr<CGameFrameWnd> window) {
     }
     const plat::HWND hwnd = m_mainFrame->GetSafeHwnd();
     m_mainFrame->StartEngine(CreateGameFrame(), nullptr);
+    InstallHeadlessQueries();
     plat::ShowWindow(hwnd, plat::SW_SHOW);
     plat::SetForegroundWindow(hwnd);
     plat::UpdateWindow(hwnd);
@@ -164,6 +169,25 @@ int CGameApp::CreateMainWindowWith(std::unique_ptr<CGameFrameWnd> window) {
     plat::SetWindowPos(hwnd, plat::HWND_NOTOPMOST, 0, 0, 0, 0, plat::SWP_NOMOVE | plat::SWP_NOSIZE);
     NotifyHallStarted(hwnd);
     return 1;
+}
+
+void CGameApp::InstallHeadlessQueries() {
+    // The rectangle is the object's box in the window's client area, rounded.
+    plat::SetHeadlessQuery("object", [this](const std::string& name, std::string* answer) {
+        EntityBase* scene = m_mainFrame ? m_mainFrame->GetScene() : nullptr;
+        ObjectModule* objects = scene ? scene->GetObjectModule() : nullptr;
+        EntityBase* object =
+            objects ? objects->FindObject(plat::Utf8ToGbk(name).c_str()) : nullptr;
+        if (!object) {
+            *answer = "no object " + name;
+            return false;
+        }
+        *answer = FormatText("%d %ld %ld %ld %ld %d", object->IsVisible() ? 1 : 0,
+                             std::lround(object->GetLeft()), std::lround(object->GetTop()),
+                             std::lround(object->GetRight()), std::lround(object->GetBottom()),
+                             object->IsEnabled() ? 1 : 0);
+        return true;
+    });
 }
 
 void CGameApp::ClearClosingAllowed() {
@@ -211,6 +235,7 @@ void CGameApp::LeaveTableAndDisconnect() {
 // ---- Shut-down ----
 
 int CGameApp::ExitInstance() {
+    plat::ClearHeadlessQueries();
     StopCommThread();
     // The socket's worker stops before the log closes, so its last lines are written too.
     if (CGameServerClient* client = GetGameClient()) client->Disconnect();

@@ -52,6 +52,8 @@ public:
     int CreateMainWindow() override;
     // The game's own frame scene.
     CGameFrame* CreateGameFrame() override;
+    // The framework's and the game's "chat" and "hand" (qsjp_headless_queries.cpp).
+    void InstallHeadlessQueries() override;
 
     // ---- Slots of the card-game layer and the framework ----
     int GetPlayerCount() override { return 3; }

@@ -135,17 +135,6 @@ uint64_t RandomNonce() {
     return v ? v : 1;
 }
 
-// The folder exists, is a real folder of ours and nobody else may enter it.
-bool PrepareFolder(const std::string& dir) {
-    if (dir.empty()) return false;
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    if ((st.st_mode & 077) && chmod(dir.c_str(), 0700) != 0) return false;
-    return true;
-}
-
 class Bus final : public RemoteWindows {
 public:
     bool Start();
@@ -202,7 +191,7 @@ bool Bus::Start() {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_running) return true;
     m_dir = BusDirectory();
-    if (!PrepareFolder(m_dir)) return false;
+    if (!PreparePrivateFolder(m_dir)) return false;
     m_self = PeerId{getpid(), RandomNonce()};
     const std::string base = PeerBase(m_self);
     sockaddr_un addr{};
@@ -549,6 +538,16 @@ void BusStop() {
 
 bool BusIsRunning() {
     return TheBus().Running();
+}
+
+bool PreparePrivateFolder(const std::string& dir) {
+    if (dir.empty()) return false;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 077) && chmod(dir.c_str(), 0700) != 0) return false;
+    return true;
 }
 
 std::string BusDirectory() {

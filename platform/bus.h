@@ -22,5 +22,8 @@ void BusStop();
 bool BusIsRunning();
 // The folder used: QSJP_BUS_DIR, else $XDG_RUNTIME_DIR/qsjp-bus, else /tmp/qsjp-bus-<uid>.
 std::string BusDirectory();
+// The folder exists (made when missing), is a real folder of this user's and nobody else may
+// enter it (mode 0700); false when it cannot be made so.
+bool PreparePrivateFolder(const std::string& dir);
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/headless_control.h"
 #include "platform/image.h"
 #include "platform/text.h"
 
@@ -196,6 +197,7 @@ Display& InitDisplay() {
         SetWindowHost(g_display);
         SetMessageBoxHandler(
             [](const MessageBoxCall& call) { return g_display->ShowMessageBox(call); });
+        if (g_headless) StartHeadlessControl(g_headless);
     });
     return *g_display;
 }
@@ -631,6 +633,15 @@ int HeadlessDisplay::PresentCount(HWND hwnd) {
     std::lock_guard<std::mutex> hold(m_lock);
     auto it = m_windows.find(hwnd);
     return it == m_windows.end() ? 0 : it->second.presents;
+}
+
+std::vector<HeadlessDisplay::ShownWindow> HeadlessDisplay::ShownWindows() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<ShownWindow> out;
+    for (const auto& [hwnd, window] : m_windows)
+        if (window.presents)
+            out.push_back({hwnd, window.frame.width, window.frame.height, window.presents});
+    return out;
 }
 
 bool HeadlessDisplay::LastFrame(HWND hwnd, Frame* out) {

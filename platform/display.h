@@ -283,6 +283,14 @@ public:
     // Recorded.
     int PresentCount(HWND hwnd);
     bool LastFrame(HWND hwnd, Frame* out);
+    // The windows that presented a frame, by handle, with its size.
+    struct ShownWindow {
+        HWND hwnd = 0;
+        int width = 0;
+        int height = 0;
+        int presents = 0;
+    };
+    std::vector<ShownWindow> ShownWindows();
     std::vector<MessageBoxCall> MessageBoxes();
     HCURSOR ShownCursor();
     bool CursorShown();
