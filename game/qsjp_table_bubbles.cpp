@@ -21,7 +21,6 @@ constexpr int kFontSize = 14;
 constexpr int kFaceSize = 48;
 constexpr int kLineStep = 48;
 constexpr uint32_t kBubbleShowMs = 5000;
-constexpr int kCfgAppLayout22 = 50022;
 constexpr size_t kChatTextAt = 36;
 constexpr size_t kStrippedCap = 127;  // the bubble's 128-byte buffer with its terminator
 
@@ -129,7 +128,7 @@ void CQsjpTableView::CreateChatBubbles() {
 void CQsjpTableView::PlaceChatBubble(int s, int a, int b, int c, int d) {
     if (s < 0 || s >= kSeats || !m_bubblePicture[s] || !m_bubbleCanvas[s]) return;
     const int e = GetIntSetting(CFG_APP_LAYOUT_19), f = GetIntSetting(CFG_APP_LAYOUT_21);
-    const int g = GetIntSetting(CFG_APP_LAYOUT_16), h = GetIntSetting(kCfgAppLayout22);
+    const int g = GetIntSetting(CFG_APP_LAYOUT_16), h = GetIntSetting(CFG_APP_LAYOUT_22);
     EntityBase* bubble = m_bubblePicture[s];
     const int w = bubble->GetWidth(), v = bubble->GetHeight();
     int x, y;

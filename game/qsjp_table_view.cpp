@@ -366,21 +366,6 @@ void Place(EntityBase* object, double x, double y) {
 
 }  // namespace
 
-void CQsjpTableView::PlaceGameStartButton() {
-    if (!m_startButton) return;
-    plat::RECT r;
-    GetRect(&r);
-    const int L = r.left, T = r.top, W = r.right - L, H = r.bottom - T;
-    CPlayerBoard* own = GetBoard(0);
-    if (own && own->IsCharacterShown()) {
-        PictureView plate;
-        GetRes(&plate, "MyPlayerBoard", 0);
-        Place(m_startButton, L + W / 2 + 127, T + H - plate.height - 165);
-    } else {
-        Place(m_startButton, L + W / 2, T + 3 * H / 4 - 30);
-    }
-}
-
 void CQsjpTableView::Layout() {
     plat::RECT r;
     GetRect(&r);
@@ -412,7 +397,7 @@ void CQsjpTableView::Layout() {
             if (board->GetChair() >= 0) UpdateHandCount(board->GetChair());
         }
 
-    PlaceGameStartButton();
+    PlaceGameStartButton(127);
     if (m_hintButton) PlacePlayButtons();
 
     Place(m_autoPlayButton, R - 30, B - 15);
@@ -649,6 +634,9 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             ShowButton(m_topThreeBox, false);
             if (m_rankingPanel && !m_rankingPanel->IsVisible()) OpenRankingPanel();
             return 1;
+        case CMD_LEVEL_TIP_SHOW:
+            ShowLevelTip(int(event->param1));
+            return 1;
         case CMD_LEVEL_TIP_HIDE:
             ShowButton(m_levelTip, false);
             return 1;
@@ -711,12 +699,11 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
         case CMD_DEAL_FINISH:
             OnReplayStart();
             return 1;
-        // Answered here; what they do comes with the silver services, the exchange, the level
-        // tip, the notice bar and the quick phrases.
+        // Answered here; what they do comes with the silver services, the exchange, the notice
+        // bar and the quick phrases.
         case CMD_SAFEBOX_PASSWORD:
         case CMD_WELFARE_CHECK:
         case CMD_EXCHANGE_ACTIVITY:
-        case CMD_LEVEL_TIP_SHOW:
         case CMD_NOTICE_BAR:
         case CMD_VOICE_MENU:
             return 1;
@@ -774,38 +761,11 @@ EntityBase* CQsjpTableView::PhraseMenu() const {
     return m_quickPhraseMenu;
 }
 
-// ---- Slots kept as the card layer has them until the game's own are built ----
+// ---- Slots kept as the card layer has them until the table panels are built ----
 
-void CQsjpTableView::OnGameStart() {
-    CCardTableView::OnGameStart();
-}
-void CQsjpTableView::OnMatchState11() {
-    CCardTableView::OnMatchState11();
-}
-void CQsjpTableView::OnRoundInfo(const uint8_t* body, size_t length) {
-    CCardTableView::OnRoundInfo(body, length);
-}
-void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
-    CCardTableView::OnShowHandCards(body, length);
-}
-void CQsjpTableView::ShowStartButton() {
-    CCardTableView::ShowStartButton();
-}
-void CQsjpTableView::OnResultClosed() {
-    CCardTableView::OnResultClosed();
-}
-void CQsjpTableView::ShowWaitPicture() {
-    CCardTableView::ShowWaitPicture();
-}
 void CQsjpTableView::ShowSortButtons(int flag) {
     CCardTableView::ShowSortButtons(flag);
 }
 void CQsjpTableView::ShowGameInfo() {
     CCardTableView::ShowGameInfo();
-}
-void CQsjpTableView::SetCardSizeSettings(int width, int height) {
-    CCardTableView::SetCardSizeSettings(width, height);
-}
-void CQsjpTableView::SetCurrentPlayer(int chair, int seconds) {
-    CCardTableView::SetCurrentPlayer(chair, seconds);
 }

@@ -143,7 +143,7 @@ public:
     void OnCommand80000107() override;
     void OnReplayStart() override;
     void OnResultClosed() override;
-    void ShowWaitPicture() override;
+    void PlaceWaitPicture() override;
     plat::POINT ShowPassMark(int chair, int mark, int extra) override;
     void PlaceCountNumber(int chair, int count) override;
     void SortHand(int mode) override;
@@ -172,7 +172,9 @@ public:
     virtual CQsjpGameStateHolder* GetGameStateHolder();
     virtual void CreateCardCounter();
     virtual void ToggleCardCounter();
-    virtual void OnGameEnd() {}
+    // The round's result has arrived: the winner's voice, the summary in the chat, the result
+    // box.
+    virtual void OnGameEnd();
     virtual void ShowButtonPanel() {}
     virtual void ShowTaskPanel() {}
     virtual void PrepareExpGiftNotice();
@@ -182,7 +184,7 @@ public:
     virtual void ShowRankReward() {}
     virtual void PrepareTopThreeNotice() {}
     virtual void ShowNotice();
-    virtual void ShowResultBox() {}
+    virtual void ShowResultBox();
     virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
     virtual void PlayTypeSound(int chair, int32_t type, int count);
     virtual void PlayTypeAnimation(const PlayCardsRecord& record);
@@ -202,6 +204,8 @@ public:
     virtual int CheckResized();
     virtual void PlaceBombScores() {}
     virtual void RestoreBombCounters() {}
+    // The bomb score's running animations stopped and its pictures hidden.
+    virtual void ResetBombScoreAnimation() {}
 
     // Slots of the game's notifications, called by the game's notification handler; the parts
     // of the view that act on them fill them in.
@@ -302,6 +306,26 @@ public:
         return side == 0 || side == 1 ? m_lastCardMarks[side] : nullptr;
     }
     int GetHigherRoomId() const { return m_higherRoomId; }
+    // The room whose minimum silver is the highest below the own silver and above the current
+    // room's minimum (the hall's match items: id and low silver bound); -1 for none.
+    int FindHigherRoom();
+    // The result box's level tip for the row (0 the own chair, then the others in chair order).
+    void ShowLevelTip(int row);
+    CanvasEntity* GetResultBox() const { return m_resultBox; }
+    PictureButton* GetResultOkButton() const { return m_resultOk; }
+    PictureButton* GetHigherRoomButton() const { return m_resultHigher; }
+    EntityBase* GetFullCloseMark() const { return m_resultFullClose; }
+    PictureEntity* GetLevelIcon(int row) const {
+        return row >= 0 && row < kSeats ? m_levelIcons[row] : nullptr;
+    }
+    CanvasEntity* GetLevelTip() const { return m_levelTip; }
+    int IsFullCloseShown() const { return m_fullCloseShown; }
+    // Where the turn clock stood for the player SetCurrentPlayer last named.
+    plat::POINT GetFirstPlayerPoint() const { return m_firstPlayerPoint; }
+    int GetTaskKind() const { return m_taskKind; }
+    int GetTaskProgress() const { return m_taskProgress; }
+    int GetExchangeActivityId() const { return m_exchangeActivityId; }
+    int IsHandWatched() const { return m_watchedHand; }
     void SetHigherRoomId(int id) { m_higherRoomId = id; }
     int GetSortModeSwitch() const;
     int IsArranged() const { return m_arranged; }
@@ -340,8 +364,18 @@ private:
     PictureNumber* MakeRewardNumber(const char* font, double z);
     void TogglePanel(EntityBase* panel, double z);
     int OnGameCommand(EventRecord* event);
-    // The start button beside the own character when it shows, else below the middle.
-    void PlaceGameStartButton();
+    // The start button beside the own character (x + characterDx from the middle) when it
+    // shows, else below the middle.
+    void PlaceGameStartButton(int characterDx);
+    // [broadcast] of the notice file counts the own user's rounds of the day; the day's 1st,
+    // 20th and 50th bring the notice bar 5 s later.
+    void CountDailyRound();
+    // Every sprite from its card slot of the game state.
+    void RestoreCardSlots(const PlayStateRecord& play);
+    // The chair's line of the round's summary in the chat.
+    std::string SummaryRow(int chair, int32_t amount, const char* unit);
+    void CreateResultBox();
+    void PlaceResultBoxParts();
     // [notify] "%d_read" of the own user takes the notice file's version.
     void MarkNoticeRead();
     EntityBase* PhraseMenu() const;
@@ -408,6 +442,13 @@ private:
     CWebChargeDlg m_webCharge;
     CanvasEntity* m_resultBox = nullptr;
     int m_higherRoomId = -1;
+    PictureButton* m_resultOk = nullptr;
+    PictureButton* m_resultHigher = nullptr;
+    PictureButton* m_resultClose = nullptr;
+    EntityBase* m_resultFullClose = nullptr;  // "全关" on the result box
+    PictureEntity* m_levelIcons[kSeats] = {};
+    int m_fullCloseShown = 0;
+    plat::POINT m_firstPlayerPoint{};
     CanvasEntity* m_levelTip = nullptr;
     CanvasEntity* m_bubbleCanvas[kSeats] = {};
     CanvasEntity* m_bubblePicture[kSeats] = {};

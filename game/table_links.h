@@ -25,6 +25,7 @@ inline constexpr const char* kFrameSceneName = "GameFrame";
 enum : int {
     CFG_APP_LAYOUT_16 = 50016,  // height of the own board's plate
     CFG_APP_LAYOUT_19 = 50019,  // height of the large cards
+    CFG_APP_LAYOUT_22 = 50022,  // width of the own board's plate
 };
 
 // The side seats' level icons ask the frame scene for the level explanation.

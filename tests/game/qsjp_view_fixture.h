@@ -45,8 +45,11 @@ public:
                          const std::string& face) override {
         boxes.push_back(text + "|" + std::to_string(style) + "|" + face);
     }
+    void ShowChatLine(const std::string& text) override { chat.push_back(text); }
+    void SetSilverRoom(bool on) { m_roomFlags = on ? ROOM_FLAG_SILVER : 0; }
     RecordingQsjpClient qsjpClient;
     std::vector<std::string> boxes;
+    std::vector<std::string> chat;
 };
 
 // A music module that plays nothing and tells which channel plays.
@@ -76,6 +79,7 @@ public:
     ActionHandle ActionDelay(uint32_t ms, const EventRecord* done) override {
         const ActionHandle h = CQsjpTableView::ActionDelay(ms, done);
         if (done && done->code == CMD_CHAT_BUBBLE_HIDE) bubbleHides.push_back({ms, h});
+        if (done) delays.push_back({ms, done->code});
         return h;
     }
     void StopAction(ActionHandle h) override {
@@ -86,6 +90,7 @@ public:
     std::vector<std::string> bubbles;
     std::vector<std::pair<uint32_t, ActionHandle>> bubbleHides;
     std::vector<ActionHandle> stoppedActions;
+    std::vector<std::pair<uint32_t, int32_t>> delays;  // every delay: (ms, command)
     MusicModule* music = nullptr;
     std::vector<std::string> played;
     std::vector<int> stopped;
