@@ -280,6 +280,9 @@ void CQsjpTableView::PlacePlayButtons() {
     } else {
         m_throwButton->MoveTo(centre, y);
     }
+    // A button shown at its old place before the move is drawn again at the new one.
+    m_hintButton->Invalidate();
+    m_throwButton->Invalidate();
 }
 
 void CQsjpTableView::HidePlayButtons() {

@@ -202,7 +202,14 @@ void CQsjpTableView::SetCurrentPlayer(int chair, int seconds) {
     if (!IsValidChair(chair)) return;
     if (CPlayerBoard* board = GetBoard(ChairToSeat(chair)))
         board->GetDetailPosition(&m_firstPlayerPoint, IsFreeLead() ? 1 : 0);
+    CGameStateHolder* holder = GetHolder();
+    const bool moving = holder && (holder->GetStateFlags() & 0x100) &&
+                        IsValidChair(holder->GetCurrentChair()) &&
+                        holder->GetCurrentChair() != chair;
     CCardTableView::SetCurrentPlayer(chair, seconds);
+    // The chair whose turn it is now acts again: its play and pass word of the time before go,
+    // while the play to beat and the others' words stay.
+    if (moving) RetirePlayedCards(chair);
     if (m_clock) {
         m_clock->MoveTo(m_firstPlayerPoint.x, m_firstPlayerPoint.y);
         m_clock->Invalidate();
@@ -212,6 +219,14 @@ void CQsjpTableView::SetCurrentPlayer(int chair, int seconds) {
     for (CPlayerBoard* board : m_boards)
         if (board && board->GetChair() >= 0 && board->GetChair() < seated)
             board->SetActive(board->GetChair() == chair);
+}
+
+// The game's boards show a pass as a word picture: it goes with the chair's played cards.
+void CQsjpTableView::RetirePlayedCards(int chair) {
+    CCardTableView::RetirePlayedCards(chair);
+    for (int c = 0; c < kSeats; ++c)
+        if (chair < 0 || c == chair)
+            if (CQsjpPlayerBoard* board = QsjpBoardOfChair(c)) board->HideWord();
 }
 
 void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
@@ -312,6 +327,11 @@ void CQsjpTableView::OnGameEnd() {
     HidePlayButtons();
     ShowSortButtons(0);
     UpdateArrangeButtons();
+    // What belonged to the turns goes with them: a pass hint still blinking and the side
+    // seats' last-card marks.
+    if (m_passHint) StopActions(m_passHint->GetId());
+    ShowButton(m_passHint, false);
+    for (EntityBase* mark : m_lastCardMarks) ShowButton(mark, false);
 
     WriteChat("\r\n");
     WriteChat(FormatText(" <c=%d><size=14>===本局结束===\r\n", 0));

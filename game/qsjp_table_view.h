@@ -165,6 +165,7 @@ public:
     int ThrowSelected(const int32_t* cards, int n) override;
     void SetCardSizeSettings(int width, int height) override;
     void SetCurrentPlayer(int chair, int seconds) override;
+    void RetirePlayedCards(int chair) override;
 
     // The game's own slots. Those whose behaviour belongs to the round, voice, bubble, silver
     // and notice parts of the view do nothing yet.

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/picture_entity.h"
 #include "engine_ui/picture_number.h"
 #include "game/card_counter_panel.h"
 #include "game/qsjp_card_sprite.h"
+#include "game/qsjp_player_board.h"
 #include "rules/crt_random.h"
 #include "tests/game/qsjp_view_fixture.h"
 
@@ -172,6 +174,27 @@ TEST_F(QsjpPlaysTest, PassEndingTheRoundGivesTheNextPlayerAFreeLead) {
     EXPECT_EQ(Holder().GetCurrentChair(), 0);
     EXPECT_TRUE(m_qsjp->GetThrowButton()->IsVisible());
     EXPECT_FALSE(m_qsjp->GetHintButton()->IsVisible());
+}
+
+TEST_F(QsjpPlaysTest, TurnComingBackTakesAwayTheChairsEarlierPlayAndPassWord) {
+    DealTable({1, 3, 5}, {40, 41}, {42, 43});
+    Holder().SetCurrentChair(2);
+    // Chair 2 plays, chair 1 beats it, the own chair beats that: chair 2 acts again.
+    m_qsjp->OnCardsThrown(Play(2, 1, {40}, CT_SINGLE, 40));
+    m_qsjp->OnCardsThrown(Play(1, 0, {42}, CT_SINGLE, 42));
+    Pass(0, 2, 0);
+    auto* own = dynamic_cast<CQsjpPlayerBoard*>(m_qsjp->GetBoard(0));
+    ASSERT_NE(own->GetWord(), nullptr);
+    EXPECT_TRUE(own->GetWord()->IsVisible());
+    EXPECT_EQ(m_qsjp->GetCardSprite(40)->m_cardState, CARD_PLAYED_BEFORE);  // chair 2's 40
+    EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardState, CARD_JUST_PLAYED);   // the play to beat
+    // Chair 2 passes too (the round is over), chair 1 leads: the own pass word goes as the
+    // turn comes back.
+    Pass(2, 1, 1);
+    m_qsjp->OnCardsThrown(Play(1, 0, {43}, CT_SINGLE, 43));
+    EXPECT_FALSE(own->GetWord()->IsVisible());
+    EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardState, CARD_PLAYED_BEFORE);
+    EXPECT_EQ(m_qsjp->GetCardSprite(21)->m_cardState, CARD_JUST_PLAYED);
 }
 
 TEST_F(QsjpPlaysTest, ClockAtZeroPlaysOnceThenSendsTheTimeoutOnTheThirdAndThirteenthTick) {
