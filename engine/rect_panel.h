@@ -21,3 +21,7 @@ public:
 private:
     plat::RECT m_rect{};
 };
+
+// Where a screen found by name lies: a RectPanel's layout rectangle (the large screens keep
+// their place there, their entity geometry stays empty), any other object's own edges.
+plat::RECT ScreenRectOf(const EntityBase* object);

@@ -3,6 +3,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
+#include "engine/rect_panel.h"
 #include "engine/resource_module.h"
 #include "engine_ui/picture_button.h"
 #include "side_panel/chat_text_view.h"
@@ -106,9 +107,10 @@ void CChatBox::PlaceFacePicker() {
     EntityBase* game = FindObject("MainGame");
     EntityBase* bar = FindObject("InputBar");
     if (!game) return;
+    const plat::RECT r = ScreenRectOf(game);
     const double barHeight = bar ? bar->GetHeight() : 0;
-    m_picker->MoveTo(game->GetRight() - 50 - m_picker->GetWidth() / 2,
-                     game->GetBottom() - barHeight - m_picker->GetHeight() / 2);
+    m_picker->MoveTo(r.right - 50 - m_picker->GetWidth() / 2,
+                     r.bottom - barHeight - m_picker->GetHeight() / 2);
     m_picker->Invalidate();
 }
 

@@ -15,6 +15,16 @@ namespace {
 constexpr uint32_t kInputTextColor = 4278824;
 constexpr uint32_t kPhraseMenuColor = 3044370;
 constexpr uint32_t kPhraseTextColor = 10749781;
+// The input box and the two buttons move, show and hide with the body but keep their own size:
+// the side panel sizes the bar, and through it the body, to the whole bar.
+constexpr uint32_t kLinkFollowOwnSize = LINK_FOLLOW & ~LINK_SIZE;
+
+constexpr int kInputBackHeight = 22;  // without an "InputBoxBkg" picture
+
+// The input box's height inside its background picture.
+int InputHeight(const PictureView& back) {
+    return back.record ? std::max(1, back.height - 4) : 18;
+}
 
 int PanelId(EngineObject* from) {
     EntityBase* panel = from->FindObject("SubSystem");
@@ -42,7 +52,6 @@ int CInputBar::OnCreate() {
     PictureView bar, back;
     GetRes(&bar, "SystemInputBar", 0);
     GetRes(&back, "InputBoxBkg", 0);
-    const double z = GetZ();
     m_body = dynamic_cast<CanvasEntity*>(
         CreateCanvas(bar.record ? bar.width : 200, bar.record ? bar.height : 60, 0xff00ff));
     if (!m_body) return 1;
@@ -51,9 +60,11 @@ int CInputBar::OnCreate() {
     if (bar.record) m_body->DrawPicture(&bar, 0, 0, bar.width, bar.height, 0, 1.0);
     m_body->Show();
     Attach(m_body, LINK_PART);
+    // The bar's z is its body's from here on: the parts go just above it.
+    const double z = GetZ();
 
-    m_inputBack = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(back.record ? back.width : 100, back.record ? back.height : 22, 0xff00ff));
+    m_inputBack = dynamic_cast<CanvasEntity*>(CreateCanvas(
+        back.record ? back.width : 100, back.record ? back.height : kInputBackHeight, 0xff00ff));
     if (m_inputBack) {
         m_inputBack->SetColorKey(0xff00ff);
         m_inputBack->Clear();
@@ -65,21 +76,21 @@ int CInputBar::OnCreate() {
 
     m_input = new RichEdit;
     GetObjectModule()->AddObject(m_input, nullptr);
-    m_input->Create(168, back.record ? std::max(1, back.height - 4) : 18, 0x42000);
+    m_input->Create(168, InputHeight(back), 0x42000);
     m_input->SetBackColor(0xff00ff);
     m_input->SetTextColor(kInputTextColor);
     m_input->SetZ(z + 0.2);
     m_input->Show();
     m_input->SetEnterAction(PanelId(this), CMD_SEND_CHAT_TEXT, false);
-    m_body->AddChild(m_input, LINK_FOLLOW | LINK_OWNED);
+    m_body->AddChild(m_input, kLinkFollowOwnSize | LINK_OWNED);
 
     m_phraseButton = MakeButton("btnQuickChat", CMD_QUICK_PHRASE_MENU);
     m_phraseButton->SetClickOnPress();
     m_phraseButton->SetZ(z + 0.3);
-    m_body->AddChild(m_phraseButton, LINK_FOLLOW | LINK_OWNED);
+    m_body->AddChild(m_phraseButton, kLinkFollowOwnSize | LINK_OWNED);
     m_sendButton = MakeButton("btnSendChat", CMD_SEND_INPUT);
     m_sendButton->SetZ(z + 0.3);
-    m_body->AddChild(m_sendButton, LINK_FOLLOW | LINK_OWNED);
+    m_body->AddChild(m_sendButton, kLinkFollowOwnSize | LINK_OWNED);
     Layout();
     return 1;
 }
@@ -96,6 +107,7 @@ void CInputBar::Layout() {
         if (!button) continue;
         const double w = button->GetWidth();
         button->MoveTo(x, top + 6 + button->GetHeight() / 2);
+        button->Invalidate();  // the panel's own children: the bar's redraw does not reach them
         x += w + 10;
     }
     PictureView bar, back;
@@ -111,7 +123,8 @@ void CInputBar::Layout() {
     if (!m_inputBack || !m_input) return;
     const int sendWidth = m_sendButton ? int(m_sendButton->GetWidth()) : 0;
     const int backWidth = std::max(1, width - sendWidth - 28);
-    const int backHeight = int(m_inputBack->GetHeight());
+    // The background follows the body's size (its link), so its height comes from the picture.
+    const int backHeight = back.record ? back.height : kInputBackHeight;
     m_inputBack->SetCanvasSize(backWidth, backHeight);
     m_inputBack->EntityBase::Resize(backWidth, backHeight);
     m_inputBack->Clear();
@@ -119,7 +132,7 @@ void CInputBar::Layout() {
     m_inputBack->MoveTo(left + 10 + backWidth / 2.0, top + 32 + backHeight / 2.0);
     const int phraseWidth = m_phraseButton ? int(m_phraseButton->GetWidth()) : 0;
     const int inputWidth = std::max(1, backWidth - phraseWidth - 8);
-    const int inputHeight = int(m_input->GetHeight());
+    const int inputHeight = InputHeight(back);
     m_input->Resize(inputWidth, inputHeight);
     m_input->ResizeCanvas(inputWidth, inputHeight);
     const double cy = m_inputBack->GetY();

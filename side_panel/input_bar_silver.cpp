@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input_state.h"
+#include "engine/rect_panel.h"
 #include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/command_codes.h"
@@ -162,7 +163,7 @@ void CInputBar::ShowQuickSilverMenu(int show) {
         if (button) button->SetLatched(true);
         SetFocus(m_silverMenu->GetId());
         EntityBase* panel = FindObject("SubSystem");
-        const double right = panel ? panel->GetRight() : GetRight();
+        const double right = panel ? ScreenRectOf(panel).right : GetRight();
         const double barTop = EntityBase::GetHeight() > 0
                                   ? EntityBase::GetY() - EntityBase::GetHeight() / 2
                                   : GetTop();

@@ -5,6 +5,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
+#include "engine/rect_panel.h"
 #include "engine_ui/control_depth.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -112,8 +113,9 @@ void CUserListBlock::PlaceMenu(int x, int y) {
     double cx = x + (w + 1) / 2 + 1, cy = y + (h + 1) / 2 + 1;
     // Pulled back inside the side panel.
     if (EntityBase* panel = FindObject("SubSystem")) {
-        if (cx + w / 2 > panel->GetRight()) cx = panel->GetRight() - w / 2;
-        if (cy + h / 2 > panel->GetBottom()) cy = panel->GetBottom() - h / 2;
+        const plat::RECT r = ScreenRectOf(panel);
+        if (cx + w / 2 > r.right) cx = r.right - w / 2;
+        if (cy + h / 2 > r.bottom) cy = r.bottom - h / 2;
     }
     m_menu->MoveTo(cx, cy);
 }

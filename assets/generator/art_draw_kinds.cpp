@@ -182,6 +182,23 @@ void Panel(Frame& fr) {
     PanelItems(fr, parts);
 }
 
+void Sheet(Frame& fr) {
+    // One piece of a tall panel that the client builds from pieces: "top" has the frame's top
+    // edge and sides, "middle" only the sides, so that it repeats downwards without seams,
+    // "bottom" the sides and the bottom edge. The body is flat for the pieces to meet.
+    // [body, frame]
+    const std::string part = fr.row.text.empty() ? "middle" : fr.row.text;
+    const int extra = 24;  // the panel reaches this far past each open edge
+    const bool openTop = part != "top", openBottom = part != "bottom";
+    const float w = fr.w, h = float(fr.h + (openTop ? extra : 0) + (openBottom ? extra : 0));
+    Raster tall(fr.w, int(h));
+    const Sdf body = RoundRect(1, 1, w - 1, h - 1, 10);
+    Fill(tall, body, fr.C(1, 0x7a4a1e));
+    Fill(tall, Grow(body, -2.5f), fr.C(0, 0xfdf3dc));
+    Fill(tall, Ring(Grow(body, -5.5f), 1.0f), Rgb(0xd8a850, 0.8f));
+    fr.r.Draw(tall, 0, openTop ? -extra : 0);
+}
+
 void LevelTable(Frame& fr) {
     // The level explanation drawn into its box: level, title and what it unlocks.
     static const char* const kRows[10][2] = {
@@ -663,6 +680,7 @@ const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
         {"dots", Dots},
         {"panel", Panel},
         {"leveltable", LevelTable},
+        {"sheet", Sheet},
         {"board", Board},
         {"choice", Choice},
         {"badge", Badge},

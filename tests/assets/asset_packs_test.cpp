@@ -99,6 +99,10 @@ TEST(AssetPacks, EveryNameTheTableLoadsIsARow) {
         "bit_cardmaster", "bit_cardmaster_player", "bit_cardmaster_small", "bit_cardmaster_shape",
         "bit_cardrank", "btn_Cardmaster", "chat", "X", U8(u8"pnf抱歉"), U8(u8"pnf打牌"),
         U8(u8"pnf财神"), U8(u8"等级说明按钮"),
+        // the side panel's chat box, input bar and side buttons
+        "SystemChatBox1", "SystemChatBox2", "SystemInputBar", "InputBoxBkg", "btnQuickChat",
+        "btnSendChat", "btnFace", U8(u8"kq清屏按钮"), U8(u8"kq截屏按钮"), U8(u8"kq投诉按钮"),
+        U8(u8"kq保险箱按钮"),
         // charge, QR-code, ranking and sign-in panels
         "plCharge", "bitPayMoney0", "bitPayMoney7", "bitToSilver", "btnChargeClose",
         "btnErwmCharge", "btnWebCharge", U8(u8"手机二维码_按钮"), U8(u8"手机二维码_右上角"),

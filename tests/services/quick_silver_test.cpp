@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input_state.h"
+#include "engine/rect_panel.h"
 #include "engine_ui/picture_button.h"
 #include "services/num_key_pad_dlg.h"
 #include "services/set_deposit_dlg.h"
@@ -127,11 +128,21 @@ TEST_F(QuickSilverTest, TheSilverButtonStaysDownWhileTheMenuIsOpen) {
     button->SetName("系统栏划银按钮");
     button->MoveTo(100, 100);
     button->Show();
+    // The side panel keeps its place in its layout rectangle: the menu's right edge 50 px left
+    // of the panel's, its bottom on the bar's top.
+    auto* panel = AddControl<RectPanel>();
+    panel->SetName("SubSystem");
+    const plat::RECT side{900, 0, 1200, 700};
+    panel->SetRect(&side);
+    m_bar->SetSize(301, 60);
+    m_bar->MoveTo(1050, 670);
     m_bar->CreateQuickSilverMenu(100, 20);
     CPopMenu* menu = m_bar->GetQuickSilverMenu();
     m_bar->ShowQuickSilverMenu(1);
     EXPECT_TRUE(button->IsLatched());
     EXPECT_TRUE(menu->IsVisible());
+    EXPECT_EQ(menu->GetRight(), 1150);
+    EXPECT_EQ(menu->GetBottom(), 640);
     m_bar->ShowQuickSilverMenu(1);  // the button again: closes
     EXPECT_FALSE(button->IsLatched());
     EXPECT_FALSE(menu->IsVisible());

@@ -8,6 +8,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
+#include "engine/rect_panel.h"
 #include "engine/resource_module.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/popup_menu.h"
@@ -83,12 +84,19 @@ TEST_F(ChatBoxTest, PickerFocusLossOverTheFaceButtonKeepsItOpen) {
     button->SetName("系统栏表情按钮");
     button->MoveTo(100, 500);
     button->Show();
+    // The table view keeps its place in its layout rectangle, not in its entity geometry.
+    auto* game = AddControl<RectPanel>();
+    game->SetName("MainGame");
+    const plat::RECT table{0, 0, 500, 580};
+    game->SetRect(&table);
     CChatBox* box = MakeBox();
     box->ToggleFacePicker();
     CFacePicker* picker = box->GetFacePicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->IsVisible());
     EXPECT_TRUE(button->IsLatched());
+    EXPECT_EQ(picker->GetRight(), 450);
+    EXPECT_EQ(picker->GetBottom(), 580);  // less the input bar's height: no bar here
 
     auto leave = [&](int x, int y) {
         InputState at;
@@ -189,6 +197,41 @@ TEST_F(ChatBoxTest, InputBarSlotsPhrasesAndSubmit) {
     bar->AppendInput("x");
     bar->ClearInput();
     EXPECT_EQ(bar->GetInputBox()->PlainText(), "");
+}
+
+// The side panel sizes the bar (SetSize, which reaches the body and what follows its size), then
+// lays it out, again at every resize: the input box and its buttons keep their pictures' sizes,
+// lie over the bar's body, and a side button (the panel's own child, shown before the bar is
+// placed) is drawn and hit where the layout put it.
+TEST_F(ChatBoxTest, InputBarSizedByThePanelKeepsItsPartsSizes) {
+    auto* bar = new CInputBar;
+    m_objects->AddObject(bar, nullptr);
+    PictureView view = Strip(24, 24);
+    auto* side = AddControl<PictureButton>();
+    side->Create(&view, nullptr, 0, 0);
+    side->Show();
+    ASSERT_EQ(bar->AddButton(side), 1);
+    EXPECT_GT(bar->GetInputBackground()->GetZ(), bar->GetBody()->GetZ());
+    EXPECT_GT(bar->GetInputBox()->GetZ(), bar->GetBody()->GetZ());
+    for (int width : {301, 261}) {
+        bar->SetSize(width, 60);
+        bar->MoveTo(600, 560);
+        bar->Layout();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(bar->GetSendButton()->GetWidth(), 40);
+        EXPECT_EQ(bar->GetSendButton()->GetHeight(), 20);
+        EXPECT_EQ(bar->GetQuickPhraseButton()->GetWidth(), 16);
+        EXPECT_EQ(bar->GetQuickPhraseButton()->GetHeight(), 16);
+        CanvasEntity* back = bar->GetInputBackground();
+        EXPECT_EQ(back->GetWidth(), width - 40 - 28);
+        EXPECT_EQ(back->GetHeight(), 20);
+        EXPECT_EQ(back->GetBottom(), bar->GetTop() + 52);
+        EXPECT_EQ(bar->GetInputBox()->GetHeight(), 16);
+        EXPECT_EQ(bar->GetInputBox()->GetY(), back->GetY());
+        EXPECT_EQ(bar->GetSendButton()->GetRight(), bar->GetLeft() + width - 10);
+        EXPECT_EQ(m_objects->HitTest(int(bar->GetLeft()) + 20, int(bar->GetTop()) + 18),
+                  side->GetBody());
+    }
 }
 
 TEST_F(ChatBoxTest, VoiceBoxOfEightItems) {

@@ -7,6 +7,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
+#include "engine/rect_panel.h"
 #include "framework/command_codes.h"
 #include "framework/request_codes.h"
 #include "platform/display.h"
@@ -214,14 +215,26 @@ TEST_F(UserListTest, MenuShowsTheRowAndStaysInsideTheSidePanel) {
     EXPECT_EQ(menu->GetItem(2)->GetText(), "银子：300两");
     EXPECT_EQ(menu->GetItem(3)->GetText(), "积分：12分");
     EXPECT_EQ(menu->GetItem(1)->GetText(), "查看详细");
-    // Pressed near the panel's bottom-right corner: pulled back inside it.
-    block->ShowMenu(1, 1190, 690);
-    EXPECT_LE(menu->GetRight(), m_panel->GetRight());
-    EXPECT_LE(menu->GetBottom(), m_panel->GetBottom());
-    // Pressed with room: the top-left corner just below and right of the point.
-    block->ShowMenu(1, 950, 100);
-    EXPECT_NEAR(menu->GetLeft(), 951, 1.5);
-    EXPECT_NEAR(menu->GetTop(), 101, 1.5);
+    // The same rectangle (x 900..1200, y 0..700) as an entity's geometry and, as the game's
+    // side panel keeps it, as a RectPanel's layout rectangle.
+    auto* rectPanel = AddControl<RectPanel>();
+    const plat::RECT side{900, 0, 1200, 700};
+    rectPanel->SetRect(&side);
+    for (bool asRectPanel : {false, true}) {
+        SCOPED_TRACE(asRectPanel);
+        if (asRectPanel) {
+            m_panel->SetName("SubSystemBefore");
+            rectPanel->SetName("SubSystem");
+        }
+        // Pressed near the panel's bottom-right corner: pulled back inside it.
+        block->ShowMenu(1, 1190, 690);
+        EXPECT_EQ(menu->GetRight(), 1200);
+        EXPECT_EQ(menu->GetBottom(), 700);
+        // Pressed with room: the top-left corner just below and right of the point.
+        block->ShowMenu(1, 950, 100);
+        EXPECT_NEAR(menu->GetLeft(), 951, 1.5);
+        EXPECT_NEAR(menu->GetTop(), 101, 1.5);
+    }
     Command(block, ULB_INFO_ITEM);
     EXPECT_FALSE(menu->IsVisible());
 }
