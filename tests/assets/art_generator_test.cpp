@@ -1,5 +1,5 @@
-// The generator: manifest rows read and refused, the card faces it draws, and two runs over
-// one manifest giving the same bytes.
+// The generator: manifest rows read and refused, the card faces it draws, the chat box's sheet
+// pieces, and two runs over one manifest giving the same bytes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -116,6 +116,38 @@ TEST_F(CardFaces, TheRankReadsInTheVisibleStripOfAnOverlappedCard) {
         EXPECT_GT(inked, 40) << id;
         EXPECT_LT(beyond, inked) << id;
     }
+}
+
+class Pictures : public CardFaces {};  // the same glyphs, for the other kinds
+
+// The chat box stacks a "top" sheet and "middle" sheets repeated downwards: a middle piece's
+// last row meets its first (no seam), the top piece's last row meets a middle piece's first,
+// and only the top piece has its edge (the frame across, the corners rounded off).
+TEST_F(Pictures, SheetPiecesJoinWithoutSeams) {
+    auto sheet = [&](const char* part) {
+        ArtManifest m;
+        std::string error;
+        EXPECT_TRUE(ParseArtManifest(
+            std::string("s | sheet | 60x20 | | | #f6f1e2,#8a6a3a | ") + part + "\n", m, error))
+            << error;
+        Raster r;
+        EXPECT_TRUE(DrawRow(*m_glyphs, m.rows[0], r, error)) << error;
+        return r;
+    };
+    const Raster top = sheet("top"), middle = sheet("middle");
+    auto row = [](const Raster& r, int y) {
+        std::vector<float> v;
+        for (int x = 0; x < r.Width(); ++x) {
+            const Colour c = r.At(x, y);
+            v.insert(v.end(), {c.r, c.g, c.b, c.a});
+        }
+        return v;
+    };
+    EXPECT_EQ(row(middle, 0), row(middle, 19));
+    EXPECT_EQ(row(top, 19), row(middle, 0));
+    EXPECT_LT(top.At(0, 0).a, 0.5f);      // a rounded corner
+    EXPECT_GT(middle.At(1, 0).a, 0.99f);  // the side frame runs through
+    EXPECT_GT(middle.At(30, 10).a, 0.99f);
 }
 
 class Generator : public TempDirTest {
