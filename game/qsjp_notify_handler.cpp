@@ -110,7 +110,7 @@ bool CQsjpNotifyHandler::DispatchCode(int32_t code, const uint8_t* body, size_t 
             return true;
         case NTF_TABLE_NOTICE:
             if (CQsjpTableView* view = QsjpView())
-                if (CQrCodePanel* qr = view->GetQrPanel()) qr->SetUp(body, length);
+                if (CQrCodePanel* qr = view->FindQrCodePanel()) qr->SetUp(body, length);
             return true;
         case NTF_225805:
             if (CQsjpApp* app = QsjpApp())

@@ -542,10 +542,7 @@ void CQsjpTableView::ShowLevelTip(int row) {
 
 void CQsjpTableView::OnResultClosed() {
     HidePlayButtons();
-    for (int seat = 0; seat < kSeats; ++seat) {
-        ShowButton(m_bombCounters[seat], false);
-        ShowButton(m_bombPictures[seat], false);
-    }
+    HideBombCounters();
     ShowButton(m_resultBox, false);
     for (PictureEntity* icon : m_levelIcons) ShowButton(icon, false);
     ShowButton(m_levelTip, false);

@@ -101,6 +101,11 @@ int CQsjpTableView::CheckResized() {
     plat::RECT r;
     GetRect(&r);
     const int w = r.right - r.left, h = r.bottom - r.top;
+    if (m_lastViewWidth == 0 && m_lastViewHeight == 0) {
+        m_lastViewWidth = w;
+        m_lastViewHeight = h;
+        return 0;
+    }
     if (w == m_lastViewWidth && h == m_lastViewHeight) return 0;
     m_lastViewWidth = w;
     m_lastViewHeight = h;
@@ -117,6 +122,7 @@ int CQsjpTableView::OnCreate() {
     CreateClock();
     CreateBackground();
     CreateChatBubbles();
+    CreateNoticeBar();
     CreateInputListener();
     CreatePlayerBoards();
     CreateCardSprites();
@@ -670,8 +676,14 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
                 SortHand(g_sortModeSwitch ? 6 : 1);
             }
             return 1;
+        case CMD_VOICE_MENU:
+            ToggleVoiceMenu();
+            return 1;
         case CMD_VOICE_PHRASE:
-            return m_voiceBusy ? 0 : 1;
+            return SendVoicePhrase(event->param1);
+        case CMD_NOTICE_BAR:
+            ShowNoticeBar();
+            return 1;
         case CMD_VOICE_MENU_CLOSE:
             if (m_quickPhraseMenu) ShowButton(PhraseMenu(), false);
             return 1;
@@ -699,13 +711,10 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
         case CMD_DEAL_FINISH:
             OnReplayStart();
             return 1;
-        // Answered here; what they do comes with the silver services, the exchange, the notice
-        // bar and the quick phrases.
+        // Answered here; what they do comes with the silver services and the exchange.
         case CMD_SAFEBOX_PASSWORD:
         case CMD_WELFARE_CHECK:
         case CMD_EXCHANGE_ACTIVITY:
-        case CMD_NOTICE_BAR:
-        case CMD_VOICE_MENU:
             return 1;
         default:
             return -1;

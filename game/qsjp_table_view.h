@@ -99,6 +99,18 @@ int StripMarkup(const std::string& text, std::string* out);
 int NextBubbleToken(std::string* text, std::string* out);
 int HasEmoticonCode(const std::string& text);
 
+// The notice bar's scroll, kept in the action itself: its own copy of the text, how far it has
+// moved and how far it moves each step (in hundredths of a pixel).
+struct NoticeScrollState {
+    char text[100];
+    int32_t end;
+    int32_t position;
+    int32_t speed;
+};
+// One step of the scroll: the canvas cleared and the text drawn with its left edge `position`
+// pixels left of the canvas's right edge; 1 once it has moved `end` pixels (nothing drawn).
+int ScrollNoticeStep(CanvasEntity* canvas, NoticeScrollState* state);
+
 class CQsjpTableView : public CCardTableView {
 public:
     static constexpr int kSeats = 3;
@@ -196,22 +208,45 @@ public:
     virtual void AutoPlayLastHand();
     virtual void RaiseSmallestCard();
     virtual void RaiseHighestCard();
-    virtual void ShowBombScoreOwn() {}
-    virtual void ShowBombScoreLeft() {}
-    virtual void ShowBombScoreRight() {}
-    virtual void OnBombScored(const uint8_t* /*record*/, size_t /*length*/) {}
-    virtual void ShowFullCloseDouble() {}
-    virtual void AnnounceFirstPlayer() {}
+    // A chair scored a bomb (the record's word at +12): its seat's count and counter, the
+    // silver won near the scorer and lost near the others, 5 and 10 times the room's base silver.
+    virtual void OnBombScored(const uint8_t* record, size_t length);
+    virtual void OnOwnBombScored();
+    virtual void ShowBombScoreOwn();
+    virtual void ShowBombScoreLeft();
+    virtual void ShowBombScoreRight();
+    virtual void ResetBombScoreAnimation();
+    virtual void PlayBombScoreAnimation();
+    // The shown counters placed again; the counters taken from the game state's bomb words
+    // (halved) when a running game is entered, counts included.
+    virtual void PlaceBombScores();
+    virtual void RestoreBombCounters();
+    // The three counters and their labels hidden, their shown flags cleared (result closed).
+    void HideBombCounters();
+    // "全关加倍" below the middle; its sound once per deal.
+    virtual void ShowFullCloseDouble();
+    // The first player's voice and "先出牌" by its seat for two seconds.
+    virtual void AnnounceFirstPlayer();
+    // 1 when the view's size differs from the one stored; the first call stores it and answers 0.
     virtual int CheckResized();
-    virtual void PlaceBombScores() {}
-    virtual void RestoreBombCounters() {}
-    // The bomb score's running animations stopped and its pictures hidden.
-    virtual void ResetBombScoreAnimation() {}
+    // The QR panel, found by its name.
+    CQrCodePanel* FindQrCodePanel();
 
     // Slots of the game's notifications, called by the game's notification handler; the parts
     // of the view that act on them fill them in.
     virtual void ScheduleDealFinish();
-    virtual void OnVoicePhrase(int /*chair*/, int /*phrase*/) {}
+    // A chair's quick phrase (0..11; any other index plays and shows nothing): its voice, and
+    // the chair's board shows the phrase.
+    virtual void OnVoicePhrase(int chair, int phrase);
+    virtual void CreateVoiceMenu();
+    // The notice bar and its text canvas, hidden; the notice bar text scrolled in from the right,
+    // then the bar fades out (hidden with an empty text).
+    virtual void CreateNoticeBar();
+    virtual void ShowNoticeBar();
+    // An action moving the text over the canvas, `speed` pixels every `period` ms (at least the
+    // engine's minimum) until it has moved `end` pixels.
+    virtual ActionHandle StartNoticeScroll(CanvasEntity* canvas, int end, const char* text,
+                                           int speed, uint32_t period);
     // A chat record (user id at 0, text from byte 36): the seat's bubble for five seconds, and
     // a quick phrase's voice.
     virtual void OnChatLine(const uint8_t* record, size_t length);
@@ -306,6 +341,27 @@ public:
     EntityBase* GetLastCardMark(int side) const {
         return side == 0 || side == 1 ? m_lastCardMarks[side] : nullptr;
     }
+    // Per seat (0 own, 1 left, 2 right): the bomb count, counter, "炸弹" label and shown flag.
+    int GetBombCount(int seat) const { return seat >= 0 && seat < kSeats ? m_bombCounts[seat] : 0; }
+    PictureNumber* GetBombCounter(int seat) const {
+        return seat >= 0 && seat < kSeats ? m_bombCounters[seat] : nullptr;
+    }
+    EntityBase* GetBombLabel(int seat) const {
+        return seat >= 0 && seat < kSeats ? m_bombPictures[seat] : nullptr;
+    }
+    int IsBombCounterShown(int seat) const {
+        return seat >= 0 && seat < kSeats ? m_bombShown[seat] : 0;
+    }
+    // The bomb score's six pictures: the two losses, the gain, the two 5 x b numbers (the first
+    // is the task reward's silver number) and the 10 x b number.
+    static constexpr int kBombScorePictures = 6;
+    EntityBase* GetBombScorePicture(int i) const;
+    EntityBase* GetFullClosePicture() const { return m_fullClosePicture; }
+    EntityBase* GetFirstPlayerPicture() const { return m_firstPlayerPicture; }
+    CQuickPhraseBox* GetVoiceMenu() const { return m_quickPhraseMenu; }
+    int IsVoiceBusy() const { return m_voiceBusy; }
+    EntityBase* GetNoticeBar() const { return m_noticeBar; }
+    CanvasEntity* GetNoticeBarText() const { return m_noticeTextCanvas; }
     int GetHigherRoomId() const { return m_higherRoomId; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
@@ -347,6 +403,8 @@ protected:
     virtual void SwitchRoom(int32_t roomId);
     // WM_CLOSE posted to the main window.
     virtual void CloseMainWindow();
+    // The own chat line through the side panel (its cut and its throttle).
+    virtual void WriteOwnChat(const char* text);
     // The sign-in panel shown again at its place (the panel's own Show).
     virtual void ShowSignInPanel();
     // The ranking lists asked for, the panel on its first tab.
@@ -380,6 +438,10 @@ private:
     // [notify] "%d_read" of the own user takes the notice file's version.
     void MarkNoticeRead();
     EntityBase* PhraseMenu() const;
+    // The voice button's menu made on first use, then shown (with the focus) or hidden.
+    void ToggleVoiceMenu();
+    // The phrase as the own chat: 0 while the last one is less than 1500 ms old.
+    int SendVoicePhrase(intptr_t index);
     // The round's chair words and play cleared, the level rank word back to 1.
     void ClearRound();
     CQsjpPlayerBoard* QsjpBoardOfChair(int chair);
@@ -395,6 +457,14 @@ private:
     // The chair's voice: "woman-" or "man-" by the record's gender, then the phrase.
     void PlayVoice(int chair, const char* phrase);
     void ShowLastCardMark(int side);
+    // The bomb score of the seat, and the seat's counter with its label at the score's place
+    // or the layout's.
+    void ShowBombScore(int seat);
+    void ShowBombCounter(int seat, bool atScore);
+    // A hidden topmost picture at z 52000 (null when the packs lack it), and such a picture
+    // shown at (x, y) looping its frames.
+    EntityBase* MakeShowPicture(const char* name);
+    void LoopShowPicture(EntityBase* picture, ActionHandle* loop, int x, int y);
     CQsjpApp* GetQsjpApp();
     // A panel of the view, hidden until it is asked for.
     template <class Panel>
@@ -473,9 +543,15 @@ private:
     EntityBase* m_tickets[3] = {};
     PictureNumber* m_ticketNumber = nullptr;
     EntityBase* m_slogan = nullptr;
+    int m_bombShown[kSeats] = {};
+    // Per score picture its fade in, fade out and hide, stopped when a new score shows.
+    ActionHandle m_bombScoreActions[kBombScorePictures][3] = {};
     EntityBase* m_noticeBar = nullptr;
     CanvasEntity* m_noticeTextCanvas = nullptr;
-    char m_noticeText[100] = {};
+    // The running scroll, the bar's fade and its hide.
+    ActionHandle m_noticeActions[3] = {};
+    ActionHandle m_fullCloseAnimation;
+    ActionHandle m_firstPlayerAnimation;
     int m_startRequested = 0;
     int m_lastViewWidth = 0;
     int m_lastViewHeight = 0;

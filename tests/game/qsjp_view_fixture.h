@@ -82,6 +82,7 @@ public:
         if (done) delays.push_back({ms, done->code});
         return h;
     }
+    void WriteOwnChat(const char* text) override { chats.push_back(text); }
     void StopAction(ActionHandle h) override {
         if (h.counter) stoppedActions.push_back(h);
         CQsjpTableView::StopAction(h);
@@ -89,6 +90,7 @@ public:
     int closes = 0;
     std::vector<std::string> bubbles;
     std::vector<std::pair<uint32_t, ActionHandle>> bubbleHides;
+    std::vector<std::string> chats;
     std::vector<ActionHandle> stoppedActions;
     std::vector<std::pair<uint32_t, int32_t>> delays;  // every delay: (ms, command)
     MusicModule* music = nullptr;

@@ -4,7 +4,12 @@
 // a few plays, and the left player's seat board from its menu. Runs for the seconds given
 // (default 8), then closes.
 //
-//   table_view_check [SECONDS]
+//   table_view_check [SECONDS] [panels|bombs]
+//
+// "bombs": the left seat's two bombs and the right seat's one on their counters, an own bomb
+// scored again every two seconds (silver won by the throw button, lost by the side seats, 100
+// base silver), the notice bar scrolling, the quick-phrase menu open, the full-close doubling and
+// for two seconds the first player's mark.
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include "game/qsjp_table_view.h"
 #include "game/table_links.h"
 #include "platform/display.h"
+#include "rules/game_state_holder.h"
 #include "rules/qsjp_table.h"
 #include "tests/manual/manual_loop.h"
 #include "tests/manual/qsjp_view_check.h"
@@ -25,6 +31,9 @@ namespace {
 
 // "panels": the chat bubbles and the level-up box instead of the counter and the settings.
 bool g_panels = false;
+// "bombs": the bomb scores and the other shows of the table instead.
+bool g_bombs = false;
+constexpr int32_t kOwnBombTick = 90000001;
 
 using namespace plat;
 
@@ -41,6 +50,8 @@ public:
 
 class TableScene : public EngineObject {
 public:
+    CQsjpTableView* m_view = nullptr;
+
     int OnCreate() override {
         auto* view = AddCheckTableView(this);
         for (int seat = 0; seat < 3; ++seat)
@@ -74,6 +85,13 @@ public:
             }
             return 1;
         }
+        if (g_bombs) {
+            m_view = view;
+            ShowBombs(view);
+            EventRecord tick{GetId(), kOwnBombTick, 0, 0};
+            ActionRepeatEvent(2000, 0, &tick);
+            return 1;
+        }
         Send(view, CMD_CARD_COUNTER);
         Send(view, CMD_TOGGLE_SETTINGS);
         EventRecord open{counter->GetId(), CMD_COUNTER_SEAT_BOARD, 1, 0};
@@ -81,7 +99,34 @@ public:
         return 1;
     }
 
+    int OnEvent(EventRecord* e) override {
+        if (e->code != kOwnBombTick || !m_view) return EngineObject::OnEvent(e);
+        Bomb(m_view, 0);
+        return 1;
+    }
+
 private:
+    static void Bomb(CQsjpTableView* view, int32_t chair) {
+        uint8_t record[16] = {};
+        std::memcpy(record + 12, &chair, sizeof chair);
+        view->OnBombScored(record, sizeof record);
+    }
+    void ShowBombs(CQsjpTableView* view) {
+        auto* app = dynamic_cast<CQsjpApp*>(GetGameApp());
+        if (!app) return;
+        auto& holder = *dynamic_cast<CQsjpGameStateHolder*>(app->GetGameStateHolder());
+        holder.GetStartRecord().baseDeposit = 100;
+        holder.SetCurrentChair(0);
+        Bomb(view, 1);
+        Bomb(view, 1);
+        Bomb(view, 2);
+        Bomb(view, 0);
+        app->SetNoticeText("今晚八点起新手房开放，欢迎来玩！", 100);
+        Send(view, CMD_NOTICE_BAR);
+        Send(view, CMD_VOICE_MENU);
+        view->AnnounceFirstPlayer();
+        view->ShowFullCloseDouble();
+    }
     void Send(EntityBase* view, int32_t code) {
         EventRecord e{view->GetId(), code, 0, 0};
         view->OnEvent(&e);
@@ -93,6 +138,7 @@ private:
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
     g_panels = argc > 2 && std::strcmp(argv[2], "panels") == 0;
+    g_bombs = argc > 2 && std::strcmp(argv[2], "bombs") == 0;
     CheckApp app;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
