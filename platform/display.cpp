@@ -394,6 +394,13 @@ BOOL ImmSetCompositionPos(HWND hwnd, POINT pt) {
     return 1;
 }
 
+uint32_t GetX11WindowId(HWND hwnd) {
+    while (hwnd && (GetWindowStyle(hwnd) & WS_CHILD)) hwnd = GetParent(hwnd);
+    // Asks only a display already started: the question alone should not open one.
+    if (!hwnd || !IsWindow(hwnd) || !g_display) return 0;
+    return g_display->X11WindowId(hwnd);
+}
+
 BOOL SetClipboardText(const std::string& gbk) {
     return InitDisplay().SetClipboard(GbkToUtf8(gbk)) ? 1 : 0;
 }

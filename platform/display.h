@@ -177,6 +177,11 @@ struct ShownWindowFrame {
 std::vector<uint32_t> ComposeWindowFrames(const std::vector<ShownWindowFrame>& frames,
                                           int screenWidth, int screenHeight);
 
+// The X11 window that shows the top-level window holding hwnd (a child asks for its top-level
+// window), for other processes that lay windows of their own over it; 0 when the display has
+// none: headless, SDL not drawing through X11, or the window not on the screen yet.
+uint32_t GetX11WindowId(HWND hwnd);
+
 // Input as a backend sees it, before it becomes window messages. Positions are in the
 // window's client area; times are GetTickCount's.
 enum class MouseButton { kLeft, kRight, kMiddle };
@@ -232,6 +237,8 @@ public:
     virtual RECT ScreenRect() = 0;
     virtual RECT WorkArea() = 0;
     virtual bool CaptureScreen(DesktopCapture* out) = 0;
+    // The X11 window that shows the top-level window; 0 when there is none.
+    virtual uint32_t X11WindowId(HWND /*topLevel*/) { return 0; }
 
     InputTranslator& Input() { return m_input; }
 

@@ -399,6 +399,12 @@ public:
         return true;
     }
 
+    uint32_t X11WindowId(HWND hwnd) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_x11Ids.find(hwnd);
+        return it == m_x11Ids.end() ? 0 : it->second;
+    }
+
 private:
     // A window's latest back buffer (B, G, R, x bytes) and what of it the window does not show yet.
     struct Frame {
@@ -578,6 +584,10 @@ private:
             }
             it = m_natives.emplace(hwnd, n).first;
             m_byId[SDL_GetWindowID(n.window)] = hwnd;
+            if (const uint32_t x11 = SdlWindowX11Id(n.window)) {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_x11Ids[hwnd] = x11;
+            }
         }
         SDL_Window* win = it->second.window;
         if (f.title != SDL_GetWindowTitle(win)) SDL_SetWindowTitle(win, f.title.c_str());
@@ -611,6 +621,7 @@ private:
         m_natives.erase(it);
         std::lock_guard<std::mutex> hold(m_lock);
         m_frames.erase(hwnd);
+        m_x11Ids.erase(hwnd);
     }
 
     // Shows what changed of each window's frame; a window with nothing changed is left alone.
@@ -762,9 +773,10 @@ private:
 
     std::thread m_thread;
     uint32_t m_wakeEvent = 0;
-    std::mutex m_lock;  // commands, frames, screen rectangles
+    std::mutex m_lock;  // commands, frames, screen rectangles, X11 ids
     std::deque<std::function<void()>> m_commands;
     std::map<HWND, Frame> m_frames;  // each window's latest frame, which it shows or will
+    std::map<HWND, uint32_t> m_x11Ids;  // the windows on the screen that SDL draws through X11
     RECT m_screen{0, 0, 1024, 768};
     RECT m_work{0, 0, 1024, 768};
     // The display thread's alone.

@@ -16,6 +16,7 @@
 
 #include "platform/bus.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 
 extern char** environ;
 
@@ -76,13 +77,12 @@ public:
 
     void Place(HWND window, const RECT& rect) override {
         NullWebView::Place(window, rect);
-        WebHostRecord r;
-        r.kind = WebHostKind::Place;
-        POINT origin{rect.left, rect.top};
-        ClientToScreen(window, &origin);
-        r.rect = {origin.x, origin.y, origin.x + (rect.right - rect.left),
-                  origin.y + (rect.bottom - rect.top)};
-        Send(r);
+        SendPlace(false);
+    }
+    // The view's window or its top-level window moved, or the latter reached the screen: the
+    // host's window follows.
+    void FollowWindow() {
+        if (GetWindow() && IsWindow(GetWindow())) SendPlace(true);
     }
     void Show(bool shown) override {
         NullWebView::Show(shown);
@@ -161,12 +161,32 @@ public:
 
 private:
     static bool Live() { return B().state != Backend::State::Unavailable; }
+    // The screen rectangle of the view's area and the X11 window it lies over.
+    void SendPlace(bool onlyChanged) {
+        WebHostRecord r;
+        r.kind = WebHostKind::Place;
+        const RECT& rect = GetRect();
+        POINT origin{rect.left, rect.top};
+        ClientToScreen(GetWindow(), &origin);
+        r.rect = {origin.x, origin.y, origin.x + (rect.right - rect.left),
+                  origin.y + (rect.bottom - rect.top)};
+        r.parentWindow = GetX11WindowId(GetWindow());
+        if (onlyChanged && r.parentWindow == m_placedParent && r.rect.left == m_placed.left &&
+            r.rect.top == m_placed.top && r.rect.right == m_placed.right &&
+            r.rect.bottom == m_placed.bottom)
+            return;
+        m_placed = r.rect;
+        m_placedParent = r.parentWindow;
+        Send(r);
+    }
     void Send(WebHostRecord& r) {
         r.view = m_id;
         B().Send(r);
     }
 
     uint32_t m_id;
+    RECT m_placed{};  // as last sent
+    uint32_t m_placedParent = 0;
     bool m_hasDocument = false;
     std::string m_url;
     std::vector<WebLink> m_links;
@@ -182,7 +202,15 @@ LRESULT ClientWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return b.Deliver(static_cast<const uint8_t*>(cds->lpData), cds->cbData, cds->dwData);
     }
     if (message == WM_TIMER && wParam == kPollTimer) {
-        B().Poll();
+        Backend& b = B();
+        b.Poll();
+        // By id: a send may run the host's records, whose handlers may end views.
+        std::vector<uint32_t> ids;
+        for (const auto& entry : b.views) ids.push_back(entry.first);
+        for (uint32_t id : ids) {
+            if (b.state != Backend::State::Running) break;
+            if (auto view = b.views.find(id); view != b.views.end()) view->second->FollowWindow();
+        }
         return 0;
     }
     return Window::WindowProc(message, wParam, lParam);

@@ -1,5 +1,8 @@
-// The web host records, field by field.
+// The web host records, field by field, and the header fields a navigation carries.
 #include "platform/web_host_record.h"
+
+#include <algorithm>
+#include <string_view>
 
 #include "platform/record_io.h"
 
@@ -136,6 +139,47 @@ std::optional<WebHostRecord> ReadWebHostRecord(uintptr_t kind, const uint8_t* da
     record.view = head.view;
     if (!Fields(in, record) || in.cursor().Remaining() != 0) return std::nullopt;
     return record;
+}
+
+namespace {
+
+bool IsTokenChar(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+WebHeaderFields WebRequestHeaderFields(const WebRequest& request) {
+    WebHeaderFields fields;
+    std::string_view rest = request.headers;
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        const std::string_view name = line.substr(0, colon), value = Trim(line.substr(colon + 1));
+        if (!std::all_of(name.begin(), name.end(), [](unsigned char c) { return IsTokenChar(c); }))
+            continue;
+        if (!std::all_of(value.begin(), value.end(),
+                         [](unsigned char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); }))
+            continue;
+        fields.emplace_back(std::string(name), std::string(value));
+    }
+    std::string cache;
+    if (request.flags & navNoReadFromCache) cache = "no-cache";
+    if (request.flags & navNoWriteToCache) cache += cache.empty() ? "no-store" : ", no-store";
+    if (!cache.empty()) fields.emplace_back("Cache-Control", cache);
+    if (request.flags & navNoReadFromCache) fields.emplace_back("Pragma", "no-cache");
+    return fields;
 }
 
 }  // namespace plat

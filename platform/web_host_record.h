@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web.h"
@@ -65,5 +66,13 @@ std::optional<std::vector<uint8_t>> WriteWebHostRecord(const WebHostRecord& reco
 // The record from bytes that came with dwData `kind`; nothing for a short or overlong record,
 // an unknown kind, a head that disagrees with dwData or bytes left over.
 std::optional<WebHostRecord> ReadWebHostRecord(uintptr_t kind, const uint8_t* data, size_t size);
+
+// The header fields the web host adds to a navigation: each "Name: value" line of the request's
+// headers (lines end in CR LF or LF) whose name is an HTTP token and whose value is printable
+// ASCII, spaces around it trimmed; a line of any other form is dropped whole, so that no text
+// of a caller can start a field of its own. Then the cache flags: navNoReadFromCache asks for
+// "no-cache" (with "Pragma: no-cache"), navNoWriteToCache for "no-store", in one Cache-Control.
+using WebHeaderFields = std::vector<std::pair<std::string, std::string>>;
+WebHeaderFields WebRequestHeaderFields(const WebRequest& request);
 
 }  // namespace plat

@@ -1,7 +1,9 @@
-// The X server's root window read as pixels. Kept apart from the display's headers: Xlib's
-// names (Display, Bool, None) would collide with ours.
+// The X server's root window read as pixels and the X11 window behind an SDL window. Kept apart
+// from the display's headers: Xlib's names (Display, Bool, None) would collide with ours.
 #include "platform/x11_capture.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -51,6 +53,16 @@ bool ReadX11Root(std::vector<uint32_t>* rgb, int* width, int* height, int* depth
     XDestroyImage(image);
     XCloseDisplay(x);
     return true;
+}
+
+uint32_t SdlWindowX11Id(void* sdlWindow) {
+    if (!sdlWindow) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return uint32_t(info.info.x11.window);
 }
 
 }  // namespace plat

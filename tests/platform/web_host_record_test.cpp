@@ -128,4 +128,44 @@ TEST(WebHostRecord, FieldsLongerThanTheirLimitAreRefusedOnBothSides) {
     EXPECT_FALSE(WriteWebHostRecord(done));
 }
 
+// What a navigation's headers and flags turn into on the host's request: well-formed lines only,
+// so that a caller's text cannot smuggle a field in, then the cache directives of the flags.
+TEST(WebHostRecord, HeaderFieldsKeepWellFormedLinesAndAddTheCacheFlags) {
+    using Fields = plat::WebHeaderFields;
+    struct Case {
+        const char* what;
+        std::string headers;
+        uint32_t flags;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"CR LF and LF lines, spaces trimmed, no end of line at the end",
+         "Content-Type: application/x-www-form-urlencoded\r\nX-Qsjp:  7 \nReferer:http://a/",
+         0,
+         {{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Qsjp", "7"},
+          {"Referer", "http://a/"}}},
+        {"empty value kept, blank lines skipped", "\r\nX-Empty:\r\n\r\n", 0, {{"X-Empty", ""}}},
+        {"no colon, empty name, a space or GBK in the name",
+         "justtext\r\n: v\r\nBad Name: v\r\nX-\xc5\xc5: v\r\nOk: 1\r\n", 0, {{"Ok", "1"}}},
+        {"a bare CR inside a value or GBK bytes drop the line",
+         "X-Split: a\rInjected: 1\r\nX-Name: \xcb\xa2\xd0\xc2\r\n", 0, {}},
+        {"no read from cache", "", plat::navNoReadFromCache,
+         {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}}},
+        {"no write to cache, after the caller's own", "A: b\r\n", plat::navNoWriteToCache,
+         {{"A", "b"}, {"Cache-Control", "no-store"}}},
+        {"both, history and new window add nothing",
+         "",
+         plat::navNoReadFromCache | plat::navNoWriteToCache | plat::navNoHistory |
+             plat::navOpenInNewWindow,
+         {{"Cache-Control", "no-cache, no-store"}, {"Pragma", "no-cache"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::WebRequest request;
+        request.headers = c.headers;
+        request.flags = c.flags;
+        EXPECT_EQ(plat::WebRequestHeaderFields(request), c.fields);
+    }
+}
+
 }  // namespace

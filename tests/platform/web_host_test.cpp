@@ -161,6 +161,65 @@ TEST_F(WebHostTest, WithoutAHostTheNullBackendTakesOverAtOnce) {
     }
 }
 
+// A view reported gone loses its document and nothing else: the other view keeps its own and
+// the view navigates again; the host reporting its own end is the null backend's cue.
+TEST_F(WebHostTest, AViewGoneDropsItsDocumentAndTheHostsEndLeavesTheNullBackend) {
+    Install(QSJP_WEB_HOST_PEER);
+    auto other = CreateWebView();
+    other->SetEvents(&m_events);
+    Go("http://a.test/");
+    WebRequest b;
+    b.url = "http://b.test/";
+    other->Navigate(b);
+    ASSERT_TRUE(PumpUntil([&] { return m_events.complete.size() == 2; }));
+
+    Go("gone:crashed");
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->HasDocument(); }));
+    EXPECT_TRUE(m_view->GetLinks().empty());
+    EXPECT_EQ(m_view->GetDocumentUrl(), "");
+    EXPECT_TRUE(other->HasDocument());
+    EXPECT_EQ(other->GetDocumentUrl(), "http://b.test/");
+    EXPECT_FALSE(WebHostUnavailable());
+
+    Go("http://c.test/");
+    ASSERT_TRUE(PumpUntil([&] { return m_view->HasDocument(); }));
+    EXPECT_EQ(m_view->GetDocumentUrl(), "http://c.test/");
+    EXPECT_TRUE(m_log.empty());
+
+    Go("end:now");
+    ASSERT_TRUE(PumpUntil([] { return WebHostUnavailable(); }));
+    EXPECT_FALSE(other->HasDocument());
+    EXPECT_EQ(m_log.size(), 1u);
+}
+
+// The host's window is kept on the screen rectangle of the view's area: placed in the window's
+// client coordinates, it follows when the window or its top-level window moves, and is not sent
+// again while nothing moves. Without an X11 display the parent window is 0.
+TEST_F(WebHostTest, ThePlaceFollowsTheViewsWindowOnTheScreen) {
+    Window top, child;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP, RECT{100, 50, 500, 350}, 0, 0));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD, RECT{10, 20, 210, 120}, top.m_hWnd, 1));
+    Install(QSJP_WEB_HOST_PEER);
+    auto placedAt = [&](const std::string& where) {
+        return PumpUntil([&] {
+            return !m_events.errors.empty() && m_events.errors.back() == "place:" + where;
+        });
+    };
+    m_view->Place(child.m_hWnd, RECT{0, 0, 200, 100});
+    EXPECT_TRUE(placedAt("110,70,310,170/0"));
+    MoveWindow(top.m_hWnd, 300, 60, 400, 300, false);
+    EXPECT_TRUE(placedAt("310,80,510,180/0"));
+    MoveWindow(child.m_hWnd, 30, 40, 200, 100, false);
+    EXPECT_TRUE(placedAt("330,100,530,200/0"));
+    const size_t sent = m_events.errors.size();
+    PumpUntil([] { return false; }, 400);
+    EXPECT_EQ(m_events.errors.size(), sent);
+    EXPECT_EQ(m_events.statuses.back(), 2);
+    m_view.reset();
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
 // The host's side: the client's answer counts only when it comes within the time.
 TEST_F(WebHostTest, AnUnansweredBeforeNavigateIsCancelled) {
     struct Client : Window {
