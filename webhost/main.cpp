@@ -1,9 +1,11 @@
 // qsjp-web: shows the client's web pages, one undecorated window per view laid over the view's
-// screen rectangle. Started by the client with the decimal handle of its bus window; joins the
-// bus, makes a window of kWebHostWindowClass titled with that handle and takes records only from
-// its parent. Navigations and new-window requests wait for the client's before-navigate answer
-// (none within 2 s cancels; a new window loads in the same view), downloads are refused, texts
-// are GBK towards the client and UTF-8 towards WebKit. Ends when the client's window is gone.
+// screen rectangle and transient for the client's X11 window. Started by the client with the
+// decimal handle of its bus window; joins the bus, makes a window of kWebHostWindowClass titled
+// with that handle and takes records only from its parent. Navigations and new-window requests
+// wait for the client's before-navigate answer (none within 2 s cancels; a new window loads in
+// the same view), downloads are refused, texts are GBK towards the client and UTF-8 towards
+// WebKit. A view whose page process ends, or whose window goes other than by the client's
+// destroy, is reported gone. Ends when the client's window is gone.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -16,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/web_host.h"
 #include "platform/window.h"
+#include "webhost/x11_parent.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ struct View {
     uint32_t id = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* web = nullptr;
+    uint32_t parentId = 0;         // the client's X11 window the page window is transient for
+    GdkWindow* parent = nullptr;   // held while the hint names it
 };
 std::map<uint32_t, View*> g_views;
 
@@ -82,6 +87,34 @@ void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
 void RunScript(View* v, const std::string& script, GAsyncReadyCallback done = nullptr) {
     webkit_web_view_evaluate_javascript(v->web, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         done, GUINT_TO_POINTER(v->id));
+}
+
+void SendGone(uint32_t id) {
+    WebHostRecord r;
+    r.kind = WebHostKind::Gone;
+    r.view = id;
+    SendBack(r);
+}
+
+void FreeView(View* v) {
+    if (v->parent) g_object_unref(v->parent);
+    delete v;
+}
+
+// The page process crashed, ran out of memory or was ended: the document is gone; the next
+// navigation starts a new process.
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    SendGone(static_cast<View*>(data)->id);
+}
+
+// The client's destroy takes the view off the list first; any other end of the window is news.
+void OnWindowDestroyed(GtkWidget*, gpointer data) {
+    auto* v = static_cast<View*>(data);
+    auto found = g_views.find(v->id);
+    if (found == g_views.end() || found->second != v) return;
+    g_views.erase(found);
+    SendGone(v->id);
+    FreeView(v);
 }
 
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -156,6 +189,10 @@ void Handle(const WebHostRecord& r) {
         g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
         g_signal_connect(v->web, "load-changed", G_CALLBACK(OnLoadChanged), v);
         g_signal_connect(v->web, "load-failed", G_CALLBACK(OnLoadFailed), v);
+        g_signal_connect(v->web, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), v);
+        // Only the client closes a page window.
+        g_signal_connect(v->window, "delete-event", G_CALLBACK(gtk_true), nullptr);
+        g_signal_connect(v->window, "destroy", G_CALLBACK(OnWindowDestroyed), v);
         g_views[r.view] = v;
         return;
     }
@@ -164,8 +201,13 @@ void Handle(const WebHostRecord& r) {
     View* v = found->second;
     switch (r.kind) {
         case WebHostKind::Navigate: {
+            // Headers and cache flags ride on the request; WebKit has no way to send post bytes
+            // with a load, so a navigation with them is a GET of its address.
             WebKitURIRequest* request =
                 webkit_uri_request_new(GbkToUtf8(r.request.url).c_str());
+            if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
+                for (const auto& [name, value] : WebRequestHeaderFields(r.request))
+                    soup_message_headers_append(headers, name.c_str(), value.c_str());
             webkit_web_view_load_request(v->web, request);
             g_object_unref(request);
             break;
@@ -177,6 +219,11 @@ void Handle(const WebHostRecord& r) {
                 webkit_web_view_reload(v->web);
             break;
         case WebHostKind::Place: {
+            if (r.parentWindow != v->parentId) {
+                if (v->parent) g_object_unref(v->parent);
+                v->parent = SetX11TransientFor(v->window, r.parentWindow);
+                v->parentId = r.parentWindow;
+            }
             const int w = r.rect.right - r.rect.left, h = r.rect.bottom - r.rect.top;
             if (w <= 0 || h <= 0) {
                 gtk_widget_hide(v->window);
@@ -198,9 +245,9 @@ void Handle(const WebHostRecord& r) {
                              ";document.body.style.border=" + JsString(r.style.border) + ";}");
             break;
         case WebHostKind::Destroy:
-            gtk_widget_destroy(v->window);
             g_views.erase(found);
-            delete v;
+            gtk_widget_destroy(v->window);
+            FreeView(v);
             break;
         default: break;
     }
@@ -256,7 +303,13 @@ int main(int argc, char** argv) {
     g_self = self.m_hWnd;
     g_timeout_add(10, PumpBus, nullptr);
     gtk_main();
-    for (auto& [id, v] : g_views) gtk_widget_destroy(v->window);
+    // No one to tell: the client's window is gone.
+    auto views = std::move(g_views);
+    g_views.clear();
+    for (auto& [id, v] : views) {
+        gtk_widget_destroy(v->window);
+        FreeView(v);
+    }
     BusStop();
     return 0;
 }
