@@ -314,6 +314,8 @@ void Backend::Poll() {
 
 void Backend::Send(const WebHostRecord& record) {
     if (state == State::Unavailable) return;
+    // A view's end alone is no reason to start a host (a view made before a new install).
+    if (state == State::NotStarted && record.kind == WebHostKind::Destroy) return;
     if (state == State::NotStarted && !Start()) return;
     auto bytes = WriteWebHostRecord(record);
     if (!bytes) return;

@@ -161,6 +161,21 @@ TEST_F(WebHostTest, WithoutAHostTheNullBackendTakesOverAtOnce) {
     }
 }
 
+// A view made before a new install ends without starting the new backend's host.
+TEST_F(WebHostTest, AnOldViewsEndStartsNoHost) {
+    Install(QSJP_WEB_HOST_PEER);
+    Go("http://a.test/");
+    ASSERT_TRUE(PumpUntil([&] { return m_view->HasDocument(); }));
+    WebHostOptions again;
+    again.program = QSJP_WEB_HOST_PEER;
+    again.log = [this](const std::string& line) { m_log.push_back(line); };
+    InstallWebHostBackend(again);
+    m_view.reset();
+    EXPECT_EQ(WebHostProcess(), 0);
+    EXPECT_EQ(WebHostClientWindow(), 0);
+    EXPECT_TRUE(m_log.empty());
+}
+
 // A view reported gone loses its document and nothing else: the other view keeps its own and
 // the view navigates again; the host reporting its own end is the null backend's cue.
 TEST_F(WebHostTest, AViewGoneDropsItsDocumentAndTheHostsEndLeavesTheNullBackend) {
