@@ -223,6 +223,10 @@ void Handle(const WebHostRecord& r) {
                 if (v->parent) g_object_unref(v->parent);
                 v->parent = SetX11TransientFor(v->window, r.parentWindow);
                 v->parentId = r.parentWindow;
+                // The client's window has just reached the screen and may lie over the page:
+                // without a window manager to keep transients above, the page goes on top here.
+                if (gtk_widget_get_visible(v->window))
+                    gdk_window_raise(gtk_widget_get_window(v->window));
             }
             const int w = r.rect.right - r.rect.left, h = r.rect.bottom - r.rect.top;
             if (w <= 0 || h <= 0) {
