@@ -17,54 +17,27 @@
 #include "platform/record_io.h"
 #include "side_panel/activity_bar.h"
 #include "side_panel/advert_bar.h"
+#include "tests/manual/advert_bar_scene.h"
 #include "tests/manual/manual_loop.h"
 
 namespace {
 
 using namespace plat;
 
-class CheckApp : public CGameApp {
+class CheckApp : public ScoredCheckApp {
 public:
-    CheckApp() : CGameApp("qsjp", 21686, 4, 4) {
+    CheckApp() : ScoredCheckApp(35) {
         InitHallButtons();
-        const char* names[] = {"小明", "老王", "阿花"};
-        for (int chair = 0; chair < 3; ++chair) {
-            m_players.seats[chair].userId = 100 + chair;
-            SetFieldText(m_players.seats[chair].name, names[chair]);
-        }
-        for (int round = 1; round <= 35; ++round) {
-            const int32_t values[3] = {round % 3 == 0 ? 24 : -12, round % 3 == 1 ? 24 : -12,
-                                       round % 3 == 2 ? 24 : -12};
-            AddScoreRound(values);
-        }
         for (int kind : {0, 1, 2, 3, 4, 5}) AddActivity({kind, 0, 0, "http://good.test/a"});
     }
-    int GetPlayerCount() override { return 3; }
     void SetSilver(bool on) { m_roomFlags = on ? ROOM_FLAG_SILVER : 0; }
 };
 
 class Scene : public RectPanel {
 public:
     void Build(CheckApp* app, const std::string& skins, int width, int height) {
-        if (!LoadResourcePack((skins + "/common.pnr").c_str()))
-            std::fprintf(stderr, "cannot load common.pnr\n");
-        SetIntSetting(CFG_APP_BAR_HEAD_HEIGHT, 28);
-        SetIntSetting(CFG_APP_ROW_HEIGHT, 26);
-        SetIntSetting(CFG_APP_BAR_MIN_HEIGHT, 70);
-        SetIntSetting(CFG_APP_BAR_TITLE_HEIGHT, 22);
-        PictureView track;
-        GetRes(&track, GetStringSetting(CFG_SCROLLBAR_HORZ_BACK), 0);
-        SetIntSetting(CFG_APP_HSCROLL_HEIGHT, track.height);
-
-        auto* back = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0x00FF00FF));
-        back->SetBackColor(0x00346B1E);
-        back->Clear();
-        back->MoveTo(width / 2.0, height / 2.0);
-        back->Show();
-        back->Invalidate();
-
+        const int advertHeight = SetUpAdvertBarScene(this, skins, width, height);
         const int barWidth = 280, left = 40;
-        const int advertHeight = 28 + 22 + track.height + 26 * 4 + 1;
         CAdvertBar* first = Place<CAdvertBar>(left, 30, barWidth, advertHeight);
         first->Layout();
         app->SetSilver(true);
@@ -109,12 +82,7 @@ int main(int argc, char** argv) {
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     CheckApp app;
     CQuarzliteWnd wnd;
-    if (!wnd.Create("advert bar check", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0,
-                    RECT{60, 40, 60 + 760, 40 + 440}, 0)) {
-        std::fprintf(stderr, "cannot create the window\n");
-        return 1;
-    }
-    app.m_pMainWnd = &wnd;
+    if (!OpenCheckWindow(wnd, app, "advert bar check")) return 1;
     auto* scene = new Scene;
     wnd.StartEngine(scene, nullptr);
     scene->Build(&app, skins, wnd.GetViewWidth(), wnd.GetViewHeight());

@@ -2,9 +2,7 @@
 // frame stretched over the dialog with its title "活动中心", the empty white page area the
 // null backend leaves, and the close button's normal picture at the top right; after half the
 // time the button is pressed (its selected picture). The frame and button pictures are drawn
-// here into a program folder of their own under /tmp.
-#include <sys/stat.h>
-
+// into a program folder of its own under /tmp.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +12,7 @@
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "services/web_page_dlg.h"
-#include "tests/support/bmp_writer.h"
+#include "tests/manual/charge_frame_pictures.h"
 
 namespace {
 
@@ -24,39 +22,12 @@ public:
     int GetPlayerCount() override { return 3; }
 };
 
-void Write(const std::string& path, const std::string& bytes) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-// A dark red title band of 22 rows, a 4-pixel gold border, a light inside.
-uint32_t FramePixel(int x, int y) {
-    const int w = 462, h = 416;
-    if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) return 0xC8A040;
-    if (y < 22) return 0xA02018 + uint32_t(y) * 0x040000;
-    return 0xF0E8D8;
-}
-
-// Four 24 x 20 quarters: normal, selected, focused, disabled; a white cross on each face.
-uint32_t ButtonPixel(int x, int y) {
-    const uint32_t faces[] = {0xD04030, 0x802010, 0xE06040, 0x909090};
-    const int cx = x % 24;
-    const bool cross = cx > 6 && cx < 17 && y > 4 && y < 15 && (cx - 6 == y - 4 || cx - 6 == 14 - y);
-    return cross ? 0xFFFFFF : faces[x / 24];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
     const std::string dir = "/tmp/qsjp_web_dialog_check";
-    ::mkdir(dir.c_str(), 0700);
-    ::mkdir((dir + "/skins").c_str(), 0700);
-    ::mkdir((dir + "/skins/reswebcharge").c_str(), 0700);
-    Write(dir + "/skins/reswebcharge/charge_frame.bmp", MakeBmp(462, 416, FramePixel));
-    Write(dir + "/skins/reswebcharge/btnChargeClose.bmp", MakeBmp(96, 20, ButtonPixel));
+    WriteChargeFramePictures(dir);
     ::setenv("QSJP_PROGRAM_DIR", dir.c_str(), 1);
     plat::ResetProgramDir();
 
