@@ -13,6 +13,10 @@
 #include "framework/player_records.h"
 #include "game/card_table_view.h"
 #include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/fs.h"
+#include "platform/image.h"
+#include "platform/window.h"
 #include "side_panel/chat_box.h"
 #include "side_panel/chat_text_view.h"
 #include "side_panel/input_bar.h"
@@ -532,6 +536,49 @@ TEST_F(SidePanelTest, ScreenshotFileNameAndAdviceAddress) {
     papp->m_room.webHost1[0] = 0;
     Write("qsjp.ini", "[ADVERT]\nAdviceHost=advice.good.com\n");
     EXPECT_EQ(panel->GetAdviceUrl(), "http://advice.good.com/advice.aspx?gameid=686");
+}
+
+// The screenshot at 2017-01-05 08:04:09 of user 123456: the desktop as a JPEG under the program
+// folder's temp\ (made when missing), and the notice with a link to that folder; a screen that
+// cannot be saved writes neither.
+TEST_F(SidePanelTest, ScreenshotWritesTheDesktopAndSaysWhere) {
+    plat::HeadlessDisplay* display = plat::GetHeadlessDisplay();
+    ASSERT_NE(display, nullptr);
+    plat::Window shown;  // a green window at (300, 200) on the desktop
+    ASSERT_TRUE(shown.CreateEx(0, plat::RegisterWndClass(0).c_str(), "shot",
+                               plat::WS_POPUP | plat::WS_VISIBLE, plat::RECT{300, 200, 500, 300}, 0,
+                               0));
+    std::vector<uint32_t> green(200 * 100, 0x00A000);
+    ASSERT_EQ(plat::PresentWindow(shown.m_hWnd, green.data(), 200, 100, 800), 1);
+    m_clock.SetLocalTime(2017, 1, 5, 8, 4, 9);
+    TestPanel* panel = MakePanel();
+    const std::string file = m_native + "/temp/qsjp_123456_2017105_80409.jpg";
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        display->SetScreen(1024, 768, bits);
+        panel->box->lines.clear();
+        Command(panel, EVT_SIDE_SCREENSHOT);
+        if (bits == 24) {
+            EXPECT_FALSE(plat::FileExists(file));
+            EXPECT_TRUE(panel->box->lines.empty());
+            continue;
+        }
+        std::string bytes;
+        ASSERT_TRUE(plat::ReadFileBytes(file, bytes));
+        plat::Image shot;
+        ASSERT_TRUE(plat::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                      plat::IMAGE_FORMAT_JPG, &shot));
+        EXPECT_EQ(shot.width, 1024);
+        EXPECT_EQ(shot.height, 768);
+        const uint8_t* inside = &shot.frames[0].pixels[size_t(250 * 1024 + 400) * 4];
+        EXPECT_NEAR(inside[1], 0xA0, 12);  // the window's green, B G R order
+        EXPECT_NEAR(inside[2], 0, 12);
+        EXPECT_EQ(panel->box->lines,
+                  (std::vector<std::string>{" <z=kq系统通知><c=255> 游戏截图已保存到<url_text=" +
+                                            app->GetAppDir() + "temp\\,临时目录><c=255>\r\n"}));
+    }
+    shown.DestroyWindow();
+    display->Reset();
 }
 
 // ---- The game's columns ----
