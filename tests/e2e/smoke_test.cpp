@@ -6,26 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/hall_crypt.h"
@@ -35,110 +29,16 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "tests/e2e/child_process.h"
 #include "tests/support/channel_keys.h"
 #include "tests/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kWaitMs = 15000;
+using e2e::Child;
+using e2e::Clock;
+using e2e::kWaitMs;
 constexpr char kHallKey[] = "00112233445566778899aabbccddeeff";
-
-// A program started with its standard input and output on pipes; its lines are collected.
-class Child {
-public:
-    ~Child() {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            Wait(2000);
-        }
-        if (m_in >= 0) ::close(m_in);
-        if (m_reader.joinable()) m_reader.join();
-    }
-    bool Start(const std::vector<std::string>& args) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        m_in = in[1];
-        const int readFd = out[0];
-        m_reader = std::thread([this, readFd] { ReadLines(readFd); });
-        return rc == 0;
-    }
-    void Write(const std::string& line) {
-        const std::string text = line + "\n";
-        ASSERT_EQ(::write(m_in, text.data(), text.size()), ssize_t(text.size()));
-    }
-    // The first line (from `from` on) that matches, within the time; empty when none came.
-    std::string WaitLine(const std::string& pattern, int ms = kWaitMs, size_t from = 0) {
-        const std::regex re(pattern);
-        std::unique_lock<std::mutex> hold(m_lock);
-        std::string found;
-        m_changed.wait_for(hold, std::chrono::milliseconds(ms), [&] {
-            for (size_t i = from; i < m_lines.size(); ++i)
-                if (std::regex_search(m_lines[i], re)) {
-                    found = m_lines[i];
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_lines;
-    }
-    // The exit code, or -1 when it still runs after the time.
-    int Wait(int ms) { return WaitPid(m_pid, ms, &m_reaped); }
-    static int WaitPid(pid_t pid, int ms, bool* reaped = nullptr) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        do {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                if (reaped) *reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (Clock::now() < end);
-        return -1;
-    }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    void ReadLines(int fd) {
-        std::string pending;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
-            pending.append(buf, size_t(n));
-            std::lock_guard<std::mutex> hold(m_lock);
-            for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-                m_lines.push_back(pending.substr(0, nl));
-                pending.erase(0, nl + 1);
-            }
-            m_changed.notify_all();
-        }
-        ::close(fd);
-    }
-
-    pid_t m_pid = -1;
-    bool m_reaped = false;
-    int m_in = -1;
-    std::thread m_reader;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;
-};
 
 struct Request {
     int32_t code;
