@@ -144,7 +144,9 @@ TEST_F(QsjpBombsTest, TwoBombsOfTheLeftSeatShowTwoAndANewRoundStartsAgain) {
     m_qsjp->InitTable();
     Bomb(left);
     EXPECT_EQ(counter->GetValue(), 1);
-    m_qsjp->HideBombCounters();
+    // The result closed: hidden, and a layout does not bring it back.
+    m_qsjp->OnResultClosed();
+    m_qsjp->Layout();
     EXPECT_FALSE(counter->IsVisible());
     EXPECT_FALSE(m_qsjp->IsBombCounterShown(1));
 }
