@@ -299,7 +299,8 @@ void CQsjpNotifyHandler::OnRankList(const uint8_t* body, size_t length) {
         view->ShowOwnBoardValue(value);
         view->EnableRankButtons(OwnRankValue() > 1);
         if (value > 0) view->ShowRankMark(1);
-        view->SetRankValues(second, second);
+        // The second value is the own level (the rank word of the player record), not a task.
+        view->SetOwnRankValue(second);
     }
     view->RefreshBoard(chair);
 }

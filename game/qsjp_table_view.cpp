@@ -410,21 +410,13 @@ void CQsjpTableView::Layout() {
     for (EntityBase* b : {m_arrangeButton, m_arrangeLockedButton, m_restoreButton})
         Place(b, R - 30, B - 44);
     Place(m_autoDepositButton, L + 50, B - 20);
-    if (m_buttonPanel) Place(m_buttonPanel, L + W / 2, T + m_buttonPanel->GetHeight() / 2);
+    PlaceTablePanels();
     Place(m_expGiftBox, L + W / 2, T + H / 2);
     Place(m_levelUpBox, L + W / 2 + 200, B - 78);
     Place(m_avatarLevelUp, L + W / 2 + 110, B - 30);
     for (EntityBase* box : std::initializer_list<EntityBase*>{
              m_levelUpAnimation, m_levelHelpBox, m_rankRewardBox, m_noticeBox, m_topThreeBox})
         Place(box, L + W / 2, T + H / 2);
-    if (m_taskPanel) {
-        PictureView panel;
-        GetRes(&panel, large ? "大分辨率按钮面板" : "按钮面板", 0);
-        Place(m_taskPanel, L + W / 2, T + panel.height + m_taskPanel->GetHeight() / 2);
-        if (m_taskBubble)
-            Place(m_taskBubble, m_taskPanel->GetRight() + 10,
-                  m_taskPanel->GetBottom() + m_taskBubble->GetHeight() / 2 - 13);
-    }
     Place(m_chargePanel, L + W / 2, T + H / 2);
     const double exchangeHalf = m_exchangeButton ? m_exchangeButton->GetWidth() / 2 : 0;
     if (m_exchangeButton) Place(m_exchangeButton, R - exchangeHalf - 3, T + 40);
@@ -597,6 +589,7 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             }
             return 1;
         case CMD_TASK_CLAIM:
+            if (m_taskClaimButton) m_taskClaimButton->EnableWithEvent(false);
             if (auto* client = dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr))
                 client->Request401006();
             return 1;
@@ -770,11 +763,3 @@ EntityBase* CQsjpTableView::PhraseMenu() const {
     return m_quickPhraseMenu;
 }
 
-// ---- Slots kept as the card layer has them until the table panels are built ----
-
-void CQsjpTableView::ShowSortButtons(int flag) {
-    CCardTableView::ShowSortButtons(flag);
-}
-void CQsjpTableView::ShowGameInfo() {
-    CCardTableView::ShowGameInfo();
-}

@@ -13,6 +13,7 @@
 // picture missing from the packs) does nothing and still answers 1.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,8 +189,10 @@ public:
     // The round's result has arrived: the winner's voice, the summary in the chat, the result
     // box.
     virtual void OnGameEnd();
-    virtual void ShowButtonPanel() {}
-    virtual void ShowTaskPanel() {}
+    // The row of service buttons with the announcement reminder; the daily task with its
+    // reward, progress and claim button (nothing for a spectator).
+    virtual void ShowButtonPanel();
+    virtual void ShowTaskPanel();
     virtual void PrepareExpGiftNotice();
     virtual void ShowLevelUp(int defer);
     virtual void PlayLevelUpAnimation();
@@ -279,10 +282,11 @@ public:
     virtual void ShowTicketsGained(const uint8_t* /*body*/, size_t /*length*/) {}
     // The body of a match panel notification for a seated user with bit 8 of word 2.
     virtual void OnPanelNotify(const uint8_t* /*body*/, size_t /*length*/) {}
-    // The rank display's two values, stored and redrawn; the week's value beside them.
-    virtual void SetRankValues(int32_t /*first*/, int32_t /*second*/) {}
+    // The server's task and its progress, then the task panel redrawn; the own level arrived
+    // (the own player record holds it), the reward redrawn; the week's value.
+    virtual void SetRankValues(int32_t task, int32_t progress);
     virtual void SetWeekRankValue(int32_t /*value*/) {}
-    virtual void SetOwnRankValue(int32_t /*value*/) {}
+    virtual void SetOwnRankValue(int32_t level);
     // The two rank buttons enabled or not, the rank mark shown or not.
     virtual void EnableRankButtons(int /*on*/) {}
     virtual void ShowRankMark(int /*on*/) {}
@@ -296,8 +300,29 @@ public:
     virtual void MarkSignInDone();
     // The two 1024-byte notice buffers and the read flag, then the notice display refreshed.
     virtual void SetNoticeTexts(const std::string& notice, const std::string& broadcast);
-    virtual void SetNoticeRead(int read) { m_noticeRead = read ? 1 : 0; }
+    // The read flag, and the button panel's reminder with it.
+    virtual void SetNoticeRead(int read);
     int IsNoticeRead() const { return m_noticeRead; }
+    // The table panels, for the scene and the tests.
+    CanvasEntity* GetButtonPanel() const { return m_buttonPanel; }
+    EntityBase* GetNoticeReminder() const { return m_noticeReminder; }
+    CanvasEntity* GetTaskPanel() const { return m_taskPanel; }
+    CanvasEntity* GetTaskBubble() const { return m_taskBubble; }
+    PictureButton* GetTaskClaimButton() const { return m_taskClaimButton; }
+    EntityBase* GetTaskClaimEffect() const { return m_taskClaimEffect; }
+    // Index 0 the silver, 1 the experience.
+    EntityBase* GetTaskRewardIcon(int i) const {
+        return i == 0 || i == 1 ? m_taskPanelIcons[i] : nullptr;
+    }
+    PictureNumber* GetTaskRewardNumber(int i) const {
+        return i == 0 || i == 1 ? m_taskPanelNumbers[i] : nullptr;
+    }
+    // The texts the task panel and the base stake wrote last.
+    const std::vector<std::string>& GetTaskPanelLines() const { return m_taskPanelLines; }
+    const std::string& GetGameInfoText() const { return m_gameInfoText; }
+    CanvasEntity* GetGameInfoBox() const { return m_gameInfoBox; }
+    int GetTaskKind() const { return m_taskKind; }
+    int GetTaskProgress() const { return m_taskProgress; }
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint();
@@ -379,8 +404,6 @@ public:
     int IsFullCloseShown() const { return m_fullCloseShown; }
     // Where the turn clock stood for the player SetCurrentPlayer last named.
     plat::POINT GetFirstPlayerPoint() const { return m_firstPlayerPoint; }
-    int GetTaskKind() const { return m_taskKind; }
-    int GetTaskProgress() const { return m_taskProgress; }
     int GetExchangeActivityId() const { return m_exchangeActivityId; }
     int IsHandWatched() const { return m_watchedHand; }
     void SetHigherRoomId(int id) { m_higherRoomId = id; }
@@ -478,6 +501,13 @@ private:
     void AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command, double dz, int x,
                          int y);
     CanvasEntity* AddNoticeText(CanvasEntity* box, int w, int h, int x, int y);
+    // The task panel's pieces; a text of the panel, kept for GetTaskPanelLines; the bubble of
+    // a task just done; the button row and the task panel at the top of the table.
+    void CreateTaskPanel();
+    void DrawTaskText(int x, int y, const std::string& text);
+    void ShowAll(std::initializer_list<EntityBase*> objects, bool show);
+    void ShowTaskBubble();
+    void PlaceTablePanels();
     plat::POINT ViewCentre();
     void PlayOnceAndHide(EntityBase* picture);
 
@@ -560,9 +590,21 @@ private:
     int m_musicChannel = -1;  // the channel of the music "default" while it plays
     int m_noticeRead = 0;
     // The table panels and boxes that the round's parts make; placed when they exist.
-    EntityBase* m_buttonPanel = nullptr;
-    EntityBase* m_taskPanel = nullptr;
-    EntityBase* m_taskBubble = nullptr;
+    CanvasEntity* m_buttonPanel = nullptr;
+    PictureButton* m_panelButtons[4] = {};  // sign-in, charge, announcement, ranking
+    EntityBase* m_noticeReminder = nullptr;
+    ActionHandle m_reminderLoop = {};
+    CanvasEntity* m_taskPanel = nullptr;
+    EntityBase* m_taskPanelIcons[2] = {};
+    PictureNumber* m_taskPanelNumbers[2] = {};
+    PictureButton* m_taskClaimButton = nullptr;
+    EntityBase* m_taskClaimEffect = nullptr;
+    ActionHandle m_taskEffectLoop = {};
+    CanvasEntity* m_taskBubble = nullptr;
+    std::vector<std::string> m_taskPanelLines;
+    // The base stake's digits, normal and large, and the text they drew last.
+    PictureNumber* m_baseNumbers[2] = {};
+    std::string m_gameInfoText;
     CanvasEntity* m_expGiftBox = nullptr;
     CanvasEntity* m_levelUpBox = nullptr;
     EntityBase* m_avatarLevelUp = nullptr;

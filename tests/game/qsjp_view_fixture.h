@@ -40,6 +40,7 @@ public:
         m_commandLine.lookOn = lookOn;
     }
     void SetExtraOptions(int options) { m_extraOptions = options; }
+    void SetRoomFlags(int flags) { m_roomFlags = flags; }
     void SetSound(int soundEffect, int music) { SetGameSettings(soundEffect, music, 0, 0, 0); }
     void ShowMessageBox2(const std::string& text, int, int style,
                          const std::string& face) override {
