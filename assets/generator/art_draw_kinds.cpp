@@ -134,6 +134,21 @@ void PanelBody(Frame& fr, const std::string& title) {
          Vertical(0, Lighter(fr.C(0, 0xfdf3dc), 0.3f), h, fr.C(0, 0xfdf3dc)));
     Fill(fr.r, Ring(Grow(body, -5.5f), 1.0f), Rgb(0xd8a850, 0.8f));
     if (title.empty()) return;
+    if (title[0] == '<') {
+        // A band down the left edge with the title's characters stacked, for boxes whose
+        // client text starts near the top.
+        const std::vector<std::string> chars = Tokens(title.substr(1));
+        const float band = 28;
+        const Sdf side = RoundRect(3.5f, 3.5f, band, h - 3.5f, 8);
+        Fill(fr.r, side,
+             Vertical(3, Lighter(fr.C(2, 0xb8332a), 0.25f), h, Darker(fr.C(2, 0xb8332a), 0.2f)));
+        const float step = std::min(22.0f, (h - 16) / std::max<size_t>(chars.size(), 1));
+        const float first = h / 2 - step * (chars.size() - 1) / 2.0f;
+        for (size_t i = 0; i < chars.size(); ++i)
+            DrawWord(fr.r, fr.glyphs, chars[i], band / 2 + 2, first + step * i, 16, Rgb(0xffffff),
+                     Rgb(0xffe9a8), Rgb(0x5a1010), band - 4, 1.5f);
+        return;
+    }
     const float bar = std::min(34.0f, h * 0.3f);
     const Sdf head = RoundRect(3.5f, 3.5f, w - 3.5f, bar, 8);
     Fill(fr.r, head,
@@ -338,22 +353,28 @@ void IconWithText(Frame& fr, bool star) {
 }
 
 void Bubble(Frame& fr) {
-    // Speech bubble; the tail points down (0), left (1), right (2) or down on the left (3).
-    const float w = fr.w, h = fr.h, t = 16;
-    Sdf body = RoundRect(t, 3, w - t, h - t, 14);
-    Sdf tail;
+    // Speech bubble; the tail points down (0), up to the left (1), down to the right (2) or
+    // down on the left (3). The client writes into a 160-pixel-wide area 12 pixels in from
+    // the left, 20 pixels down (45 in frame 1, whose tail takes the top): the bodies leave
+    // room around it.
+    const float w = fr.w, h = fr.h, t = 24;
+    Sdf body, tail;
     switch (fr.f % 4) {
         case 0:
-            tail = Polygon({{w / 2 - 12, h - t - 2}, {w / 2 + 10, h - t - 2}, {w / 2 - 4, h - 2}});
+            body = RoundRect(2, 4, w - 2, h - t, 14);
+            tail = Polygon({{w / 2 - 14, h - t - 2}, {w / 2 + 8, h - t - 2}, {w / 2 - 8, h - 3}});
             break;
         case 1:
-            tail = Polygon({{t + 2, h / 2 - 16}, {t + 2, h / 2 + 4}, {2, h / 2 + 2}});
+            body = RoundRect(2, t + 4, w - 2, h - 2, 14);
+            tail = Polygon({{16, t + 6}, {40, t + 6}, {3, 3}});
             break;
         case 2:
-            tail = Polygon({{w - t - 2, h / 2 - 16}, {w - t - 2, h / 2 + 4}, {w - 2, h / 2 + 2}});
+            body = RoundRect(2, 4, w - 2, h - t, 14);
+            tail = Polygon({{w - 40, h - t - 2}, {w - 16, h - t - 2}, {w - 3, h - 3}});
             break;
         default:
-            tail = Polygon({{t + 18, h - t - 2}, {t + 40, h - t - 2}, {t + 8, h - 2}});
+            body = RoundRect(2, 4, w - 2, h - t, 14);
+            tail = Polygon({{22, h - t - 2}, {44, h - t - 2}, {10, h - 3}});
             break;
     }
     const Sdf all = Union(body, tail);

@@ -12,6 +12,7 @@
 #include "assets/generator/art_manifest.h"
 #include "engine/midi_player.h"
 #include "engine/picture_decoder.h"
+#include "engine/picture_record.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
 #include "platform/text.h"
@@ -97,8 +98,8 @@ TEST(AssetPacks, EveryNameTheTableLoadsIsARow) {
         U8(u8"大分辨率排行榜按钮"), U8(u8"大分辨率公告提醒"),
         // card counter, chat, faces, frame
         "bit_cardmaster", "bit_cardmaster_player", "bit_cardmaster_small", "bit_cardmaster_shape",
-        "bit_cardrank", "btn_Cardmaster", "chat", "X", U8(u8"pnf抱歉"), U8(u8"pnf打牌"),
-        U8(u8"pnf财神"), U8(u8"等级说明按钮"),
+        "bit_cardrank", "btn_Cardmaster", "chat", "X", U8(u8"pnf微笑"), U8(u8"pnf抱歉"),
+        U8(u8"pnf打牌"), U8(u8"pnf财神"), U8(u8"等级说明按钮"),
         // the side panel's chat box, input bar and side buttons
         "SystemChatBox1", "SystemChatBox2", "SystemInputBar", "InputBoxBkg", "btnQuickChat",
         "btnSendChat", "btnFace", U8(u8"kq清屏按钮"), U8(u8"kq截屏按钮"), U8(u8"kq投诉按钮"),
@@ -155,6 +156,46 @@ TEST(AssetPacks, EveryRowIsInItsPackWithItsSizeAndFrames) {
             }
         }
     }
+}
+
+// True when every point of the rectangle's edge, one pixel in, is the cream body of the
+// picture's frame: opaque, light and not the red of a title band.
+bool BodyAround(const OwnedPicture& pic, int frame, int x0, int y0, int x1, int y1) {
+    auto body = [&](int x, int y) {
+        const int64_t at = PicturePixelOffset(pic, frame, x, y);
+        if (at < 0) return false;
+        const uint8_t* p = pic.pixels + at;  // B, G, R, A
+        return p[3] == 255 && p[2] > 0xf0 && p[1] > 0xd0;
+    };
+    for (int x = x0 + 1; x < x1 - 1; ++x)
+        if (!body(x, y0 + 1) || !body(x, y1 - 2)) return false;
+    for (int y = y0 + 1; y < y1 - 1; ++y)
+        if (!body(x0 + 1, y) || !body(x1 - 2, y)) return false;
+    return true;
+}
+
+TEST(AssetPacks, BubblesAndTheLevelUpBoxLeaveTheirTextAreasOnTheirBodies) {
+    auto picture = [](const char8_t* pack, const std::string& name, OwnedPicture* pic) {
+        Pack& p = Packs().at(U8(pack));
+        const ManifestRow* row = p.manifest.Find(name);
+        ASSERT_NE(row, nullptr) << name;
+        ResourceEntry* e = Find(p, *row);
+        ASSERT_NE(e, nullptr) << name;
+        ASSERT_EQ(DecodePicture(e->data.get(), e->length, e->extensionHash, pic), 1) << name;
+    };
+    // The table view writes a seat's bubble into 160 x 80 pixels, 12 in from the left and 20
+    // down (45 for the left seat's frame 1).
+    OwnedPicture chat;
+    picture(u8"聊天框资源包", "chat", &chat);
+    for (int frame = 0; frame < 3; ++frame) {
+        const int top = frame == 1 ? 45 : 20;
+        EXPECT_TRUE(BodyAround(chat, frame, 12, top, 172, top + 80)) << frame;
+    }
+    // The level-up box's two lines: 139 x 60 centred 40 below the top, clear of the title.
+    OwnedPicture box;
+    picture(u8"common", U8(u8"升级说明框"), &box);
+    const int left = (box.width - 139) / 2;
+    EXPECT_TRUE(BodyAround(box, 0, left, 10, left + 139, 70));
 }
 
 TEST(AssetPacks, EveryFaceOfTheEmoticonIndexHasItsPictures) {

@@ -34,7 +34,7 @@ protected:
 inline CQsjpTableView* AddCheckTableView(EngineObject* scene) {
     scene->SetName(kFrameSceneName);
     for (const char* pack : {"common.pnr", "cardmaster.pnr", "大分辨率对应.pnr", "聊天框资源包.pnr",
-                             "charge.pnr", "frame.pnr"})
+                             "pnface_pelpel.pnr", "pnfaces_pelpel.pnr", "charge.pnr", "frame.pnr"})
         std::printf("%s: %d entries\n", pack,
                     scene->LoadResourcePack((std::string(QSJP_SKINS_DIR) + "/" + pack).c_str()));
     auto* view = new CQsjpTableView;

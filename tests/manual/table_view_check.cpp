@@ -2,7 +2,8 @@
 // its buttons and boards for three players, the settings panel opened over the middle and the
 // card counter (extra option bit 18) in the bottom right corner with the cards still out after
 // a few plays, and the left player's seat board from its menu. Runs for the seconds given
-// (default 8), then closes.
+// (default 8), then closes. "panels" shows instead the table's panels (a task two games
+// along, done three seconds later), a chat bubble by each seat and the level-up box.
 //
 //   table_view_check [SECONDS] [panels|bombs]
 //
@@ -11,8 +12,8 @@
 // base silver), the notice bar scrolling, the quick-phrase menu open, the full-close doubling and
 // for two seconds the first player's mark.
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/quarzlite_wnd.h"
@@ -34,6 +35,8 @@ bool g_panels = false;
 // "bombs": the bomb scores and the other shows of the table instead.
 bool g_bombs = false;
 constexpr int32_t kOwnBombTick = 90000001;
+// "panels": the task done, three seconds on.
+constexpr int32_t kTaskDone = 90000002;
 
 using namespace plat;
 
@@ -45,6 +48,10 @@ public:
     CheckApp() : SeatedCheckApp(2, 3) {
         m_extraOptions = 1 << 18;
         SetGameSettings(1, 0, 0, 1, 0);
+        // A silver room: the base stake reads in silver.
+        m_roomFlags = ROOM_FLAG_SILVER;
+        static_cast<CQsjpGameStateHolder*>(GetGameStateHolder())->GetStartRecord().baseDeposit =
+            500;
     }
 };
 
@@ -74,9 +81,17 @@ public:
             counter->AddSeatCard(2, id);
         }
         if (g_panels) {
-            // Chat bubbles by the side seats, one with a face, and the level-up box.
+            // A chat bubble by each seat, two with a face, and the level-up box; the
+            // service buttons with an unread announcement and a task two games along.
+            view->ShowChatBubble(0, "我先出#大笑");
             view->ShowChatBubble(1, "大家好#微笑一起来");
             view->ShowChatBubble(2, "牌好心情就好！");
+            view->SetNoticeRead(0);
+            view->SetRankValues(0, 2);
+            view->ShowGameInfo();
+            m_view = view;
+            const EventRecord done{GetId(), kTaskDone, 0, 0};
+            ActionDelay(3000, &done);
             CGameApp* game = GetGameApp();
             if (PlayerRecord* own = game ? game->GetSeat(0) : nullptr) {
                 view->ShowLevelUp(0);
@@ -100,6 +115,10 @@ public:
     }
 
     int OnEvent(EventRecord* e) override {
+        if (e && e->code == kTaskDone && m_view) {
+            m_view->SetRankValues(0, 3);
+            return 1;
+        }
         if (e->code != kOwnBombTick || !m_view) return EngineObject::OnEvent(e);
         Bomb(m_view, 0);
         return 1;
