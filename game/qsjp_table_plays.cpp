@@ -254,7 +254,8 @@ void CQsjpTableView::BeginOwnTurn() {
                 BlinkPassHint();
                 EventRecord pass;
                 MakeEventRecord(&pass, GetId(), CMD_AUTO_PASS, 0, 0);
-                ActionDelay(kAutoPassMs, &pass);
+                CancelAutoPass();
+                m_autoPassAction = ActionDelay(kAutoPassMs, &pass);
             }
         }
         m_hintRecord.Clear();
@@ -288,6 +289,20 @@ void CQsjpTableView::PlacePlayButtons() {
 void CQsjpTableView::HidePlayButtons() {
     ShowButton(m_throwButton, false);
     ShowButton(m_hintButton, false);
+    // The turn is over: its pending pass must not fall on a later turn, nor its hint stay.
+    CancelAutoPass();
+    if (m_passHint) StopActions(m_passHint->GetId());
+    ShowButton(m_passHint, false);
+}
+
+void CQsjpTableView::CancelAutoPass() {
+    if (!(m_autoPassAction == ActionHandle{})) StopAction(m_autoPassAction);
+    m_autoPassAction = ActionHandle{};
+}
+
+void CQsjpTableView::OnPassCommand() {
+    m_autoPassAction = ActionHandle{};
+    if (IsOwnTurn() && m_throwButton && m_throwButton->IsVisible()) SendPass();
 }
 
 void CQsjpTableView::AutoPlayLastHand() {

@@ -327,10 +327,7 @@ void CQsjpTableView::OnGameEnd() {
     HidePlayButtons();
     ShowSortButtons(0);
     UpdateArrangeButtons();
-    // What belonged to the turns goes with them: a pass hint still blinking and the side
-    // seats' last-card marks.
-    if (m_passHint) StopActions(m_passHint->GetId());
-    ShowButton(m_passHint, false);
+    // The side seats' last-card marks belonged to the turns.
     for (EntityBase* mark : m_lastCardMarks) ShowButton(mark, false);
 
     WriteChat("\r\n");

@@ -165,6 +165,8 @@ public:
     void ShowSortButtons(int flag) override;
     void BeginOwnTurn() override;
     void HidePlayButtons() override;
+    // The pass that follows a turn with nothing to beat the table, 1000 ms into that turn only.
+    void OnPassCommand() override;
     void PlayForTimeout() override;
     void ShowGameInfo() override;
     void OnAutoPlayTick() override;
@@ -469,6 +471,7 @@ private:
     void ClearRound();
     CQsjpPlayerBoard* QsjpBoardOfChair(int chair);
     bool IsOwnTurn();
+    void CancelAutoPass();
     CCardSprite* OwnCardAtEnd(bool highest);
     void PassTurnTo(int nextChair, int seconds);
     void CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
@@ -624,6 +627,7 @@ private:
     EntityBase* m_topThreeBox = nullptr;
     EntityBase* m_fullClosePicture = nullptr;
     EntityBase* m_firstPlayerPicture = nullptr;
+    ActionHandle m_autoPassAction{};  // the pending pass of the own turn
     int m_dealing = 0;
     int m_dealTick = 0;
     int m_dealTicks = 0;

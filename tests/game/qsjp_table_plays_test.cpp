@@ -3,6 +3,7 @@
 // and the voices, sounds and last-card alerts of the plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/qsjp_card_sprite.h"
 #include "game/qsjp_player_board.h"
 #include "rules/crt_random.h"
+#include "rules/qsjp_table.h"
 #include "tests/game/qsjp_view_fixture.h"
 
 namespace {
@@ -195,6 +197,34 @@ TEST_F(QsjpPlaysTest, TurnComingBackTakesAwayTheChairsEarlierPlayAndPassWord) {
     EXPECT_FALSE(own->GetWord()->IsVisible());
     EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardState, CARD_PLAYED_BEFORE);
     EXPECT_EQ(m_qsjp->GetCardSprite(21)->m_cardState, CARD_JUST_PLAYED);
+}
+
+TEST_F(QsjpPlaysTest, PassOfATurnWithNothingToBeatFallsOnThatTurnOnly) {
+    DealTable({1, 3, 5});
+    Deal(2, {39}, 40);
+    // The right seat's 2, the pack's highest single: nothing in the own hand beats it.
+    const int32_t two[] = {39};
+    PlayCandidates candidates;
+    ASSERT_TRUE(MakeTableViewRules()->FindPlaysEx(2, two, 1, candidates, CT_MASK_SELECTION, 16));
+    PlayCardsRecord record = Play(2, 0, {39}, CT_SINGLE);
+    record.play = candidates.plays[0];
+    m_qsjp->delays.clear();
+    m_qsjp->delayHandles.clear();
+    m_qsjp->OnCardsThrown(record);
+    ActionHandle autoPass{};
+    for (size_t i = 0; i < m_qsjp->delays.size(); ++i)
+        if (m_qsjp->delays[i] == std::make_pair(1000u, int32_t(CMD_AUTO_PASS)))
+            autoPass = m_qsjp->delayHandles[i];
+    ASSERT_NE(autoPass.counter, 0u);
+    // The player passes first: the pending pass goes with the turn.
+    Sent().clear();
+    m_qsjp->SendPass();
+    EXPECT_EQ(std::count(m_qsjp->stoppedActions.begin(), m_qsjp->stoppedActions.end(), autoPass), 1);
+    // A pass arriving once the turn is another's sends nothing.
+    Pass(0, 2, 0);
+    Sent().clear();
+    Command(CMD_AUTO_PASS);
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(QsjpPlaysTest, ClockAtZeroPlaysOnceThenSendsTheTimeoutOnTheThirdAndThirteenthTick) {

@@ -81,6 +81,7 @@ public:
         const ActionHandle h = CQsjpTableView::ActionDelay(ms, done);
         if (done && done->code == CMD_CHAT_BUBBLE_HIDE) bubbleHides.push_back({ms, h});
         if (done) delays.push_back({ms, done->code});
+        if (done) delayHandles.push_back(h);
         return h;
     }
     void WriteOwnChat(const char* text) override { chats.push_back(text); }
@@ -94,6 +95,7 @@ public:
     std::vector<std::string> chats;
     std::vector<ActionHandle> stoppedActions;
     std::vector<std::pair<uint32_t, int32_t>> delays;  // every delay: (ms, command)
+    std::vector<ActionHandle> delayHandles;            // and its handle
     MusicModule* music = nullptr;
     std::vector<std::string> played;
     std::vector<int> stopped;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/canvas_entity.h"
+#include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/hall_crypt.h"
@@ -128,7 +129,7 @@ public:
         std::printf("own turn: %s, round play of chair %d (%d cards from %d)\n",
                     free ? "free lead" : "to beat", round.lastPlayChair, round.lastPlay.count,
                     round.lastPlay.count > 0 ? round.lastPlay.cards[0] : -1);
-        Move(view, free);
+        Move(view, holder, free);
         m_turnSeen = 0;
     }
 
@@ -138,13 +139,27 @@ private:
         MakeEventRecord(&e, view->GetId(), code, 0, 0);
         view->OnEvent(&e);
     }
-    void Move(CQsjpTableView* view, bool free) {
+    void Move(CQsjpTableView* view, CQsjpGameStateHolder* holder, bool free) {
         view->LowerAll();
         if (free)
             view->RaiseSmallestCard();
         else
             view->ChooseAutoPlay();
         view->UpdateThrowButton();
+        PictureEntity* hint = view->GetPassHint();
+        if (!free && hint && hint->IsVisible() && view->CountRaised() > 0) {
+            int32_t hand[52];
+            const int n = view->GetHandCards(hand, 52);
+            PlayRecord found;
+            const int beats = view->FindPlayAbove(hand, n, nullptr, 0,
+                                                  holder->GetStateRecord().play.lastPlay, &found,
+                                                  CT_MASK_SELECTION, 1);
+            std::printf("the pass hint shows although a play beats the table (search %d, type %d "
+                        "value %d count %d; hand of %d)\n", beats,
+                        holder->GetStateRecord().play.lastPlay.type,
+                        holder->GetStateRecord().play.lastPlay.value,
+                        holder->GetStateRecord().play.lastPlay.count, n);
+        }
         if (view->CountRaised() > 0 && view->GetThrowButton()->IsEnabled()) {
             std::printf("own play of %d cards\n", view->CountRaised());
             Click(view, CMD_THROW);
