@@ -11,11 +11,11 @@
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
 #include "game/qsjp_table_view.h"
-#include "side_panel/qsjp_side_panel.h"
 #include "game/table_links.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "services/charge_panel.h"
+#include "side_panel/qsjp_side_panel.h"
 
 namespace {
 
@@ -61,19 +61,21 @@ void CQsjpGameFrame::OnCreateScene() {
 }
 
 void CQsjpGameFrame::OnSceneCreated() {
+    // The side panel first: what the table view writes to the chat while it is made reaches
+    // the chat box.
+    SetSubSystem(new CQsjpSidePanel);
     SetPanelWidth(GetSidePanelWidth());
     SetPanelWidth2(GetSidePanelWidth());
     SetMainGame(new CQsjpTableView);
-    SetSubSystem(new CQsjpSidePanel);
 }
 
 void CQsjpGameFrame::DrawTablePattern() {
     CGameFrame::DrawTablePattern();
-    EntityBase* main = FindObject(kTableViewName);
     PictureView logo;
-    if (!main || !GetRes(&logo, "logo", 0)->record) return;
-    const int left = int(main->GetLeft()), top = int(main->GetTop());
-    const int cx = left + int(main->GetWidth()) / 2, cy = top + int(main->GetHeight()) / 2;
+    if (!GetMainGame() || !GetRes(&logo, "logo", 0)->record) return;
+    // The view's rectangle, not its entity: a panel's entity is not placed by its rectangle.
+    const plat::RECT r = MainGameRect();
+    const int cx = r.left + (r.right - r.left) / 2, cy = r.top + (r.bottom - r.top) / 2;
     PaintPicture(&logo, cx - kLogoWidth / 2, cy - 50, kLogoWidth, kLogoHeight, 0);
     RedrawAll();
 }

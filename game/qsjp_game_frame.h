@@ -1,7 +1,7 @@
 // CQsjpGameFrame: the game's frame scene. It loads the game's resource packs, makes the game's
-// table view as "MainGame" (and the side panel as "SubSystem" once the game's side panel class
-// exists), paints the logo on the table's middle, shows the player card with its level-help
-// button and the game's lines, and uses the help button for the charge panel.
+// side panel as "SubSystem" and its table view as "MainGame", paints the logo on the table's
+// middle (under the view, whose own pattern lets it show), shows the player card with its
+// level-help button and the game's lines, and uses the help button for the charge panel.
 #pragma once
 #include "framework/game_frame.h"
 

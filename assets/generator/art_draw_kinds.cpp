@@ -317,6 +317,15 @@ void Pattern(Frame& fr) {
         }
 }
 
+void Weave(Frame& fr) {
+    // Threads of a woven lattice, faint, on a clear ground: laid over the table cloth, which
+    // shows through with whatever is painted on it.
+    const Colour thread = Rgb(fr.row.Colour(0, 0xffffff), 0.06f);
+    for (int y = 0; y < fr.h; ++y)
+        for (int x = 0; x < fr.w; ++x)
+            if ((x + y) % 24 == 0 || (x - y + 24 * fr.h) % 24 == 0) fr.r.Blend(x, y, thread, 1.0f);
+}
+
 void Logo(Frame& fr) {
     const float w = fr.w, h = fr.h;
     // Three fanned cards at the left, the name in gold beside them.
@@ -707,6 +716,7 @@ const std::map<std::string, std::function<void(Frame&)>>& Kinds() {
         {"badge", Badge},
         {"bar", Bar},
         {"pattern", Pattern},
+        {"weave", Weave},
         {"logo", Logo},
         {"coin", [](Frame& f) { IconWithText(f, false); }},
         {"star", [](Frame& f) { IconWithText(f, true); }},

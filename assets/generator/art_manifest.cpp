@@ -79,9 +79,9 @@ const std::vector<std::string_view>& ArtKinds() {
     static const std::vector<std::string_view> kinds = {
         // pictures
         "face", "back", "button", "check", "digits", "glyph", "word", "pop", "blink", "dots",
-        "panel", "board", "choice", "badge", "bar", "pattern", "logo", "coin", "star", "bubble",
-        "emoticon", "character", "icon", "burst", "plane", "glow", "dot", "leveltable", "suits",
-        "template", "arrow", "field", "scroll", "tile", "band", "sheet",
+        "panel", "board", "choice", "badge", "bar", "pattern", "weave", "logo", "coin", "star",
+        "bubble", "emoticon", "character", "icon", "burst", "plane", "glow", "dot", "leveltable",
+        "suits", "template", "arrow", "field", "scroll", "tile", "band", "sheet",
         // sounds
         "sox", "female", "male", "midi",
         // texts

@@ -3,6 +3,7 @@
 // samples, and the music is a MIDI file the player takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "assets/generator/art_manifest.h"
 #include "engine/midi_player.h"
 #include "engine/picture_decoder.h"
+#include "engine/picture_handle.h"
 #include "engine/picture_record.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
@@ -196,6 +198,29 @@ TEST(AssetPacks, BubblesAndTheLevelUpBoxLeaveTheirTextAreasOnTheirBodies) {
     picture(u8"common", U8(u8"升级说明框"), &box);
     const int left = (box.width - 139) / 2;
     EXPECT_TRUE(BodyAround(box, 0, left, 10, left + 139, 70));
+}
+
+// The frame paints the cloth, its halo and corners and the logo into the back buffer; the
+// table view's own pattern lies over all of them, so it must let them through.
+TEST(AssetPacks, TheTableViewsPatternLetsTheClothAndTheLogoUnderItShow) {
+    Pack& common = Packs().at("common");
+    const ManifestRow* row = common.manifest.Find("bit_BkgPattern");
+    ASSERT_NE(row, nullptr);
+    ResourceEntry* e = Find(common, *row);
+    ASSERT_NE(e, nullptr);
+    OwnedPicture pic;
+    ASSERT_EQ(DecodePicture(e->data.get(), e->length, e->extensionHash, &pic), 1);
+    PictureView view;
+    view.record = &pic;
+    view.width = pic.width;
+    view.height = pic.height;
+    PictureHandle handle;
+    handle.SetView(&view);
+    int most = 0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) most = std::max(most, handle.GetAlpha(x, y));
+    EXPECT_GT(most, 0);   // the weave is there
+    EXPECT_LE(most, 24);  // and never hides what lies under it
 }
 
 TEST(AssetPacks, EveryFaceOfTheEmoticonIndexHasItsPictures) {

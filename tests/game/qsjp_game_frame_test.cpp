@@ -109,14 +109,18 @@ TEST_F(QsjpFrameTest, MakesTheGamesTableViewLeavesBothPanelWidthsAndPaintsTheLog
     EXPECT_EQ(m_qsjp->GetPanelWidth2(), m_qsjp->GetSidePanelWidth());
     // The table leaves the side column free.
     EXPECT_LE(view->GetRight(), W - m_qsjp->GetSidePanelWidth());
+    // Every painting, the first too (made while the scene lays the view out), centres the logo
+    // on the view's rectangle.
     ASSERT_FALSE(m_qsjp->logos.empty());
-    const plat::RECT logo = m_qsjp->logos.back();
-    const int cx = int(view->GetLeft() + view->GetWidth() / 2);
-    const int cy = int(view->GetTop() + view->GetHeight() / 2);
-    EXPECT_EQ(logo.left, cx - 146);
-    EXPECT_EQ(logo.top, cy - 50);
-    EXPECT_EQ(logo.right, 292);  // the picture is stretched to 292 x 99
-    EXPECT_EQ(logo.bottom, 99);
+    plat::RECT r{};
+    view->GetRect(&r);
+    const int cx = r.left + (r.right - r.left) / 2, cy = r.top + (r.bottom - r.top) / 2;
+    for (const plat::RECT& logo : m_qsjp->logos) {
+        EXPECT_EQ(logo.left, cx - 146);
+        EXPECT_EQ(logo.top, cy - 50);
+        EXPECT_EQ(logo.right, 292);  // the picture is stretched to 292 x 99
+        EXPECT_EQ(logo.bottom, 99);
+    }
 }
 
 TEST_F(QsjpFrameTest, ACardNearTheBottomRightCornerStaysInsideTheTable) {
