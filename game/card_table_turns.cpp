@@ -431,8 +431,8 @@ void CCardTableView::OnLookCardAsked(const uint8_t* body, size_t length) {
     MakeEventRecord(&agree, GetId(), CMD_LOOK_CARD_ANSWER, asker, 1);
     MakeEventRecord(&refuse, GetId(), CMD_LOOK_CARD_ANSWER, asker, 0);
     auto* box = new CLookCardRequestBox;
-    EntityBase* owner = GetMainScene();
-    (owner ? owner : this)->AddObject(box);
+    CGameFrame* scene = GetMainScene();
+    (scene ? static_cast<EntityBase*>(scene) : this)->AddObject(box);
     const std::string name = plat::FieldText(record->name);
     const std::string picture = GetTableCharacterPicture(record->characterId, 1);
     box->Show(name.c_str(), picture.c_str(), &agree, &refuse);
@@ -440,6 +440,9 @@ void CCardTableView::OnLookCardAsked(const uint8_t* body, size_t length) {
     box->Show();
     box->Invalidate();
     PlaySound("SndHi");
+    // The scene brings it in at the table's bottom right, as it does its own notice boxes; a
+    // box never placed stays off the screen.
+    if (scene) scene->SlideInNoticeBox(box);
 }
 
 void CCardTableView::OnLookCardAnswer(const uint8_t* body, size_t length) {

@@ -15,6 +15,7 @@
 #include "game/qsjp_table_view.h"
 #include "platform/fs.h"
 #include "services/charge_panel.h"
+#include "side_panel/look_card_request_box.h"
 #include "tests/framework/scene_fixture.h"
 
 namespace {
@@ -175,6 +176,28 @@ TEST_F(QsjpFrameTest, TheHelpButtonShowsThenHidesTheChargePanel) {
     EXPECT_NE(panel->IsVisible(), before);
     Command(CMD_FRAME_HELP);
     EXPECT_EQ(panel->IsVisible(), before);
+}
+
+// The table view's look-card request box comes in through the scene, below the table's bottom
+// right, as the scene's own notice boxes do.
+TEST_F(QsjpFrameTest, ALookCardRequestSlidesInAtTheTablesBottomRight) {
+    Make();
+    Seat(1, 21);
+    auto* probe = new EngineObject;
+    m_objects->AddObject(probe, nullptr);
+    const int32_t asker = 21;
+    uint8_t body[sizeof asker];
+    std::memcpy(body, &asker, sizeof asker);
+    View()->OnLookCardAsked(body, sizeof body);
+    CLookCardRequestBox* box = nullptr;
+    for (int id = probe->GetId() + 1; id < probe->GetId() + 1000 && !box; ++id)
+        box = dynamic_cast<CLookCardRequestBox*>(m_objects->GetObjectById(id));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_GT(box->GetZ(), 90000);
+    const int w = int(box->GetWidth()), h = int(box->GetHeight());
+    EXPECT_EQ(box->GetX(), m_qsjp->GetViewWidth() - w / 2 - 4);
+    EXPECT_EQ(box->GetY(), m_qsjp->GetViewHeight() + h / 2);  // and moves up from there
 }
 
 }  // namespace
