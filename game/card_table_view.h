@@ -301,6 +301,7 @@ public:
     }
     PictureNumber* GetClock() const { return m_clock; }
     PictureEntity* GetPassHint() const { return m_passHint; }
+    CanvasEntity* GetFaceCanvas() const { return m_faceCanvas; }
     int GetSortMode() const { return m_sortMode; }
     int GetAutoPlay() const { return m_autoPlay; }
     int GetDragAnchor() const { return m_dragAnchor; }

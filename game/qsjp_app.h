@@ -6,10 +6,11 @@
 // ranks of the rank notifications, the game results, the welfare and notice files, the base
 // rate, the view value and the notice bar's text.
 //
-// Offline (replay mode) the start-up runs on placeholder hall fields and players. Choices where
-// the game leaves a case open: the game's sounds play while SoundEffect is 1 (IsSoundMuted
-// still answers SoundEffect, which the table view inverts); the base rate is taken from the
-// room's base deposit in the game state; a result in match mode updates at most eight entries.
+// Offline (replay mode) the start-up runs on placeholder hall fields and players, and the chat
+// input takes the offline commands (qsjp_app_commands.cpp). Choices where the game leaves a case
+// open: the game's sounds play while SoundEffect is 1 (IsSoundMuted still answers SoundEffect,
+// which the table view inverts); the base rate is taken from the room's base deposit in the game
+// state; a result in match mode updates at most eight entries.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "game/qsjp_notify_handler.h"
 #include "platform/record_io.h"
 #include "rules/game_state_holder.h"
+
+class CQsjpTableView;
 
 inline constexpr const char* kQsjpGameCode = "qsjp";
 inline constexpr int kQsjpServerPort = 21686;
@@ -66,12 +69,17 @@ public:
     int IsSoundMuted() override { return m_soundEffect; }
     EngineObject* GetActiveView() override { return GetGameView(); }
     int ApplyGameResult(const uint8_t* body, size_t length) override;
+    // Whatever the hall's option says, this game records none of its own games.
     int IsExtraOptionBit17() override { return 0; }
     int GetRejectLookCard() override { return m_rejectLookCard; }
     int GetTurnSeconds() override;
     int GetLevelRank() override;
     int GetMaxHandCards() override { return 16; }
     int GetViewValue() override { return m_viewValue; }
+    // The offline chat commands ("/QuitGame", "/cardmaster", "/DealCard", ...): 1 when the text
+    // is one of them and the application is offline (the command has run), else 0 and the
+    // caller sends the text as chat.
+    int OnChatCommand(const std::string& text) override;
 
     // ---- The game's own operations ----
     // The table view's OnArrangeTable.
@@ -111,6 +119,9 @@ protected:
     void FillOfflineFields();
     // Three players and a hundred sample rounds for the screens of an offline start.
     void FillOfflineTable();
+    // "/cardmaster": the option bit of the card counter set (its pack loaded when it was not),
+    // the counter made and shown.
+    void ShowCardMaster(CQsjpTableView* view);
 
 private:
     int m_soundEffect = 0;

@@ -42,6 +42,10 @@ public:
     void SetExtraOptions(int options) { m_extraOptions = options; }
     void SetRoomFlags(int flags) { m_roomFlags = flags; }
     void SetSound(int soundEffect, int music) { SetGameSettings(soundEffect, music, 0, 0, 0); }
+    // The view the application answers as its game view when a test gives one (there is no
+    // frame scene to find it in).
+    EngineObject* GetGameView() override { return gameView ? gameView : CQsjpApp::GetGameView(); }
+    EngineObject* gameView = nullptr;
     void ShowMessageBox2(const std::string& text, int, int style,
                          const std::string& face) override {
         boxes.push_back(text + "|" + std::to_string(style) + "|" + face);
