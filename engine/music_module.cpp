@@ -120,8 +120,13 @@ uint32_t MusicModule::PlayByKey(const ResourceKey& key, int count, const EventRe
 }
 
 uint32_t MusicModule::PlayByName(std::string_view name, int count, const EventRecord* event) {
+    const ResourceKey key = MakeResourceKey(SoundNameOf(name));
+    // Written as a missing picture is, and with or without a sound device, so that a sound the
+    // packs lack shows in the run log even where nothing is heard.
+    if (m_resources && !m_resources->HasResource(key))
+        RunLog("sound \"%s\" does not exists!", std::string(name).c_str());
     if (!m_library || m_muted) return 0;
-    return PlayByKey(MakeResourceKey(SoundNameOf(name)), count, event);
+    return PlayByKey(key, count, event);
 }
 
 uint32_t MusicModule::PlayChannel(uint32_t channel, int count, const EventRecord* event) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/canvas_entity.h"
+#include "engine/paint_module.h"
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
 #include "framework/common_utils.h"
@@ -309,8 +310,11 @@ void CGameFrame::RefreshPlayerDetail() {
 
 std::string CGameFrame::GetCharacterPicture(int characterId, int sizeKind) {
     const std::string name = FormatText("Character%dType%d", characterId, sizeKind);
+    // Asked quietly: a picture not in the packs is looked for in the hall's folder next, so it
+    // is not missing yet.
     PictureView known;
-    if (GetRes(&known, name.c_str(), 0)->record) return name;
+    if (PaintModule* paint = GetPaintModule()) paint->GetPictureView(&known, name.c_str(), 0);
+    if (known.record) return name;
     CGameApp* app = GetGameApp();
     const char* file = sizeKind == 1 ? "32x32.png" : sizeKind == 2 ? "48x48.png" : "135x270.png";
     const std::string path = app ? app->GetCharacterDir(characterId) + file : std::string();

@@ -13,6 +13,7 @@
 #include "engine/resource_module.h"
 #include "platform/clock.h"
 #include "tests/support/queued_midi_stream.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -77,12 +78,14 @@ private:
 
 const uint8_t kWav[] = {'R', 'I', 'F', 'F', 1, 2, 3, 4};
 const uint8_t kBad[] = {'O', 'g', 'g', '?', 1, 2, 3, 4};
-const uint8_t kMidi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                         'M', 'T', 'r', 'k', 0, 0, 0, 8, 0, 0x90, 60, 64, 0, 0xFF, 0x2F, 0};
+const uint8_t kMidi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0,    0,  0,  1, 0,    96,   'M',
+                         'T', 'r', 'k', 0,   0, 0, 8, 0, 0x90, 60, 64, 0, 0xFF, 0x2F, 0};
 
-class MusicModuleTest : public ::testing::Test {
+class MusicModuleTest : public TempDirTest {
 protected:
     void SetUp() override {
+        TempDirTest::SetUp();
+        UseAsProgramDir();  // the run log
         m_clock.Install();
         plat::SetSoundLibraryFactory([this] { return std::make_unique<FakeLibrary>(&m_channels); });
         plat::SetMidiStreamFactory([](plat::MidiStreamCallback cb, uintptr_t inst) {
@@ -103,6 +106,7 @@ protected:
     void TearDown() override {
         plat::SetSoundLibraryFactory(nullptr);
         plat::SetMidiStreamFactory(nullptr);
+        TempDirTest::TearDown();
     }
     void Add(const char* name, const uint8_t* bytes, size_t n) {
         auto* block = new uint8_t[n];
@@ -127,7 +131,9 @@ protected:
     MusicModule* m_music = nullptr;
 };
 
-EventRecord Ev(int32_t target, int32_t code) { return EventRecord{target, code, 0, 0}; }
+EventRecord Ev(int32_t target, int32_t code) {
+    return EventRecord{target, code, 0, 0};
+}
 
 TEST_F(MusicModuleTest, PlayCountsAndTheFinishedEvent) {
     EXPECT_EQ(m_music->GetInterval(), 100);
@@ -240,3 +246,13 @@ TEST(MusicModuleStart, WithoutTheSoundLibraryTheCoreRefusesTheModule) {
 }
 
 }  // namespace
+
+TEST_F(MusicModuleTest, ASoundThePacksLackIsWrittenToTheRunLogAsAMissingPictureIs) {
+    EXPECT_EQ(m_music->PlayByName("Nowhere", 1, nullptr), 0u);
+    m_music->PlayByName("Bell", 1, nullptr);
+    m_music->PlayByName("sounds\\Click.wav", 1, nullptr);
+    const std::string log = ReadNative("GameRun.log");
+    EXPECT_NE(log.find("sound \"Nowhere\" does not exists!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Bell"), std::string::npos);
+    EXPECT_EQ(log.find("Click"), std::string::npos);
+}
