@@ -608,8 +608,13 @@ bool CGameServer::SendMessage(Connection& c, int32_t type, int32_t serial, int32
 CServerTable& CGameServer::Table(int32_t table) {
     std::unique_ptr<CServerTable>& slot = m_tables[table];
     if (!slot) {
+        ServerTableOptions options = m_options.table;
+        if (!options.log)
+            options.log = [this, table](const std::string& line) {
+                Log("table " + std::to_string(table) + ": " + line);
+            };
         slot = std::make_unique<CServerTable>(
-            table, m_options.table,
+            table, options,
             [this](int32_t user, int32_t code, const std::vector<uint8_t>& body) {
                 Queue(user, code, body);
             });

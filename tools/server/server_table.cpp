@@ -484,6 +484,17 @@ void CServerTable::Finish(int32_t winner) {
     std::string line = "result winner " + std::to_string(winner);
     for (int32_t c = 0; c < 3; ++c)
         line += " " + std::to_string(c) + ":" + std::to_string(result.scoreDelta[c]);
+    line += " silver";
+    for (int32_t c = 0; c < 3; ++c)
+        line += " " + std::to_string(c) + ":" +
+                std::to_string(int64_t(result.depositDelta[c]) + result.fee[c]);
+    line += " left";
+    for (int32_t c = 0; c < 3; ++c) {
+        line += " " + std::to_string(c) + ":";
+        const int32_t n = std::clamp(result.game.cardsLeftCount[c], 0, GAME_HAND_SIZE);
+        for (int32_t i = 0; i < n; ++i)
+            line += (i ? "," : "") + std::to_string(result.game.cardsLeftIds[c][i]);
+    }
     Log(line);
     SendAll(SRV_NTF_GAME_RESULT, plat::RecordBytes(result));
     m_results.push_back(result);

@@ -27,6 +27,8 @@ struct ServerTableOptions {
     uint32_t dealDeadlineMs = 15000;  // the longest wait for the deal animations
     uint32_t graceMs = 3000;          // how long past its clock a person's turn may run
     int32_t turnSeconds = 0;          // 0: the rules' own turn time
+    // Each line of the game log as it is written (the log is kept in any case).
+    std::function<void(const std::string&)> log;
 };
 
 // A bot's seat: the brief the table shows for it.
@@ -91,7 +93,9 @@ public:
     bool HasPerson(int32_t userId) const { return ChairOf(userId) >= 0 && !IsBot(ChairOf(userId)); }
     bool HasPeople() const;
     int32_t GamesFinished() const { return m_gamesFinished; }
-    // The table's record of its games: one line per deal, play, pass and result.
+    // The table's record of its games: one line per deal, play, pass and result. The result's
+    // line: "result winner W 0:S 1:S 2:S silver 0:V 1:V 2:V left 0:IDS 1:IDS 2:IDS" (score
+    // changes, silver changes with their fees, the cards left, ids parted by commas).
     const std::vector<std::string>& GetLog() const { return m_log; }
     // The results of the finished games, in order.
     const std::vector<QsjpGameResultRecord>& GetResults() const { return m_results; }
@@ -123,7 +127,10 @@ private:
     int32_t Play(int32_t chair, PlayCardsRecord record);
     int32_t Pass(int32_t chair, const std::vector<uint8_t>& body);
     void Finish(int32_t winner);
-    void Log(const std::string& line) { m_log.push_back(line); }
+    void Log(const std::string& line) {
+        m_log.push_back(line);
+        if (m_options.log) m_options.log(line);
+    }
     uint32_t NextRandom();
 
     int32_t m_tableNo;
