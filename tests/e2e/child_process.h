@@ -91,9 +91,16 @@ public:
         });
         return found;
     }
-    std::vector<std::string> Lines() {
+    // The lines from the one numbered `from` on.
+    std::vector<std::string> Lines(size_t from = 0) {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_lines;
+        return from < m_lines.size() ? std::vector<std::string>(m_lines.begin() + long(from),
+                                                                m_lines.end())
+                                     : std::vector<std::string>();
+    }
+    size_t LineCount() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_lines.size();
     }
     // The exit code, or -1 when it still runs after the time.
     int Wait(int ms) { return WaitPid(m_pid, ms, &m_reaped); }

@@ -1,0 +1,94 @@
+// Whole games with real processes: qsjp-server on 127.0.0.1 (bots in the empty chairs), qsjp-hall
+// in the test's folder, and the game's client (app/qsjp) that the hall starts on the headless
+// display with its control socket (platform/headless_control.h). The driver plays as a user
+// does — the start button, cards clicked, the hint, the throw button, or the auto-play button —
+// and checks each game by what the server wrote and what the client showed:
+//
+//     E2eDriver driver(m_native);
+//     driver.Start(E2eOptions{});
+//     driver.PlayGame(1, E2eDriver::Play::kByHand);
+//     driver.PlayGame(2, E2eDriver::Play::kAutoPlay);
+//     driver.StopHall();           // the client must be gone within 2 s of the hall
+//     driver.CheckEngineLogs();    // no picture or sound was missing
+//
+// Failures are gtest failures; a fatal one ends the step (check HasFatalFailure()).
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/headless_control_client.h"
+
+struct E2eOptions {
+    uint32_t seed = 1;
+    uint32_t thinkMs = 30;  // the bots' delay before each move
+    int userId = 10001;
+    std::string name = "\xe4\xb8\x9c\xe6\x96\xb9";  // UTF-8, as the hall takes it
+};
+
+// One finished game as the server's log tells it.
+struct E2eGameLog {
+    std::vector<int32_t> dealt[3];   // by chair
+    std::vector<int32_t> played[3];  // every card of every play, by chair
+    std::vector<int32_t> left[3];    // in the result
+    int32_t score[3] = {};
+    int64_t silver[3] = {};
+    int clientPlays = 0;  // plays the client sent (221080)
+};
+
+class E2eDriver {
+public:
+    enum class Play { kByHand, kAutoPlay };
+
+    // dir: a fresh folder of the test's own; the program, hall and system folders go into it.
+    explicit E2eDriver(std::string dir);
+    ~E2eDriver();
+
+    // Server, hall and client; connected to the client's control socket and seated (the start
+    // button shown).
+    void Start(const E2eOptions& options);
+    // One game from the start button to the closed result box, with the game's checks. number
+    // counts the games of this client, from 1.
+    void PlayGame(int number, Play play);
+    // Kills the hall; the client must end within 2 s.
+    void StopHall();
+    // No "does not exists!" line (a picture or a sound asked for and not there) in the run log.
+    void CheckEngineLogs();
+
+    HeadlessControlClient& Control() { return m_control; }
+    e2e::Child& Server() { return *m_server; }
+    e2e::Child& Hall() { return *m_hall; }
+    pid_t ClientPid() const { return m_client; }
+    int OwnChair() const { return m_chair; }
+    // The program folder (the client's logs and temp\ are there), with a '/'.
+    const std::string& ProgramDir() const { return m_programDir; }
+    // How many games the run should play: QSJP_E2E_GAMES, else the default.
+    static int GamesToPlay(int byDefault);
+    // With QSJP_E2E_FRAMES naming a folder, the client's frame goes there as NAME.ppm (to look
+    // at a run afterwards); false when it could not be written.
+    bool SaveFrame(const std::string& name);
+
+private:
+    void WriteKeys();
+    bool WaitFor(int ms, const std::function<bool()>& done);
+    size_t ServerLinesNow() { return m_server->LineCount(); }
+    // The table log's lines ("table N: ...", the prefix dropped) from that line on.
+    std::vector<std::string> TableLines(size_t from);
+    bool ReadGame(size_t from, E2eGameLog* out, bool* finished);
+    void TakeOwnTurn(size_t gameStart);
+    void CheckResultRows(const E2eGameLog& game, const std::string& chat);
+
+    std::string m_dir;
+    std::string m_programDir;
+    std::string m_controlName;
+    E2eOptions m_options;
+    std::unique_ptr<e2e::Child> m_server = std::make_unique<e2e::Child>();
+    std::unique_ptr<e2e::Child> m_hall = std::make_unique<e2e::Child>();
+    HeadlessControlClient m_control;
+    pid_t m_client = -1;
+    int m_chair = -1;
+};
