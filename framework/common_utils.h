@@ -29,6 +29,10 @@ std::string GetUrlSigningConstant();
 // The URL, and when the query is not empty "?" (the URL holds none) or "&" and the query.
 std::string AppendUrlQuery(const std::string& url, const std::string& query);
 
+// The bytes as one query parameter: letters, digits and "-_.~" stay, every other byte (a GBK
+// character's included) becomes %XX, so the page decodes exactly the bytes given.
+std::string PercentEncode(const std::string& bytes);
+
 // Splits text in place at '|': each '|' that ends a field becomes a zero and fields[i] points at
 // field i. Stops at the end of the text or after maximum fields; when it stopped at a '|' for
 // the maximum, *rest (when given) points behind that '|', else it is null. An empty text is one

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "rules/table_records.h"
 #include "services/replay_board.h"
+#include "services/resource_web_dlg.h"
 #include "side_panel/scene_box_maker.h"
 #include "side_panel/splitter_maker.h"
 
@@ -42,6 +43,8 @@ const OfflinePlayer kOfflinePlayers[3] = {
 
 CQsjpApp::CQsjpApp()
     : CCardGameApp(kQsjpGameCode, kQsjpServerPort, kQsjpVersionMajor, kQsjpVersionMinor) {}
+
+CQsjpApp::~CQsjpApp() = default;
 
 // ---- Start-up and shut-down ----
 
@@ -149,6 +152,17 @@ void CQsjpApp::SetGameSettings(int soundEffect, int music, int rejectLookCard, i
     m_rejectLookCard = rejectLookCard;
     m_rejectPassSound = rejectPassSound;
     m_unlikeTip = unlikeTip;
+}
+
+void CQsjpApp::OpenWebDialog(const std::string& url) {
+    if (m_webDialog) {
+        if (m_webDialog->m_hWnd) m_webDialog->Close();
+        m_webDialog.reset();
+    }
+    m_webDialog = std::make_unique<CQrChargeDlg>();
+    if (!m_webDialog->Create()) return;
+    ShowAndRedraw(m_webDialog->m_hWnd);
+    CResourceWebDlg::PostUrl(m_webDialog->m_hWnd, url);
 }
 
 std::string CQsjpApp::GetWelfareConfigPath() const {

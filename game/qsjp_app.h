@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/card_game_app.h"
@@ -42,9 +43,12 @@ struct SeatPlayerInfo {
     }
 };
 
+class CQrChargeDlg;
+
 class CQsjpApp : public CCardGameApp {
 public:
     CQsjpApp();
+    ~CQsjpApp() override;
 
     // The replay type, the settings, the replay command line, the framework's start-up and the
     // main window; offline the placeholders first and the sample table after.
@@ -112,6 +116,10 @@ public:
     using CGameApp::SetNoticeText;
     void SetNoticeText(const char* text, size_t length);
     const std::string& GetNoticeBarText() const { return m_noticeBarText; }
+    // The one web dialog: the open one is destroyed first, then a new QR charge dialog is made,
+    // shown and sent the address.
+    virtual void OpenWebDialog(const std::string& url);
+    CQrChargeDlg* GetWebDialog() const { return m_webDialog.get(); }
 
 protected:
     bool AreGameSoundsOn() override { return m_soundEffect == 1; }
@@ -135,6 +143,7 @@ private:
     int m_returnedToHall = 0;
     int m_viewValue = 0;
     std::string m_noticeBarText;
+    std::unique_ptr<CQrChargeDlg> m_webDialog;
     uint8_t m_roomSettings[244] = {};
 };
 

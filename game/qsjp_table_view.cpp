@@ -30,6 +30,7 @@
 #include "services/charge_panel.h"
 #include "services/qr_code_panel.h"
 #include "services/ranking_panel.h"
+#include "services/resource_web_dlg.h"
 #include "services/sign_in_panel.h"
 #include "side_panel/quick_phrase_box.h"
 
@@ -561,10 +562,16 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
                 TogglePanel(m_autoDepositPanel, kAutoDepositZ);
             return 1;
         case CMD_AUTO_FIX_CHECK:
-            if (!IsSpectator()) {
-                const EventRecord welfare{GetId(), CMD_WELFARE_CHECK, 0, 0};
-                ActionDelay(10, &welfare);
-            }
+            CheckAutoFix();
+            return 1;
+        case CMD_SAFEBOX_PASSWORD:
+            TakeSilver(1, int(event->param1));
+            return 1;
+        case CMD_WELFARE_CHECK:
+            CheckWelfare();
+            return 1;
+        case CMD_EXCHANGE_ACTIVITY:
+            OpenExchangeActivity();
             return 1;
         case CMD_SIGN_IN_BUTTON:
             if (IsSpectator()) {
@@ -583,6 +590,7 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
                 m_webCharge.Open(app->GetPayUrl(), BaseRate());
             return 1;
         case CMD_SHARE:
+            OpenShareLink();
             if (m_taskKind == 2 && !IsSpectator()) {
                 const EventRecord done{GetId(), CMD_SHARE_DONE, 0, 0};
                 ActionDelay(5000, &done);
@@ -703,11 +711,6 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             return 1;
         case CMD_DEAL_FINISH:
             OnReplayStart();
-            return 1;
-        // Answered here; what they do comes with the silver services and the exchange.
-        case CMD_SAFEBOX_PASSWORD:
-        case CMD_WELFARE_CHECK:
-        case CMD_EXCHANGE_ACTIVITY:
             return 1;
         default:
             return -1;

@@ -111,6 +111,11 @@ struct NoticeScrollState {
 // One step of the scroll: the canvas cleared and the text drawn with its left edge `position`
 // pixels left of the canvas's right edge; 1 once it has moved `end` pixels (nothing drawn).
 int ScrollNoticeStep(CanvasEntity* canvas, NoticeScrollState* state);
+// The share page's address on the share host: the game's page on the game site host as url and
+// site, the share text as desc, the picture address as pics, each parameter percent-encoded
+// so that server texts cannot add parameters or break the address. Empty without either host.
+std::string MakeShareLink(const std::string& shareHost, const std::string& gameSiteHost,
+                          const std::string& shareText, const std::string& pictureUrl);
 
 class CQsjpTableView : public CCardTableView {
 public:
@@ -278,10 +283,14 @@ public:
     size_t GetBubbleEmoticonCount(int seat) const {
         return seat >= 0 && seat < kSeats ? m_bubbleFaces[seat].size() : 0;
     }
-    virtual void OnExchangeActivity(int /*count*/) {}
-    virtual void ShowSignInReward(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void ShowTaskReward(const uint8_t* /*body*/, size_t /*length*/) {}
-    virtual void ShowTicketsGained(const uint8_t* /*body*/, size_t /*length*/) {}
+    // An exchange activity announced with a count above 0: its id, the exchange button shown.
+    virtual void OnExchangeActivity(int count);
+    // The reward animations of the sign-in (silver +16, experience +20), a task (kind +28,
+    // progress +32, silver +20, experience +24) and the tickets (user +0, count +4); a record
+    // too short for its fields shows nothing.
+    virtual void ShowSignInReward(const uint8_t* body, size_t length);
+    virtual void ShowTaskReward(const uint8_t* body, size_t length);
+    virtual void ShowTicketsGained(const uint8_t* body, size_t length);
     // The body of a match panel notification for a seated user with bit 8 of word 2.
     virtual void OnPanelNotify(const uint8_t* /*body*/, size_t /*length*/) {}
     // The server's task and its progress, then the task panel redrawn; the own level arrived
@@ -330,7 +339,41 @@ public:
     virtual void ResetPassHint();
     virtual void PlacePlayButtons();
     virtual void PlaceChatBubble(int seat, int left, int top, int width, int height);
-    virtual void AutoTakeSilver(int /*amount*/) {}
+
+    // ---- Silver services, share link and exchange activity ----
+    // The automatic take-out: amount <= 0 takes what is missing up to AutoFix. The challenge
+    // is asked for first; the key pad shows it, a user without a password gets the silver at
+    // once, any other failure shows the reply.
+    virtual void AutoTakeSilver(int amount);
+    // The withdrawal of the amount, with the key pad's checksum when withPassword is set; a
+    // failure goes to the chat (with the help desk's page when the reply speaks of "密码").
+    virtual void TakeSilver(int withPassword, int amount);
+    // [FIXDEPOSIT] read again; the take-out when on and short; the subsidy check 10 ms later.
+    virtual void CheckAutoFix();
+    // The daily subsidy: its settings fetched at most every few hours, then claimed when due.
+    virtual void CheckWelfare();
+    // 1 when the own silver and the safe box together are below WelfareLine and today's
+    // subsidies are not used up; the charge tip once a day when they are.
+    virtual int IsWelfareDue();
+    virtual void OpenShareLink();
+    // Opens the exchange page, or closes it when it is open.
+    virtual void OpenExchangeActivity();
+    CAutoTakeKeyPadDlg* GetTakeKeyPad() const { return m_takeKeyPad; }
+    CPrizeExchangeDlg* GetExchangeDialog() const { return m_exchangeDialog.get(); }
+    int IsAutoTakeOn() const { return m_autoTakeOn; }
+    int GetAutoTakeAmount() const { return m_autoTakeAmount; }
+    int GetWelfareLine() const { return m_welfareLine; }
+    int GetDailyLimit() const { return m_dailyLimit; }
+    // The reward pictures: the sign-in's silver (0) and experience (1) with their numbers, the
+    // three ticket animations and the ticket number.
+    EntityBase* GetSignInReward(int i) const {
+        return i == 0 ? m_signInSilver : i == 1 ? m_signInExp : nullptr;
+    }
+    PictureNumber* GetSignInNumber(int i) const {
+        return i == 0 || i == 1 ? m_signInNumbers[i] : nullptr;
+    }
+    EntityBase* GetTicketPicture(int i) const { return i >= 0 && i < 3 ? m_tickets[i] : nullptr; }
+    PictureNumber* GetTicketNumber() const { return m_ticketNumber; }
 
     // The own hand's arrangement buttons by the own level: "理牌" or "恢复" above level value 1,
     // "理牌无效" otherwise, none outside a running game.
@@ -513,6 +556,18 @@ private:
     void PlaceTablePanels();
     plat::POINT ViewCentre();
     void PlayOnceAndHide(EntityBase* picture);
+    // The silver services' pieces.
+    std::string ServiceHost(const char* key);
+    std::string WelfareConfigPath();
+    // "%d_%04d%02d%02d" of the own user and today.
+    std::string WelfareDayKey();
+    int32_t OwnSilver();
+    void ShowServiceBox(const std::string& text, int seconds, int style, const char* face,
+                        int32_t okCommand);
+    // The reward rise: the silver picture and number, then the experience's, up from under the
+    // table's middle, each fading out as the next one rises.
+    void PlayRewardRise(EntityBase* silver, EntityBase* experience, PictureNumber* const numbers[2],
+                        int32_t silverValue, int32_t experienceValue);
 
     int m_chairCount = 3;
     std::vector<EntityBase*> m_bubbleFaces[kSeats];
@@ -542,7 +597,7 @@ private:
     int m_taskKind = -2;
     int m_taskProgress = 0;
     int m_exchangeActivityId = -1;
-    CPrizeExchangeDlg* m_exchangeDialog = nullptr;
+    std::unique_ptr<CPrizeExchangeDlg> m_exchangeDialog;
     CWebChargeDlg m_webCharge;
     CanvasEntity* m_resultBox = nullptr;
     int m_higherRoomId = -1;

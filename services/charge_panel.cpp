@@ -12,6 +12,7 @@
 #include "engine_ui/picture_button.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
+#include "game/qsjp_app.h"
 #include "net/ozt_log.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -265,7 +266,7 @@ void CChargePanel::AskHallToOpen(const std::string& url) {
 
 void CChargePanel::OpenQrDialog(const std::string& url) {
     // The game's application owns the one web dialog and opens the page in it.
-    (void)url;
+    if (auto* app = dynamic_cast<CQsjpApp*>(GetGameApp())) app->OpenWebDialog(url);
 }
 
 int CChargePanel::OnEvent(EventRecord* event) {

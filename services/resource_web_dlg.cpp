@@ -135,6 +135,13 @@ plat::LRESULT CResourceWebDlg::WindowProc(plat::UINT message, plat::WPARAM wPara
             if (url) OnPostInit(url.get());
             return 0;
         }
+        case plat::WM_DESTROY: {
+            // An address posted but not yet taken goes with the window, not into the void.
+            plat::MSG pending;
+            while (plat::PeekMessage(&pending, m_hWnd, WM_POST_INIT, WM_POST_INIT, plat::PM_REMOVE))
+                delete[] reinterpret_cast<char*>(pending.wParam);
+            return CSkinDialog::WindowProc(message, wParam, lParam);
+        }
         case WM_WEB_LINK: {
             const std::unique_ptr<CHallLink> link(reinterpret_cast<CHallLink*>(wParam));
             if (link && link->IsMemberClose()) DestroyWindow();

@@ -36,7 +36,8 @@ public:
     CResourceWebDlg(const ResourceWebLayout& layout, std::unique_ptr<CLinkHtmlCtrl> web);
     // Creates the pop-up from the resource, hidden, and initialises it.
     bool Create();
-    // Posts WM_POST_INIT with a heap copy of the address; the copy is freed when the post fails.
+    // Posts WM_POST_INIT with a heap copy of the address; the copy is freed when the post fails
+    // or the window is destroyed before it took the address.
     static bool PostUrl(plat::HWND dialog, const std::string& url);
     CLinkHtmlCtrl& GetWebControl() { return *m_web; }
 

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/game_frame_wnd.h"
 #include "platform/ini.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "rules/table_records.h"
+#include "services/resource_web_dlg.h"
 #include "tests/framework/app_fixture.h"
 #include "tests/support/recording_sound_library.h"
 
@@ -270,6 +272,24 @@ TEST_F(QsjpAppTest, NoticeBarTextIsCutAndANullTextKeepsIt) {
     EXPECT_EQ(m_app->GetViewValue(), 0);
     m_app->SetViewValue(1);
     EXPECT_EQ(m_app->GetViewValue(), 1);
+}
+
+TEST_F(QsjpAppTest, ASecondWebDialogDestroysTheFirstBeforeItOpens) {
+    m_app->OpenWebDialog("http://pay.test/qr?n=1");
+    ASSERT_NE(m_app->GetWebDialog(), nullptr);
+    const plat::HWND first = m_app->GetWebDialog()->m_hWnd;
+    EXPECT_TRUE(plat::IsWindowVisible(first));
+    // The first has not taken its address yet: it goes with the window (ASan sees no leak).
+    m_app->OpenWebDialog("http://pay.test/qr?n=2");
+    EXPECT_FALSE(plat::IsWindow(first));
+    const plat::HWND second = m_app->GetWebDialog()->m_hWnd;
+    EXPECT_TRUE(plat::IsWindowVisible(second));
+    plat::MSG msg;
+    ASSERT_TRUE(plat::PeekMessage(&msg, 0, WM_POST_INIT, WM_POST_INIT, plat::PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, second);
+    EXPECT_STREQ(reinterpret_cast<const char*>(msg.wParam), "http://pay.test/qr?n=2");
+    plat::DispatchMessage(&msg);
+    EXPECT_FALSE(plat::PeekMessage(&msg, 0, WM_POST_INIT, WM_POST_INIT, plat::PM_NOREMOVE));
 }
 
 }  // namespace
