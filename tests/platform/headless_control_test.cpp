@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -211,8 +210,6 @@ TEST_F(HeadlessControlTest, NoSocketWithoutTheVariableOrWithAPathForAName) {
     if (::syscall(SYS_capget, &head, data) != 0) ::_exit(4);
     data[0].effective |= (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
     if (::syscall(SYS_capset, &head, data) != 0) ::_exit(4);
-    // The server may close before the write: that is a closed connection, not a signal.
-    ::signal(SIGPIPE, SIG_IGN);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
