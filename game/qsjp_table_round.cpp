@@ -308,6 +308,11 @@ int32_t SilverChange(const QsjpGameResultRecord& result, int chair) {
     return int32_t(int64_t(result.depositDelta[chair]) + result.fee[chair]);
 }
 
+// What the room settles: the silver change in silver rooms, the score change in others.
+int32_t RoomAmount(const QsjpGameResultRecord& result, int chair, bool silverRoom) {
+    return silverRoom ? SilverChange(result, chair) : result.scoreDelta[chair];
+}
+
 }  // namespace
 
 void CQsjpTableView::OnGameEnd() {
@@ -343,8 +348,7 @@ void CQsjpTableView::OnGameEnd() {
             board->HideBadge();
             board->HideLevelIcon();
         }
-        WriteChat(SummaryRow(chair, silver ? SilverChange(result, chair) : result.scoreDelta[chair],
-                             silver ? "两" : "分"));
+        WriteChat(SummaryRow(chair, RoomAmount(result, chair, silver), silver ? "两" : "分"));
     }
     WriteChat("\r\n");
     ShowResultBox();
@@ -445,10 +449,13 @@ void CQsjpTableView::ShowResultBox() {
     const QsjpGameResultRecord& result = holder->GetResultRecord();
 
     const int ownChair = IsValidChair(OwnChair()) ? OwnChair() : 0;
-    const int32_t ownSilver = SilverChange(result, ownChair);
+    // Won or lost by what the room settles: a score room moves no silver, and its winner is
+    // no loser.
+    CGameApp* app = GetApp();
+    const bool silverRoom = app && app->IsSilverRoom();
     m_resultBox->Clear();
     PictureView back;
-    GetRes(&back, ownSilver < 1 ? "结算框失败" : "结算框胜利", 0);
+    GetRes(&back, RoomAmount(result, ownChair, silverRoom) < 1 ? "结算框失败" : "结算框胜利", 0);
     if (back.record) m_resultBox->DrawPicture(&back, 0, 0, -1, -1, 0, 1.0);
 
     // The own row first, then the other two chairs in chair order.
@@ -456,7 +463,6 @@ void CQsjpTableView::ShowResultBox() {
     for (int chair = 0, next = 1; chair < kSeats; ++chair)
         if (chair != ownChair) rows[next++] = chair;
     bool marked[kSeats] = {};
-    CGameApp* app = GetApp();
     m_resultBox->SetFont(16, 400, "宋体");
     for (int row = 0; row < kSeats; ++row) {
         const int chair = rows[row];
@@ -469,7 +475,8 @@ void CQsjpTableView::ShowResultBox() {
         m_resultBox->DrawTextAt(kResultLevelX, y,
                                 std::to_string(result.game.levelPointChange[chair]).c_str());
         if (result.game.levelRuleFlag[chair] > 0 && m_levelIcons[row]) {
-            m_levelIcons[row]->SetFrame(silver < 1 ? kLevelTipLost : kLevelTipWon);
+            m_levelIcons[row]->SetFrame(RoomAmount(result, chair, silverRoom) < 1 ? kLevelTipLost
+                                                                                  : kLevelTipWon);
             marked[row] = true;
         }
     }

@@ -29,7 +29,8 @@ protected:
             const char* name;
             int w, h, frames;
         } art[] = {
-            {"结算框胜利", 460, 330, 1}, {"结算框失败", 460, 330, 1}, {"去高级房", 100, 32, 4},
+            // The loser's box is smaller: its corner stays clear where the winner's is drawn.
+            {"结算框胜利", 460, 330, 1}, {"结算框失败", 100, 100, 1}, {"去高级房", 100, 32, 4},
             {"结算框关闭", 24, 24, 4},   {"全关", 90, 44, 1},
         };
         for (const auto& a : art) AddPicture(a.name, Animated(Strip(a.w, a.h, a.frames)));
@@ -227,6 +228,24 @@ TEST_F(QsjpRoundTest, FullCloseDoublesOnlyWithTheWordSetAndAPositiveOwnScore) {
         EXPECT_EQ(m_qsjp->IsFullCloseShown(), c.doubled ? 1 : 0) << c.ownScore;
         EXPECT_EQ(PlayedCount(c.ownScore > 0 ? "Snd_win" : "Snd_lose"), 1);
     }
+}
+
+TEST_F(QsjpRoundTest, ResultBoxWinsAndLosesByWhatTheRoomSettles) {
+    const struct {
+        bool silverRoom;
+        int32_t score, silver;
+        bool won;
+    } cases[] = {{false, 20, 0, true}, {true, 20, 0, false}, {true, -5, 30, true},
+                 {false, -20, 0, false}};
+    std::vector<uint32_t> corner;
+    for (const auto& c : cases) {
+        m_game.SetSilverRoom(c.silverRoom);
+        SetResult(c.score, c.silver, 0);
+        m_qsjp->ShowResultBox();
+        corner.push_back(m_qsjp->GetResultBox()->GetPixel(440, 310));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(corner[i] == corner[0], cases[i].won) << i;
 }
 
 TEST_F(QsjpRoundTest, HigherRoomButtonOnlyForAnAffordableRicherRoom) {
