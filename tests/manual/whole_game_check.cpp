@@ -237,7 +237,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%d game(s) in %u ms; the server finished %d\n", own.GamesDone(),
                 GetTickCount() - start, WholeGameServerGamesFinished(o.tableNo));
-    for (const std::string& line : WholeGameServerLog(o.tableNo)) std::printf("server: %s\n", line.c_str());
+    for (const std::string& line : WholeGameServerLog(o.tableNo))
+        std::printf("server: %s\n", line.c_str());
     app->ExitInstance();
     hall.DestroyWindow();
     StopWholeGameServer();
