@@ -79,7 +79,7 @@ for run in $(seq "$runs"); do
     t0=$(now_ms)
     QSJP_PROGRAM_DIR="$work/program" QSJP_SYSTEM_DIR="$work/system" SDL_AUDIODRIVER=dummy \
         DISPLAY=":$display" "$build/tools/hall/qsjp-hall" --client "$build/app/qsjp" \
-        --server 127.0.0.1 --port "$port" --user 10001 --table 1 --chair 0 < "$work/hall.in" 3>&- \
+        --server 127.0.0.1 --port "$port" --user 10001 --table 1 --chair 0 --room-options 64 < "$work/hall.in" 3>&- \
         > "$work/hall.log" 2>&1 &
     hall=$!
     seated=""

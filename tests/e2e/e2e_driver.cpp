@@ -156,10 +156,11 @@ void E2eDriver::Start(const E2eOptions& options) {
     ASSERT_TRUE(std::regex_search(listening, m, std::regex(":([0-9]+)")));
     const std::string port = m[1];
 
-    ASSERT_TRUE(
-        m_hall->Start({QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1", "--port", port,
-                       "--user", std::to_string(options.userId), "--name", options.name, "--table",
-                       "1", "--chair", "0", "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"}));
+    // Room option 64: the enter request carries the whole player record, the name with it.
+    ASSERT_TRUE(m_hall->Start({QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1",
+                               "--port", port, "--user", std::to_string(options.userId), "--name",
+                               options.name, "--table", "1", "--chair", "0", "--room-options", "64",
+                               "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"}));
     const std::string started = m_hall->WaitLine("^hall: started client [0-9]+");
     ASSERT_TRUE(std::regex_search(started, m, std::regex("client ([0-9]+)"))) << "no client";
     m_client = pid_t(std::stol(m[1]));
@@ -383,10 +384,15 @@ void E2eDriver::CheckResultRows(const E2eGameLog& game, const std::string& chat)
                                 ")\\s*$");
     std::istringstream in(chat.substr(at));
     std::vector<std::pair<int64_t, std::string>> rows;
+    std::vector<std::string> names;
     std::smatch m;
     for (std::string line; std::getline(in, line);)
-        if (std::regex_match(line, m, row)) rows.emplace_back(std::stoll(m[2]), m[3]);
+        if (std::regex_match(line, m, row)) {
+            rows.emplace_back(std::stoll(m[2]), m[3]);
+            names.push_back(m[1]);
+        }
     ASSERT_EQ(rows.size(), 3u) << chat.substr(at);
+    EXPECT_EQ(names[size_t(m_chair)], m_options.name) << "the own row";
     for (int c = 0; c < 3; ++c) {
         const int64_t want = rows[size_t(c)].second == U("两") ? game.silver[c] : game.score[c];
         EXPECT_EQ(rows[size_t(c)].first, want) << "row of chair " << c;
