@@ -215,8 +215,7 @@ TEST_F(HeadlessControlTest, NoSocketWithoutTheVariableOrWithAPathForAName) {
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size());
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
-    // The server may already have closed the connection: a write must fail, not kill the peer.
-    if (::send(fd, "windows\n", 8, MSG_NOSIGNAL) != 8) ::_exit(0);
+    if (::write(fd, "windows\n", 8) != 8) ::_exit(0);
     char buf[64];
     ::_exit(::read(fd, buf, sizeof buf) > 0 ? 1 : 0);
 }
