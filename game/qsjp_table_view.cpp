@@ -134,6 +134,9 @@ int CQsjpTableView::OnCreate() {
     CreateReplayBoard();
     CGameStateHolder* holder = GetHolder();
     if (!holder || !holder->IsPlaying()) InitTable();
+    // The throw and hint buttons are made shown, but no turn is the own before the first turn
+    // begins (a game entered while it runs gets its turn back from the restored state).
+    HidePlayButtons();
     m_handCursor = plat::LoadCursor(0, plat::IDC_HAND);
     m_arrowCursor = plat::LoadCursor(0, plat::IDC_ARROW);
     m_sortMode = m_savedSortMode = 1;

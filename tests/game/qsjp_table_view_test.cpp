@@ -39,8 +39,9 @@ TEST_F(QsjpViewTest, CreatesTheGamesTwelveButtonsWithTheirCommandsTipsAndStates)
         {"btn_StartGame", 80000004, nullptr, true, true},
         {"btn_AutoPlay", 80000141, nullptr, true, true},
         {"btn_AskCardView", 80000129, nullptr, false, true},
-        {"btnThrow", 80000126, nullptr, true, true},
-        {"btnReMaind", 80000128, nullptr, true, true},
+        // The play buttons wait for the own turn.
+        {"btnThrow", 80000126, nullptr, false, true},
+        {"btnReMaind", 80000128, nullptr, false, true},
         {"理牌", 80000157, "将选中的牌放到最左边", true, false},
         {"语音", 80000206, nullptr, true, true},
         {"理牌无效", 80000158, "升到Lv.03解锁理牌功能", false, true},
