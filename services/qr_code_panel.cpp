@@ -6,6 +6,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_record.h"
+#include "engine/rect_panel.h"
 #include "engine/resource_module.h"
 #include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
@@ -90,8 +91,13 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
 
 void CQrCodePanel::Relayout() {
     if (!m_button) return;
+    // The table view's rectangle: the view holding the panel keeps its place in its layout
+    // rectangle, and its right edge is not the window's (the side panel lies beyond it).
     plat::RECT r{};
-    GetViewRect(&r);
+    if (const auto* view = dynamic_cast<const RectPanel*>(GetParent()))
+        view->GetRect(&r);
+    else
+        GetViewRect(&r);
     const int bx = (r.right - r.left) - 55, by = r.top + 55;
     m_button->MoveTo(bx, by);
     m_button->Show();

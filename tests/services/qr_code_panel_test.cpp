@@ -6,6 +6,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
+#include "engine/rect_panel.h"
 #include "engine/resource_module.h"
 #include "engine_ui/picture_button.h"
 #include "platform/record_io.h"
@@ -93,6 +94,28 @@ TEST_F(QrCodePanelTest, ACodeOnAHiddenCardThatThePhoneButtonToggles) {
     panel->OnEvent(&close);
     EXPECT_FALSE(card->IsVisible());
     EXPECT_FALSE(qr->IsVisible());
+}
+
+TEST_F(QrCodePanelTest, InsideATableViewTheButtonKeepsToTheViewsRightEdge) {
+    // The table view is narrower than the window: the side panel lies to its right.
+    auto* view = AddControl<RectPanel>();
+    const plat::RECT table{0, 20, 700, 500};
+    view->SetRect(&table);
+    view->AddChild(panel, LINK_OWNED);
+    plat::RECT window{};
+    panel->GetViewRect(&window);
+    ASSERT_GT(window.right - window.left, 700 + 55);
+
+    SetUp(1, "hello");
+    EXPECT_EQ(panel->GetPhoneButton()->GetX(), 700 - 55);
+    EXPECT_EQ(panel->GetPhoneButton()->GetY(), 20 + 55);
+    EXPECT_EQ(panel->GetCard()->GetX(), 700 - 55 - 115);
+    // A new rectangle moves them along at the next layout.
+    const plat::RECT wider{0, 0, 740, 500};
+    view->SetRect(&wider);
+    panel->Relayout();
+    EXPECT_EQ(panel->GetPhoneButton()->GetX(), 740 - 55);
+    EXPECT_EQ(panel->GetPhoneButton()->GetY(), 55);
 }
 
 TEST_F(QrCodePanelTest, AFailedEncodeShowsTheCardWithoutACode) {
