@@ -200,9 +200,12 @@ void Panel(Frame& fr) {
 void Sheet(Frame& fr) {
     // One piece of a tall panel that the client builds from pieces: "top" has the frame's top
     // edge and sides, "middle" only the sides, so that it repeats downwards without seams,
-    // "bottom" the sides and the bottom edge. The body is flat for the pieces to meet.
-    // [body, frame]
-    const std::string part = fr.row.text.empty() ? "middle" : fr.row.text;
+    // "bottom" the sides and the bottom edge. The body is flat for the pieces to meet. The text
+    // "top;TITLE" gives the top piece a title band across it. [body, frame, title bar]
+    const size_t semi = fr.row.text.find(';');
+    const std::string title = semi == std::string::npos ? "" : fr.row.text.substr(semi + 1);
+    const std::string named = fr.row.text.substr(0, semi);
+    const std::string part = named.empty() ? "middle" : named;
     const int extra = 24;  // the panel reaches this far past each open edge
     const bool openTop = part != "top", openBottom = part != "bottom";
     const float w = fr.w, h = float(fr.h + (openTop ? extra : 0) + (openBottom ? extra : 0));
@@ -212,6 +215,12 @@ void Sheet(Frame& fr) {
     Fill(tall, Grow(body, -2.5f), fr.C(0, 0xfdf3dc));
     Fill(tall, Ring(Grow(body, -5.5f), 1.0f), Rgb(0xd8a850, 0.8f));
     fr.r.Draw(tall, 0, openTop ? -extra : 0);
+    if (part != "top" || title.empty()) return;
+    const float bar = std::min(30.0f, fr.h * 0.6f);
+    Fill(fr.r, RoundRect(3.5f, 3.5f, w - 3.5f, bar, 8),
+         Vertical(3, Lighter(fr.C(2, 0xb8332a), 0.25f), bar, Darker(fr.C(2, 0xb8332a), 0.2f)));
+    DrawWord(fr.r, fr.glyphs, title, w / 2, bar / 2 + 2, int(bar * 0.52f), Rgb(0xffffff),
+             Rgb(0xffe9a8), Rgb(0x5a1010), w - 20, 1.5f);
 }
 
 void LevelTable(Frame& fr) {

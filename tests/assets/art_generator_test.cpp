@@ -148,6 +148,12 @@ TEST_F(Pictures, SheetPiecesJoinWithoutSeams) {
     EXPECT_LT(top.At(0, 0).a, 0.5f);      // a rounded corner
     EXPECT_GT(middle.At(1, 0).a, 0.99f);  // the side frame runs through
     EXPECT_GT(middle.At(30, 10).a, 0.99f);
+    // The voice bubble: a titled top and a bottom close the same middle.
+    const Raster titled = sheet("top;T"), bottom = sheet("bottom");
+    EXPECT_EQ(row(titled, 19), row(middle, 0));
+    EXPECT_NE(row(titled, 8), row(top, 8));  // the title band
+    EXPECT_EQ(row(bottom, 0), row(middle, 0));
+    EXPECT_LT(bottom.At(0, 19).a, 0.5f);
 }
 
 class Generator : public TempDirTest {
