@@ -616,6 +616,8 @@ void CQsjpTableView::PlaceCountNumber(int chair, int count) {
         m_lastCardMarkShown[side] = 0;
         m_lastCardState[side] = 1;
     }
+    // The number tells the cards the seat still holds (it kept whatever it showed last).
+    board->SetRestCards(held);
     board->MoveRestCards(x, y);
 }
 

@@ -158,6 +158,20 @@ TEST_F(QsjpPlaysTest, ArrivingRunIsShownHighestFirstAndLeavesTheCounter) {
     EXPECT_EQ(Holder().GetCurrentChair(), 2);
 }
 
+TEST_F(QsjpPlaysTest, SideSeatsCountTheCardsTheyStillHold) {
+    DealTable({0, 13}, {40, 41, 42, 43}, {kTen, kTenOther, 22});
+    const int right = m_qsjp->ChairToSeat(1), left = m_qsjp->ChairToSeat(2);
+    m_qsjp->UpdateHandCount(1);
+    m_qsjp->UpdateHandCount(2);
+    ASSERT_NE(m_qsjp->GetBoard(right)->GetRestCards(), nullptr);
+    EXPECT_EQ(m_qsjp->GetBoard(right)->GetRestCards()->GetValue(), 3);
+    EXPECT_EQ(m_qsjp->GetBoard(left)->GetRestCards()->GetValue(), 4);
+    EXPECT_TRUE(m_qsjp->GetBoard(left)->GetRestCards()->IsVisible());
+    // Two of the right seat's three go out: one is left.
+    m_qsjp->OnCardsThrown(Play(1, 2, {kTen, kTenOther}, CT_PAIR));
+    EXPECT_EQ(m_qsjp->GetBoard(right)->GetRestCards()->GetValue(), 1);
+}
+
 TEST_F(QsjpPlaysTest, PassEndingTheRoundGivesTheNextPlayerAFreeLead) {
     DealTable({1, 3, 5});
     Deal(2, {9}, 40);
