@@ -402,6 +402,7 @@ protected:
     TextRun* m_caretRun = nullptr;
     TextRun* m_selStart = nullptr;
     TextRun* m_selEnd = nullptr;
+    // The last run the previous redraw drew: its x and its line's top.
     int m_boundX = 0;
     int m_boundY = 0;
     LinkObject* m_hoveredLink = nullptr;

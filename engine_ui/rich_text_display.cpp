@@ -256,10 +256,17 @@ void RichText::Redraw(bool useCache) {
     HideDrawnObjects();
     TextRun* run = FindRunAt(m_scrollY);
     if (!run) return;
+    // The bound is the last run of the previous redraw, by line and place: every run drawn now
+    // is tested against it, and only then does it move (runs of one line differ in y by their
+    // heights, so a bound moved run by run, or held as a y, took new runs for drawn ones).
+    const TextRun* last = nullptr;
     for (; run && run->y < m_scrollY + h; run = run->next) {
         if (run->x + run->width >= m_scrollX && run->x < m_scrollX + w) DrawRun(run, cacheable);
-        m_boundX = run->x;
-        m_boundY = run->y;
+        last = run;
+    }
+    if (last) {
+        m_boundX = last->x;
+        m_boundY = last->lineTop;
     }
     Invalidate();
     m_cachedTop = m_scrollY;
@@ -286,7 +293,8 @@ void RichText::DrawRun(const TextRun* run, bool useCache) {
     }
     const int w = m_viewWidth, h = m_viewHeight;
     uint32_t* bits = m_textCanvas->GetBits();
-    if (useCache && (run->y < m_boundY || (run->y == m_boundY && run->x <= m_boundX)) &&
+    if (useCache &&
+        (run->lineTop < m_boundY || (run->lineTop == m_boundY && run->x <= m_boundX)) &&
         m_cachedTop <= run->y && run->y + run->height < m_cachedTop + h && m_scrollY <= run->y &&
         run->y + run->height < m_scrollY + h) {
         // Wholly visible before and now: its pixels move with the scroll.

@@ -2,6 +2,7 @@
 // and the link hover and clicks.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/canvas_entity.h"
@@ -160,6 +161,26 @@ TEST_F(ViewTest, ACachedRedrawAfterAScrollEqualsAFullOne) {
     size_t set = 0;
     for (uint32_t p : cached) set += p != 0;
     EXPECT_GT(set, 0u);
+}
+
+// A line drawn, then given taller runs (the summary's " <size=14>===" after a space), and a
+// line whose smaller runs were drawn before a run of its own height came: the cached redraw
+// draws every run new since the last one, whatever its height.
+TEST_F(ViewTest, ACachedRedrawDrawsEveryRunAddedSinceOnAMixedHeightLine) {
+    for (const auto& [first, then] : {std::pair{" ", "<size=14>===x==="},
+                                      std::pair{"<size=14>A<size=12>b", "<size=14>C"}}) {
+        SCOPED_TRACE(then);
+        RichText* view = Make(200, 60, 0);
+        view->AppendText(first);
+        view->Redraw(false);
+        view->AppendText(then);
+        view->Redraw(true);
+        const CanvasEntity* text = view->GetTextCanvas();
+        const size_t n = size_t(text->GetCanvasWidth()) * text->GetCanvasHeight();
+        const std::vector<uint32_t> cached(text->GetBits(), text->GetBits() + n);
+        view->Redraw(false);
+        EXPECT_EQ(std::vector<uint32_t>(text->GetBits(), text->GetBits() + n), cached);
+    }
 }
 
 TEST_F(ViewTest, InlineObjectsArePlacedByTheRedrawAndGoWithTheirRuns) {
