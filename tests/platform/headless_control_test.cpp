@@ -215,7 +215,8 @@ TEST_F(HeadlessControlTest, NoSocketWithoutTheVariableOrWithAPathForAName) {
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size());
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
-    if (::write(fd, "windows\n", 8) != 8) ::_exit(0);
+    // The server may close before this write: a closed connection, not a broken-pipe signal.
+    if (::send(fd, "windows\n", 8, MSG_NOSIGNAL) != 8) ::_exit(0);
     char buf[64];
     ::_exit(::read(fd, buf, sizeof buf) > 0 ? 1 : 0);
 }
@@ -229,7 +230,7 @@ TEST_F(HeadlessControlTest, APeerOfAnotherUserIsClosedUnanswered) {
     if (child == 0) PeerOfAnotherUser(path);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // This user's peer is still served.
