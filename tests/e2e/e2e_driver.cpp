@@ -240,26 +240,38 @@ void E2eDriver::TakeOwnTurn(size_t gameStart) {
         return n;
     };
     const int before = ownMoves();
-    HeadlessControlClient::Object hint, thrown;
-    const bool freeLead = !(m_control.FindObject("btnReMaind", &hint) && hint.visible);
-    if (freeLead) {
-        const std::vector<HeadlessControlClient::Card> hand = m_control.Hand();
-        ASSERT_FALSE(hand.empty());
-        // The left edge of the leftmost card shows whatever lies right of it.
-        const HeadlessControlClient::Card& card = hand.front();
-        m_control.Click(card.left + 6, (card.top + card.bottom) / 2);
-    } else {
-        m_control.Click(hint.CentreX(), hint.CentreY());
+    // A click can come while the hand is still being laid out after the deal (a sort moves the
+    // cards under the pointer), so the turn is tried again until the move reaches the server.
+    bool freeLead = false, raised = false;
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(kStepMs);
+    while (SteadyClock::now() < end) {
+        HeadlessControlClient::Object hint, thrown;
+        freeLead = !(m_control.FindObject("btnReMaind", &hint) && hint.visible);
+        if (freeLead) {
+            const std::vector<HeadlessControlClient::Card> hand = m_control.Hand();
+            ASSERT_FALSE(hand.empty());
+            // The left edge of the leftmost card shows whatever lies right of it.
+            const HeadlessControlClient::Card& card = hand.front();
+            if (!card.raised) m_control.Click(card.left + 6, (card.top + card.bottom) / 2);
+        } else {
+            m_control.Click(hint.CentreX(), hint.CentreY());
+        }
+        raised = WaitFor(1500, [&] {
+            for (const HeadlessControlClient::Card& c : m_control.Hand())
+                if (c.raised) return true;
+            return false;
+        });
+        if (raised && WaitFor(1500, [&] {
+                return m_control.FindObject("btnThrow", &thrown) && thrown.visible &&
+                       thrown.enabled;
+            }))
+            m_control.Click(thrown.CentreX(), thrown.CentreY());
+        if (WaitFor(2000, [&] { return ownMoves() > before; })) return;
+        // The turn may have ended meanwhile (the client passed by itself, or its clock ran
+        // out): then there is nothing left to take.
+        HeadlessControlClient::Object again;
+        if (!(m_control.FindObject("btnThrow", &again) && again.visible)) break;
     }
-    const bool raised = WaitFor(1500, [&] {
-        for (const HeadlessControlClient::Card& c : m_control.Hand())
-            if (c.raised) return true;
-        return false;
-    });
-    if (raised && WaitFor(1500, [&] {
-            return m_control.FindObject("btnThrow", &thrown) && thrown.visible && thrown.enabled;
-        }))
-        m_control.Click(thrown.CentreX(), thrown.CentreY());
     ASSERT_TRUE(WaitFor(kStepMs, [&] { return ownMoves() > before; }))
         << (freeLead ? "a free lead"
             : raised ? "a hint"
