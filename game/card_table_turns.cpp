@@ -124,14 +124,8 @@ void CCardTableView::OnCardsThrown(const PlayCardsRecord& record) {
     for (int i = 0; i < n; ++i) {
         const int32_t id = play.cards[i];
         if (id == -1) continue;
-        CCardSprite* card = FindSpriteOfChair(chair, id);
+        CCardSprite* card = TakePlayedCard(chair, seat, id, n, i);
         if (!card) continue;
-        card->m_cardId = id;
-        card->m_seatPosition = seat;
-        card->m_ownerChair = chair;
-        card->m_count = n;
-        card->m_index = i;
-        card->m_cardState = CARD_JUST_PLAYED;
         card->m_flying = true;
         card->Refresh();
         CardPoint to;

@@ -937,6 +937,19 @@ CCardSprite* CCardTableView::FindSpriteOfChair(int chair, int id) {
     return first;
 }
 
+CCardSprite* CCardTableView::TakePlayedCard(int chair, int seat, int32_t id, int count,
+                                           int index) {
+    CCardSprite* card = FindSpriteOfChair(chair, id);
+    if (!card) return nullptr;
+    card->m_cardId = id;
+    card->m_seatPosition = seat;
+    card->m_ownerChair = chair;
+    card->m_count = count;
+    card->m_index = index;
+    card->m_cardState = CARD_JUST_PLAYED;
+    return card;
+}
+
 CCardSprite* CCardTableView::FindSpriteAt(int chair, int index) {
     for (CCardSprite* card : m_cards)
         if (card && card->m_ownerChair == chair && card->m_cardState == CARD_IN_HAND &&

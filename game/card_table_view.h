@@ -258,6 +258,10 @@ public:
     virtual int SendTableOption(int kind, int value);
     virtual CCardSprite* FindSpriteById(int id);
     virtual CCardSprite* FindSpriteOfChair(int chair, int id);
+    // The chair's sprite for card `id` of a play of `count` cards, taken out of the hand: card,
+    // seat, owner, count, index and the just-played state set, not yet refreshed. Null when the
+    // chair has no card left in hand.
+    CCardSprite* TakePlayedCard(int chair, int seat, int32_t id, int count, int index);
     virtual CCardSprite* FindSpriteAt(int chair, int index);
     virtual int HasWatchedCards();
     // Cards of the chair (-1: any) in the state.

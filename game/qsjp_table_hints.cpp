@@ -353,14 +353,6 @@ int32_t CQsjpTableView::HintTypeMask() {
     return kViewPlayMask;
 }
 
-int CQsjpTableView::FindWholeGroupHint() {
-    return CCardTableView::FindWholeGroupHint();
-}
-
-void CQsjpTableView::Hint() {
-    CCardTableView::Hint();
-}
-
 void CQsjpTableView::ChooseAutoPlay() {
     if (IsFreeLead()) return;
     LowerAll();

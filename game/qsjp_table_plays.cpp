@@ -55,15 +55,6 @@ bool CQsjpTableView::IsOwnTurn() {
 
 // ---- Own plays and passes ----
 
-int CQsjpTableView::PlayRaised() {
-    if (IsSpectator() || !IsButtonShownAndEnabled(m_throwButton)) return 0;
-    int32_t ids[kMaxPlayIds];
-    const int n = GetRaisedCards(ids, kMaxPlayIds);
-    if (n == 0) return 0;
-    HidePlayButtons();
-    return ThrowSelected(ids, n);
-}
-
 int CQsjpTableView::ThrowSelected(const int32_t* cards, int n) {
     int32_t hand[kCardSprites];
     const int handCount = GetHandCards(hand, kCardSprites);
@@ -121,15 +112,7 @@ void CQsjpTableView::OnCardsThrown(const PlayCardsRecord& received) {
     for (int i = 0; i < n; ++i) {
         const int32_t id = play.cards[i];
         if (id == -1) continue;
-        CCardSprite* card = FindSpriteOfChair(chair, id);
-        if (!card) continue;
-        card->m_cardId = id;
-        card->m_seatPosition = seat;
-        card->m_ownerChair = chair;
-        card->m_count = n;
-        card->m_index = i;
-        card->m_cardState = CARD_JUST_PLAYED;
-        card->Refresh();
+        if (CCardSprite* card = TakePlayedCard(chair, seat, id, n, i)) card->Refresh();
     }
     UpdateHandCount(chair);
 

@@ -143,12 +143,10 @@ public:
     void CreateBackground() override;
     void OnStartClicked() override;
     void ApplySoundSetting() override;
-    // The overrides below keep the card layer's behaviour until the game's own is built.
-    int PlayRaised() override;
+    // Playing, passing and auto-play by the game's rules; the hint button and the whole-group
+    // walk are the card layer's over HintTypeMask.
     int SendPass() override;
-    void Hint() override;
     void ChooseAutoPlay() override;
-    int FindWholeGroupHint() override;
     int32_t HintTypeMask() override;
     void OnClockTick() override;
     void OnRoundInfo(const uint8_t* body, size_t length) override;

@@ -130,15 +130,5 @@ private:
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
     CheckApp app;
-    Display& display = InitDisplay();
-    std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
-    CQuarzliteWnd wnd;
-    if (!wnd.Create("hint check", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, kWidth, kHeight}, 0)) {
-        std::fprintf(stderr, "cannot create the window\n");
-        return 1;
-    }
-    wnd.StartEngine(new HintScene, nullptr);
-    RunMessagesFor(seconds);
-    wnd.DestroyWindow();
-    return 0;
+    return RunViewCheck("hint check", new HintScene, seconds);
 }

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "engine/engine_object.h"
+#include "engine/quarzlite_wnd.h"
 #include "game/qsjp_app.h"
 #include "game/qsjp_table_view.h"
 #include "game/table_links.h"
+#include "platform/display.h"
+#include "tests/manual/manual_loop.h"
 
 constexpr int kViewCheckWidth = 1280;
 constexpr int kViewCheckHeight = 760;
@@ -43,4 +46,21 @@ inline CQsjpTableView* AddCheckTableView(EngineObject* scene) {
     const plat::RECT r{0, 0, kViewCheckWidth, kViewCheckHeight};
     view->SetRect(&r);
     return view;
+}
+
+// Shows `scene` in a window of the view's size for `seconds` on the display the environment
+// chooses; the process's exit code (1 when the window cannot be made).
+inline int RunViewCheck(const char* title, EntityBase* scene, int seconds) {
+    plat::Display& display = plat::InitDisplay();
+    std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
+    CQuarzliteWnd wnd;
+    if (!wnd.Create(title, plat::WS_POPUP | plat::WS_VISIBLE, 0,
+                    plat::RECT{0, 0, kViewCheckWidth, kViewCheckHeight}, 0)) {
+        std::fprintf(stderr, "cannot create the window\n");
+        return 1;
+    }
+    wnd.StartEngine(scene, nullptr);
+    RunMessagesFor(seconds);
+    wnd.DestroyWindow();
+    return 0;
 }

@@ -159,15 +159,5 @@ int main(int argc, char** argv) {
     g_panels = argc > 2 && std::strcmp(argv[2], "panels") == 0;
     g_bombs = argc > 2 && std::strcmp(argv[2], "bombs") == 0;
     CheckApp app;
-    Display& display = InitDisplay();
-    std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
-    CQuarzliteWnd wnd;
-    if (!wnd.Create("table view check", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, kWidth, kHeight}, 0)) {
-        std::fprintf(stderr, "cannot create the window\n");
-        return 1;
-    }
-    wnd.StartEngine(new TableScene, nullptr);
-    RunMessagesFor(seconds);
-    wnd.DestroyWindow();
-    return 0;
+    return RunViewCheck("table view check", new TableScene, seconds);
 }
