@@ -1,5 +1,6 @@
 // The bus: one listening socket per process, one file per published window, one connection per
-// message. A process proves it is alive by holding a lock on its lock file; once it ends, the
+// message. The bus thread reads every connection side by side, each request within its own
+// time, so a peer that connects and then stalls holds up no other. A process proves it is alive by holding a lock on its lock file; once it ends, the
 // kernel drops the lock and every reader treats its windows as gone and removes their files.
 //
 // Folder contents:
@@ -33,6 +34,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/bus_wire.h"
@@ -50,6 +52,7 @@ using namespace bus_wire;
 constexpr int kIoTimeoutMs = 2000;  // reading a request, writing, and the answer to a post
 constexpr HWND kHandleBlock = 64;
 constexpr size_t kMaxWindowFile = 8192;
+constexpr size_t kMaxIncoming = 256;  // connections being read at once
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -171,8 +174,13 @@ private:
     std::optional<WindowRecord> LiveWindow(HWND h);
     int Connect(const PeerId& id);
     void Sweep();
+    struct Incoming;
     void Serve();
-    void HandleConnection(int fd);
+    void AcceptAll(std::vector<Incoming>* incoming);
+    // Reads what has come; false when the connection is done with (its request handled, or
+    // closed, failed or refused), true while more is to come.
+    bool ReadIncoming(Incoming& c);
+    void HandleRequest(int fd, pid_t sender, Request r);
 
     std::mutex m_lock;
     bool m_running = false;
@@ -464,43 +472,119 @@ void Bus::Sweep() {
     }
 }
 
+// A connection whose request is still coming in. Every request must arrive whole within
+// kIoTimeoutMs of its connection being taken; connections are read side by side, so one that is
+// slow or silent holds up no other.
+struct Bus::Incoming {
+    int fd = -1;
+    pid_t sender = 0;
+    SteadyClock::time_point deadline;
+    unsigned char head[kRequestSize];
+    size_t headGot = 0;
+    bool haveHead = false;
+    uint32_t dataLen = 0;
+    Request request;
+};
+
 void Bus::Serve() {
     Sweep();
+    std::vector<Incoming> incoming;
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
+        fds.assign({{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}});
+        auto next = SteadyClock::time_point::max();
+        for (const Incoming& c : incoming) {
+            fds.push_back({c.fd, POLLIN, 0});
+            next = std::min(next, c.deadline);
         }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
+        const int timeout = incoming.empty() ? -1 : LeftMs(next);
+        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents) break;
+        const auto now = SteadyClock::now();
+        // Reads what each connection has; those done, failed or past their time leave the list.
+        size_t kept = 0;
+        for (size_t i = 0; i < incoming.size(); ++i) {
+            Incoming& c = incoming[i];
+            const bool stays = (!fds[i + 2].revents || ReadIncoming(c)) && now < c.deadline;
+            if (!stays && c.fd >= 0) close(c.fd);
+            if (stays) {
+                if (kept != i) incoming[kept] = std::move(c);
+                ++kept;
+            }
+        }
+        incoming.resize(kept);
+        if (fds[0].revents & POLLIN) AcceptAll(&incoming);
+    }
+    for (Incoming& c : incoming) close(c.fd);
+}
+
+void Bus::AcceptAll(std::vector<Incoming>* incoming) {
+    for (;;) {
         int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd >= 0) HandleConnection(fd);
+        if (fd < 0) return;
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
+            cred.uid != geteuid() || cred.pid <= 0) {
+            close(fd);  // only processes of this user speak on the bus
+            continue;
+        }
+        if (incoming->size() == kMaxIncoming) {
+            // Full of connections that have sent nothing whole: the one nearest its end goes.
+            auto oldest = std::min_element(
+                incoming->begin(), incoming->end(),
+                [](const Incoming& a, const Incoming& b) { return a.deadline < b.deadline; });
+            close(oldest->fd);
+            incoming->erase(oldest);
+        }
+        Incoming c;
+        c.fd = fd;
+        c.sender = cred.pid;
+        c.deadline = After(kIoTimeoutMs);
+        incoming->push_back(std::move(c));
     }
 }
 
-void Bus::HandleConnection(int fd) {
-    auto conn = std::make_shared<Connection>(fd);
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
-        cred.uid != geteuid() || cred.pid <= 0)
-        return;  // only processes of this user speak on the bus
-    unsigned char head[kRequestSize];
-    if (!ReadAll(fd, head, sizeof head, After(kIoTimeoutMs))) return;
-    Request r;
-    uint32_t dataLen = 0;
-    if (!DecodeRequestHead(head, &r, &dataLen)) {
-        SendReply(fd, kStatusBad, 0);
-        return;
+bool Bus::ReadIncoming(Incoming& c) {
+    for (;;) {
+        ssize_t n;
+        if (!c.haveHead) {
+            n = recv(c.fd, c.head + c.headGot, kRequestSize - c.headGot, MSG_DONTWAIT);
+            if (n > 0) {
+                c.headGot += size_t(n);
+                if (c.headGot < kRequestSize) continue;
+                c.haveHead = true;
+                if (!DecodeRequestHead(c.head, &c.request, &c.dataLen)) {
+                    SendReply(c.fd, kStatusBad, 0);
+                    return false;
+                }
+                c.request.data.reserve(std::min<size_t>(c.dataLen, 1 << 16));
+            }
+        } else {
+            // Grows with the bytes that came, not with the length the head claims.
+            char chunk[1 << 16];
+            const size_t want = std::min(sizeof chunk, c.dataLen - c.request.data.size());
+            n = recv(c.fd, chunk, want, MSG_DONTWAIT);
+            if (n > 0) c.request.data.append(chunk, size_t(n));
+        }
+        if (c.haveHead && c.request.data.size() == c.dataLen) {
+            HandleRequest(std::exchange(c.fd, -1), c.sender, std::move(c.request));
+            return false;
+        }
+        if (n == 0) return false;  // closed before its request was whole
+        if (n < 0) return errno == EAGAIN || errno == EINTR;
     }
-    r.data.resize(dataLen);
-    if (dataLen && !ReadAll(fd, r.data.data(), dataLen, After(kIoTimeoutMs))) return;
+}
 
+void Bus::HandleRequest(int fd, pid_t sender, Request r) {
+    auto conn = std::make_shared<Connection>(fd);
     if (r.kind == kKindPost) {
         const bool ok =
             r.message != WM_COPYDATA &&
-            DeliverRemotePost(r.target, r.message, WPARAM(r.wParam), LPARAM(r.lParam), cred.pid);
+            DeliverRemotePost(r.target, r.message, WPARAM(r.wParam), LPARAM(r.lParam), sender);
         SendReply(fd, ok ? kStatusOk : kStatusGone, 0);
         return;
     }
@@ -508,14 +592,14 @@ void Bus::HandleConnection(int fd) {
         // A record names the window it comes from: that window must be the sender's.
         pid_t owner = 0;
         if (r.wParam <= 0xFFFFFFFFu) GetWindowThreadProcessId(HWND(r.wParam), &owner);
-        if (owner != cred.pid) {
+        if (owner != sender) {
             SendReply(fd, kStatusRefused, 0);
             return;
         }
     }
     const bool queued = DeliverRemoteSend(
         r.target, r.message, WPARAM(r.wParam), r.message == WM_COPYDATA ? 0 : LPARAM(r.lParam),
-        cred.pid, std::move(r.data), uintptr_t(r.dwData), [conn](bool handled, LRESULT answer) {
+        sender, std::move(r.data), uintptr_t(r.dwData), [conn](bool handled, LRESULT answer) {
             SendReply(conn->fd, handled ? kStatusOk : kStatusGone, uint64_t(answer));
         });
     if (!queued) SendReply(fd, kStatusGone, 0);

@@ -2,6 +2,7 @@
 // records that name a window their sender does not own, windows of a process that died, and
 // the private folder.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -162,6 +163,26 @@ protected:
                                   answer);
     }
 
+    // A raw connection to the bus socket of process pid, as another process's bus makes it.
+    int ConnectTo(pid_t pid) const {
+        std::string sock;
+        for (auto& e : fs::directory_iterator(m_dir)) {
+            const std::string name = e.path().filename();
+            if (name.rfind("p" + std::to_string(pid) + "-", 0) == 0 &&
+                e.path().extension() == ".sock")
+                sock = e.path();
+        }
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+        if (sock.empty() || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     std::string m_root, m_dir;
     Mine m_mine;
     std::deque<Peer> m_peers;  // references to its peers stay valid
@@ -196,19 +217,8 @@ TEST_F(BusTest, TwoProcessesExchangeRecordsAndPosts) {
     EXPECT_FALSE(PostMessage(other, WM_COPYDATA, 0, 0));  // records are sent, never posted
 
     // Bytes that are no request get a refusal, and the peer goes on.
-    std::string sock;
-    for (auto& e : fs::directory_iterator(m_dir)) {
-        const std::string name = e.path().filename();
-        if (name.rfind("p" + std::to_string(peer->pid) + "-", 0) == 0 &&
-            e.path().extension() == ".sock")
-            sock = e.path();
-    }
-    ASSERT_FALSE(sock.empty());
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int fd = ConnectTo(peer->pid);
+    ASSERT_GE(fd, 0);
     std::string junk(48, '\x7f');
     ASSERT_EQ(write(fd, junk.data(), junk.size()), 48);
     char reply[16];
@@ -237,6 +247,30 @@ TEST_F(BusTest, ASendTimesOutWhileTheReceiverIsBusy) {
     // The receiver gets to the next record once it is done with the first.
     EXPECT_TRUE(SendRecord(other, m_mine.m_hWnd, 1, "ab", 5000, &answer));
     EXPECT_EQ(answer, 2u * 1000 + 77);
+}
+
+TEST_F(BusTest, ConnectionsThatSendNothingWholeHoldUpNoRecord) {
+    // Ten connections that never write and one that stops halfway through its request's head,
+    // as stuck processes of the same user leave them, then a record with a 5 s time-out.
+    std::vector<int> idle;
+    for (int i = 0; i < 11; ++i) {
+        idle.push_back(ConnectTo(getpid()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_EQ(write(idle.back(), "QSBJ\x01\x00", 6), 6);
+    const std::string mine = std::to_string(m_mine.m_hWnd);
+    Peer& sender = Spawn({"send", mine, "own", "9"});
+    EXPECT_EQ(PumpUntilLine(sender), "sent 1 77");
+    EXPECT_EQ(m_mine.records, std::vector<std::string>{"probe"});
+
+    // Each is closed once its time for a whole request has passed.
+    for (int fd : idle) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 10000), 1);
+        char c;
+        EXPECT_EQ(read(fd, &c, 1), 0);
+        close(fd);
+    }
 }
 
 TEST_F(BusTest, ARecordNamingAWindowItsSenderDoesNotOwnIsRefused) {
