@@ -348,6 +348,7 @@ int CanvasEntity::FitText(const char* text, int width) {
 
 void CanvasEntity::SetCanvasSize(int w, int h) {
     if (!m_pixels || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return;
+    if (w == GetCanvasWidth() && h == GetCanvasHeight()) return;
     uint8_t* scaled = ScalePixels32(reinterpret_cast<const uint8_t*>(m_pixels), GetCanvasWidth(),
                                     GetCanvasHeight(), w, h);
     if (!scaled) return;

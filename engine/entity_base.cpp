@@ -178,6 +178,7 @@ void EntityBase::SetClipRect(int left, int top, int right, int bottom) {
 }
 
 void EntityBase::SetDrawable(bool drawable) {
+    if (drawable == IsDrawable()) return;
     if (drawable)
         RemoveFlags(OBJF_NODRAW);
     else

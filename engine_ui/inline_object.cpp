@@ -56,8 +56,12 @@ void InlineObject::Hide() {
 }
 
 void InlineObject::SetClipRect(int left, int top, int right, int bottom) {
+    plat::RECT c;
+    GetClipRect(&c);
+    const bool same = (GetFlags() & OBJF_CLIP) && c.left == left && c.top == top &&
+                      c.right == right && c.bottom == bottom;
     AttachableObject::SetClipRect(left, top, right, bottom);
-    Invalidate();
+    if (!same) Invalidate();
 }
 
 int InlineObject::GetPictureId() const {
@@ -66,8 +70,9 @@ int InlineObject::GetPictureId() const {
 
 void InlineObject::SetBodyFrame(int frame) {
     if (!m_picture) return;
+    const int shown = m_picture->GetCurrentFrame();
     m_picture->SetFrame(frame);
-    m_picture->Invalidate();
+    if (m_picture->GetCurrentFrame() != shown) m_picture->Invalidate();
 }
 
 int InlineObject::GetBodyFrame() const {

@@ -31,8 +31,7 @@ void PictureButton::SetClickMessage(const EventRecord* click) {
 
 void PictureButton::SetPicture(const PictureView* view, bool resize) {
     if (!m_picture) return;
-    m_picture->SetPicture(view, resize);
-    m_picture->Invalidate();
+    m_picture->SetPicture(view, resize);  // invalidates it when the view changes
 }
 
 CanvasEntity* PictureButton::GetOverlay() {
@@ -98,8 +97,9 @@ bool PictureButton::HitTest(int x, int y) {
 
 void PictureButton::SetFrame(int frame) {
     if (!m_picture) return;
+    const int shown = m_picture->GetCurrentFrame();
     m_picture->SetFrame(frame);
-    m_picture->Invalidate();
+    if (m_picture->GetCurrentFrame() != shown) m_picture->Invalidate();
 }
 
 int PictureButton::GetFrame() const {

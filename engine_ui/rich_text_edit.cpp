@@ -272,7 +272,8 @@ bool RichText::CaretShown() const {
 }
 
 void RichText::SetCaretColor(uint32_t color) {
-    if (!m_caretCanvas) return;
+    // The caret canvas is only ever cleared with its back colour: the same colour shows no change.
+    if (!m_caretCanvas || m_caretCanvas->GetBackColor() == color) return;
     m_caretCanvas->SetBackColor(color);
     m_caretCanvas->Clear();
     m_caretCanvas->Invalidate();

@@ -126,6 +126,11 @@ void ScrollBar::SetScrollInfo(double position, double page, double total, double
     m_page = page;
     m_total = total;
     if (!m_track || !m_thumb) return;
+    if (m_laidOut && *m_laidOut == LayoutOf(position, page, total)) {
+        SetLineStep(lineStep);
+        if (total - page <= 0) m_position = 0;
+        return;
+    }
     const bool v = IsVertical();
     const double x = m_track->GetX(), y = m_track->GetY();
     auto moveAlong = [&](EntityBase* e, double c) {
@@ -160,6 +165,23 @@ void ScrollBar::SetScrollInfo(double position, double page, double total, double
     if (range > 0 && c - t / 2 < start + 1) c = start + t / 2 + 1;
     if (c + t / 2 > end) c = end - t / 2;
     moveAlong(m_thumb, c);
+    m_laidOut = LayoutOf(position, page, total);
+}
+
+ScrollBar::Layout ScrollBar::LayoutOf(double position, double page, double total) const {
+    Layout out{position, page, total, m_minThumb, {}, {}, {}, {}};
+    auto box = [](const EntityBase* e, double* b) {
+        if (!e) return;
+        b[0] = e->GetX();
+        b[1] = e->GetY();
+        b[2] = e->GetWidth();
+        b[3] = e->GetHeight();
+    };
+    box(m_track, out.track);
+    box(m_thumb, out.thumb);
+    box(m_first, out.first);
+    box(m_second, out.second);
+    return out;
 }
 
 void ScrollBar::NotifyOwner() {

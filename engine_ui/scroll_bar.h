@@ -11,6 +11,7 @@
 //     bar->SetScrollInfo(0, viewHeight, contentHeight, 15.0);
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "engine/attachable_object.h"
 #include "engine/picture_record.h"
@@ -90,7 +91,17 @@ private:
     double TrackLength() const;
     double TrackStart() const;
 
+    // What a layout of the thumb and the buttons depends on: the numbers asked for and the boxes
+    // of the track, the thumb and the buttons as the layout left them. The same again is skipped.
+    struct Layout {
+        double position, page, total, minThumb;
+        double track[4], thumb[4], first[4], second[4];
+        bool operator==(const Layout&) const = default;
+    };
+    Layout LayoutOf(double position, double page, double total) const;
+
     CanvasEntity* m_thumb = nullptr;
+    std::optional<Layout> m_laidOut;
     int m_vertical = 1;
     int m_spare = 0;
     int m_owner = 0;
