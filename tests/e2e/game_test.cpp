@@ -4,7 +4,7 @@
 // end the client must go with the hall, and nothing the engine asked for may be missing.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/e2e_driver.h"
+#include "tests/support/e2e_driver.h"
 #include "tests/temp_dir.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "tests/e2e/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/channel_keys.h"
 #include "tests/temp_dir.h"
 

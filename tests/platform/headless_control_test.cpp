@@ -21,7 +21,7 @@
 #include "platform/display.h"
 #include "platform/headless_control.h"
 #include "platform/window.h"
-#include "tests/e2e/headless_control_client.h"
+#include "tests/support/headless_control_client.h"
 #include "tests/temp_dir.h"
 
 namespace plat {

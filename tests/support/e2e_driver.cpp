@@ -1,5 +1,5 @@
 // The e2e driver: processes, the user's moves through the control socket, and the game checks.
-#include "tests/e2e/e2e_driver.h"
+#include "tests/support/e2e_driver.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -59,12 +59,6 @@ bool ChairLists(const std::string& line, const std::string& key, std::vector<int
 // Literals here are GBK (the program's texts); the control socket speaks UTF-8.
 std::string U(const std::string& gbk) {
     return plat::GbkToUtf8(gbk);
-}
-
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
 }
 
 }  // namespace
@@ -282,7 +276,7 @@ void E2eDriver::TakeOwnTurn(size_t gameStart) {
 void E2eDriver::PlayGame(int number, Play play) {
     SCOPED_TRACE("game " + std::to_string(number));
     const size_t gameStart = ServerLinesNow();
-    const int endsBefore = Count(m_control.Chat(), U("===本局结束==="));
+    const std::string roundLine = U("【第") + std::to_string(number) + U("局】");
 
     HeadlessControlClient::Object start;
     ASSERT_TRUE(WaitFor(kStepMs, [&] {
@@ -321,9 +315,7 @@ void E2eDriver::PlayGame(int number, Play play) {
     for (int seat = 0; seat < 3; ++seat)
         EXPECT_TRUE(m_control.ObjectVisible(U("玩家姓名板") + std::to_string(seat)))
             << "board of seat " << seat;
-    EXPECT_NE(m_control.Chat().find(U("【第") + std::to_string(number) + U("局】")),
-              std::string::npos)
-        << "no round line";
+    EXPECT_NE(m_control.Chat().find(roundLine), std::string::npos) << "no round line";
     SaveFrame("game" + std::to_string(number) + "-dealt");
 
     if (play == Play::kAutoPlay) {
@@ -373,12 +365,16 @@ void E2eDriver::PlayGame(int number, Play play) {
         EXPECT_GT(game.clientPlays, 0) << "no play came from the client";
     }
 
-    // The chat's summary: the end line and one row per chair with the result's amount.
+    // The chat's summary: the end line after this game's round line, and one row per chair
+    // with the result's amount. The chat keeps its last lines only, so the game is found by
+    // its own round number, not by counting end lines.
     std::string chat;
     EXPECT_TRUE(WaitFor(kStepMs, [&] {
         chat = m_control.Chat();
-        return Count(chat, U("===本局结束===")) > endsBefore;
-    })) << "no end line in the chat";
+        const size_t round = chat.rfind(roundLine);
+        return round != std::string::npos &&
+               chat.find(U("===本局结束==="), round) != std::string::npos;
+    })) << "no end line after the round line in the chat";
     CheckResultRows(game, chat);
 
     // The result box closed as a user closes it, when it is there.

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.h"
-#include "tests/e2e/headless_control_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/headless_control_client.h"
 
 struct E2eOptions {
     uint32_t seed = 1;
