@@ -102,6 +102,12 @@ plat::LRESULT CFixHtmlView::WindowProc(plat::UINT message, plat::WPARAM wParam,
                 PlaceView();
             return result;
         }
+        case plat::WM_DESTROY:
+            // The page lies over this window in its own: it goes off the screen with it and
+            // keeps no hold on a window that is gone. A new Create places it again.
+            m_view->Show(false);
+            m_view->Place(0, plat::RECT{});
+            return Window::WindowProc(message, wParam, lParam);
         default:
             return Window::WindowProc(message, wParam, lParam);
     }

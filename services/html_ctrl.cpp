@@ -14,7 +14,6 @@ plat::LRESULT CHtmlCtrl::WindowProc(plat::UINT message, plat::WPARAM wParam,
                                     plat::LPARAM lParam) {
     switch (message) {
         case plat::WM_MOUSEACTIVATE:
-        case plat::WM_DESTROY:
             return Default();
         default:
             return CFixHtmlView::WindowProc(message, wParam, lParam);

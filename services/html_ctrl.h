@@ -1,6 +1,6 @@
 // CHtmlCtrl: a web view used as a plain child control of a dialog, made in the place of a
-// static placeholder. It never activates a frame or a document: mouse activation and
-// destruction take the window's default handling.
+// static placeholder. It never activates a frame or a document: mouse activation takes the
+// window's default handling.
 #pragma once
 #include "services/fix_html_view.h"
 

@@ -31,8 +31,7 @@ struct View {
     uint32_t id = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* web = nullptr;
-    uint32_t parentId = 0;         // the client's X11 window the page window is transient for
-    GdkWindow* parent = nullptr;   // held while the hint names it
+    uint32_t parentId = 0;  // the client's X11 window the page window is transient for
 };
 std::map<uint32_t, View*> g_views;
 
@@ -96,8 +95,11 @@ void SendGone(uint32_t id) {
     SendBack(r);
 }
 
+// The window goes with its page; a signal of the page that comes later finds no view.
 void FreeView(View* v) {
-    if (v->parent) g_object_unref(v->parent);
+    g_signal_handlers_disconnect_by_data(v->web, v);
+    g_signal_handlers_disconnect_by_data(v->window, v);
+    gtk_widget_destroy(v->window);
     delete v;
 }
 
@@ -114,7 +116,8 @@ void OnWindowDestroyed(GtkWidget*, gpointer data) {
     if (found == g_views.end() || found->second != v) return;
     g_views.erase(found);
     SendGone(v->id);
-    FreeView(v);
+    g_signal_handlers_disconnect_by_data(v->web, v);
+    delete v;
 }
 
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -160,6 +163,9 @@ gboolean OnDecidePolicy(WebKitWebView* web, WebKitPolicyDecision* decision,
         webkit_policy_decision_ignore(decision);
     return TRUE;
 }
+
+// X keeps places and sizes in 16 bits: a page window stays well inside them.
+constexpr int64_t kMaxPlace = 16384;
 
 std::string JsString(const std::string& gbk) {
     std::string out = "'";
@@ -220,21 +226,24 @@ void Handle(const WebHostRecord& r) {
             break;
         case WebHostKind::Place: {
             if (r.parentWindow != v->parentId) {
-                if (v->parent) g_object_unref(v->parent);
-                v->parent = SetX11TransientFor(v->window, r.parentWindow);
+                SetX11TransientFor(v->window, r.parentWindow);
                 v->parentId = r.parentWindow;
                 // The client's window has just reached the screen and may lie over the page:
                 // without a window manager to keep transients above, the page goes on top here.
                 if (gtk_widget_get_visible(v->window))
                     gdk_window_raise(gtk_widget_get_window(v->window));
             }
-            const int w = r.rect.right - r.rect.left, h = r.rect.bottom - r.rect.top;
-            if (w <= 0 || h <= 0) {
+            // An empty rectangle hides the page, and so does one that X cannot take.
+            const int64_t w = int64_t(r.rect.right) - r.rect.left,
+                          h = int64_t(r.rect.bottom) - r.rect.top;
+            if (w <= 0 || h <= 0 || w > kMaxPlace || h > kMaxPlace ||
+                std::abs(int64_t(r.rect.left)) > kMaxPlace ||
+                std::abs(int64_t(r.rect.top)) > kMaxPlace) {
                 gtk_widget_hide(v->window);
                 break;
             }
             gtk_window_move(GTK_WINDOW(v->window), r.rect.left, r.rect.top);
-            gtk_window_resize(GTK_WINDOW(v->window), w, h);
+            gtk_window_resize(GTK_WINDOW(v->window), int(w), int(h));
             break;
         }
         case WebHostKind::Show: gtk_widget_show_all(v->window); break;
@@ -250,7 +259,6 @@ void Handle(const WebHostRecord& r) {
             break;
         case WebHostKind::Destroy:
             g_views.erase(found);
-            gtk_widget_destroy(v->window);
             FreeView(v);
             break;
         default: break;
@@ -263,6 +271,7 @@ public:
         if (m != WM_COPYDATA) return Window::WindowProc(m, wp, lp);
         if (GetMessageSenderProcessId() != getppid()) return 0;  // only the client that started us
         auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        if (!cds) return 0;
         auto r = ReadWebHostRecord(cds->dwData, static_cast<const uint8_t*>(cds->lpData),
                                    cds->cbData);
         if (!r) return 0;
@@ -310,10 +319,7 @@ int main(int argc, char** argv) {
     // No one to tell: the client's window is gone.
     auto views = std::move(g_views);
     g_views.clear();
-    for (auto& [id, v] : views) {
-        gtk_widget_destroy(v->window);
-        FreeView(v);
-    }
+    for (auto& [id, v] : views) FreeView(v);
     BusStop();
     return 0;
 }

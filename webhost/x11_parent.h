@@ -7,6 +7,5 @@
 #include <cstdint>
 
 // Makes the toplevel (realised here when it is not yet) transient for the X11 window; 0 or a
-// window that is gone takes the hint away. Answers the foreign window now held for it (a new
-// reference, or null), which the caller keeps as long as the hint and then unreferences.
-GdkWindow* SetX11TransientFor(GtkWidget* toplevel, uint32_t parent);
+// window the X server does not have takes the hint away. True when the hint names the window.
+bool SetX11TransientFor(GtkWidget* toplevel, uint32_t parent);

@@ -136,12 +136,19 @@ TEST_F(WebDialogTest, APageDialogNavigatesItsAddressInItsFrameAndClosesByItsButt
     EXPECT_TRUE(dialog.GetCloseButton().IsPressed());
     plat::SendMessage(dialog.m_hWnd, plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(435, 5));
     EXPECT_EQ(dialog.m_hWnd, 0u);
+    // The page, in a window of its own over the dialog's, goes with it.
+    EXPECT_FALSE(view->IsShown());
+    EXPECT_EQ(view->GetWindow(), 0u);
 
-    // Opened again with a query.
+    // Opened again with a query: laid over the new window and shown with it.
     ASSERT_TRUE(dialog.Open("活动", "http://a.test/p", "x=1"));
     EXPECT_EQ(view->Requests().back().url, "http://a.test/p?x=1");
+    EXPECT_EQ(view->GetWindow(), dialog.GetWebControl().m_hWnd);
+    EXPECT_EQ(view->GetRect(), (plat::RECT{0, 0, 454, 290}));
+    EXPECT_TRUE(view->IsShown());
     plat::SendMessage(dialog.m_hWnd, plat::WM_COMMAND, 34465, 0);
     EXPECT_EQ(dialog.m_hWnd, 0u);
+    EXPECT_FALSE(view->IsShown());
 }
 
 TEST_F(WebDialogTest, TheChargeDialogNavigatesTheSignedAddress) {
@@ -199,6 +206,7 @@ TEST_F(WebDialogTest, ResourceDialogsCallTheSkinLibraryMakeTheirControlAndCloseO
     web.ClickElementByText("关闭");
     Pump();
     EXPECT_EQ(qr.m_hWnd, 0u);
+    EXPECT_FALSE(view->IsShown());  // the page does not stay behind on the screen
     EXPECT_FALSE(CResourceWebDlg::PostUrl(qr.m_hWnd, "http://www.good.com/qr"));
 
     CPrizeExchangeDlg prize;

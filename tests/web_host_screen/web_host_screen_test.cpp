@@ -1,0 +1,218 @@
+// The web dialogs against the real web host (qsjp-web) on an X screen of its own: a dialog
+// closed and opened again, many times, shows its page each time and leaves nothing on the
+// screen when closed, and the host lives through it all. Needs Xvfb; without it every test is
+// skipped. The screen is read back to see what a player would see.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/bus.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/web_host.h"
+#include "services/web_page_dlg.h"
+
+namespace {
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kPageColour = 0xA03080;
+// The page: one colour over the whole view.
+const std::string kPage = "data:text/html,<html><body style='margin:0;background:%23a03080'>"
+                          "</body></html>";
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string dir = rest.substr(0, colon);
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) break;
+        rest.erase(0, colon + 1);
+    }
+    return false;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg)) DispatchMessage(&msg);
+        if (done()) return true;
+        if (GetTickCount() - start > DWORD(ms)) return false;
+        Sleep(5);
+    }
+}
+
+uint32_t ScreenPixel(int x, int y) {
+    DesktopCapture c;
+    if (!CaptureDesktop(&c) || c.bitsPerPixel < 24 || x < 0 || y < 0 || x >= c.width ||
+        y >= c.height)
+        return 0xFFFFFFFFu;
+    const uint8_t* p =
+        c.bits.data() + size_t(c.height - 1 - y) * c.rowBytes + size_t(x) * (c.bitsPerPixel / 8);
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+// An X server of this process's own, started once and ended when this process ends (the
+// display's thread holds its connection until then); Xvfb picks a free display and writes its
+// number to the pipe.
+std::string StartXvfb() {
+    static std::string started;
+    if (!started.empty()) return started;
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        close(fds[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    return started = number;
+}
+
+class WebHostScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "no Xvfb";
+        char tmpl[] = "/tmp/qsjpwebscreenXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_root = tmpl;
+        const std::string number = StartXvfb();
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("QSJP_DISPLAY", "sdl", 1);
+        setenv("QSJP_BUS_DIR", (m_root + "/bus").c_str(), 1);
+        ASSERT_FALSE(InitDisplay().IsHeadless());
+        ASSERT_TRUE(BusStart());
+        WebHostOptions options;
+        options.program = QSJP_WEB_HOST;
+        options.log = [this](const std::string& line) { m_log.push_back(line); };
+        InstallWebHostBackend(std::move(options));
+    }
+    void TearDown() override {
+        if (m_root.empty()) return;
+        InstallWebHostBackend({});  // ends the host
+        SetWebViewMaker(nullptr);
+        BusStop();
+        fs::remove_all(m_root);
+    }
+    // The middle of the dialog's page area on the screen.
+    static POINT PageMiddle(HWND page) {
+        RECT r{};
+        GetClientRect(page, &r);
+        POINT p{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+        ClientToScreen(page, &p);
+        return p;
+    }
+
+    std::string m_root;
+    std::vector<std::string> m_log;
+};
+
+// The activity bar keeps one page dialog and opens it again for every activity.
+TEST_F(WebHostScreenTest, APageDialogClosedAndOpenedAgainShowsItsPageEachTimeAndNothingAfter) {
+    CWebPageDlg dialog;
+    WebView* view = dialog.GetWebControl().GetWebView();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::string query = "round=" + std::to_string(round);
+        ASSERT_TRUE(dialog.Open("活动", kPage, query));
+        ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?" + query; },
+                              30000));
+        const POINT middle = PageMiddle(dialog.GetWebControl().m_hWnd);
+        EXPECT_TRUE(PumpUntil([&] { return Near(ScreenPixel(middle.x, middle.y), kPageColour); },
+                              5000))
+            << std::hex << ScreenPixel(middle.x, middle.y);
+        SendMessage(dialog.m_hWnd, WM_COMMAND, 34465, 0);  // the close button
+        ASSERT_EQ(dialog.m_hWnd, 0u);
+        EXPECT_TRUE(PumpUntil([&] { return !Near(ScreenPixel(middle.x, middle.y), kPageColour); },
+                              5000))
+            << "the page stays on the screen";
+        ASSERT_FALSE(WebHostUnavailable());
+        ASSERT_NE(WebHostProcess(), 0);
+    }
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+// Records the client may send in any order and with any values: the host takes them all and
+// still shows pages after.
+TEST_F(WebHostScreenTest, TheHostLivesThroughAnyRecordOfTheClient) {
+    CWebPageDlg dialog;
+    WebView* view = dialog.GetWebControl().GetWebView();
+    ASSERT_TRUE(dialog.Open("活动", kPage, "first"));
+    ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?first"; }, 30000));
+    const HWND client = WebHostClientWindow();
+    const HWND host = FindWindow(kWebHostWindowClass, std::to_string(client).c_str());
+    ASSERT_NE(host, 0u);
+    auto send = [&](WebHostKind kind, uint32_t id, const std::function<void(WebHostRecord&)>& set) {
+        WebHostRecord r;
+        r.kind = kind;
+        r.view = id;
+        if (set) set(r);
+        SendWebHostRecord(host, client, r, 2000);
+    };
+    const int32_t kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+    const RECT rects[] = {{kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin}, {0, 0, 40000, 30},
+                          {-40000, 5, -39000, 50}, {10, 10, 10, 10}, {5, 5, 200, 100}};
+    const uint32_t parents[] = {0, 0xFFFFFFFFu, 0x1234567u, GetX11WindowId(dialog.m_hWnd), 1};
+    for (uint32_t id : {1u, 2u, 77u, 0u})
+        for (const RECT& rect : rects)
+            for (uint32_t parent : parents)
+                send(WebHostKind::Place, id, [&](WebHostRecord& r) {
+                    r.rect = rect;
+                    r.parentWindow = parent;
+                });
+    send(WebHostKind::Create, 1, nullptr);  // again
+    send(WebHostKind::Show, 77, nullptr);   // no such view
+    send(WebHostKind::Create, 50, nullptr);
+    send(WebHostKind::Show, 50, nullptr);
+    send(WebHostKind::Destroy, 50, nullptr);
+    send(WebHostKind::Destroy, 50, nullptr);
+    send(WebHostKind::Refresh, 1, [](WebHostRecord& r) { r.level = kMin; });
+    send(WebHostKind::ClickLinks, 1, [](WebHostRecord& r) { r.text = "'\\\n</script>"; });
+    send(WebHostKind::BodyStyle, 1, [](WebHostRecord& r) { r.style = {"'", "\\", "\x01"}; });
+    PumpUntil([] { return false; }, 300);
+
+    SendMessage(dialog.m_hWnd, WM_COMMAND, 34465, 0);
+    ASSERT_TRUE(dialog.Open("活动", kPage, "after"));
+    ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?after"; }, 30000));
+    const POINT middle = PageMiddle(dialog.GetWebControl().m_hWnd);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Near(ScreenPixel(middle.x, middle.y), kPageColour); }, 5000));
+    EXPECT_FALSE(WebHostUnavailable());
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+}  // namespace
