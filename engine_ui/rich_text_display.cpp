@@ -129,8 +129,11 @@ ScrollBar* RichText::AttachScrollBar() {
     GetObjectModule()->AddObject(bar, nullptr);
     bar->Create(GetId(), horizontal ? 100 : std::max(1, thickness),
                 horizontal ? std::max(1, thickness) : 100, horizontal ? 0 : 1, 0);
-    m_backCanvas->AddChild(bar, LINK_OWNED | LINK_ANGLE | LINK_INVALIDATE | LINK_SIZE |
-                                    LINK_HIDE_RESTORE | LINK_Z | LINK_MOVE);
+    // It follows the background but keeps its own size: the view gives it its thickness and
+    // the text's height (RichText::Resize). Sized with the background, it would take the whole
+    // size of whatever sizes the view, its track, thumb and buttons stretched over it all.
+    m_backCanvas->AddChild(bar, LINK_OWNED | LINK_ANGLE | LINK_INVALIDATE | LINK_HIDE_RESTORE |
+                                    LINK_Z | LINK_MOVE);
     bar->SetTrackInfo(pictures[0]);
     bar->SetThumbInfo(pictures[1]);
     bar->SetPattern(pictures[2]);

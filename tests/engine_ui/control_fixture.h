@@ -4,7 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/gdi_paint_module.h"
@@ -15,6 +18,7 @@
 #include "tests/engine/blit_fixture.h"
 #include "tests/engine/object_fixture.h"
 #include "tests/engine/service_fixture.h"
+#include "tests/support/bmp_writer.h"
 
 class ControlTest : public ObjectTest {
 protected:
@@ -38,8 +42,45 @@ protected:
         ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
         m_paint = new GdiPaintModule;
         ASSERT_EQ(m_core.LoadModule(m_paint, true, true), RESULT_OK);
-        m_paint->Resize(800, 600);
+        m_paint->Resize(kSurfaceWidth, kSurfaceHeight);
     }
+    // The frame as it is presented: a frame passes, then the paint module's front surface
+    // (800 x 600, what the window is shown) is copied out.
+    std::vector<uint32_t> Shown() {
+        Frame();
+        const uint32_t* front = m_paint->Front();
+        return std::vector<uint32_t>(front, front + kSurfaceWidth * kSurfaceHeight);
+    }
+    static uint32_t PixelAt(const std::vector<uint32_t>& shown, int x, int y) {
+        return shown[size_t(y) * kSurfaceWidth + size_t(x)];
+    }
+    // How many pixels differ between two presented frames, counting those inside the rectangle
+    // or those outside it.
+    static int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                       const plat::RECT& area, bool inside) {
+        int count = 0;
+        for (int y = 0; y < kSurfaceHeight; ++y)
+            for (int x = 0; x < kSurfaceWidth; ++x) {
+                const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                if (in == inside && PixelAt(a, x, y) != PixelAt(b, x, y)) ++count;
+            }
+        return count;
+    }
+    static constexpr int kSurfaceWidth = 800, kSurfaceHeight = 600;
+    // With QSJP_TEST_SHOTS naming a folder, the frame is written there as name.bmp, to be looked
+    // at; without it nothing is written.
+    static void SaveShown(const std::vector<uint32_t>& shown, const std::string& name) {
+        const char* folder = std::getenv("QSJP_TEST_SHOTS");
+        if (!folder || !*folder) return;
+        const std::string bmp = MakeBmp(kSurfaceWidth, kSurfaceHeight, [&](int x, int y) {
+            return PixelAt(shown, x, y) & 0xFFFFFF;
+        });
+        if (FILE* f = std::fopen((std::string(folder) + "/" + name + ".bmp").c_str(), "wb")) {
+            std::fwrite(bmp.data(), 1, bmp.size(), f);
+            std::fclose(f);
+        }
+    }
+
     // Registers a copy of the picture under the name, for the controls that look pictures up.
     void AddPicture(const char* name, const PictureView& view) {
         ASSERT_NE(m_paint, nullptr);

@@ -9,6 +9,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine_ui/rich_edit.h"
+#include "engine_ui/scroll_bar.h"
 #include "framework/game_server_client.h"
 #include "framework/player_records.h"
 #include "game/card_table_view.h"
@@ -126,12 +127,13 @@ protected:
     }
     ~SidePanelTest() override { m_clock.Uninstall(); }
 
-    TestPanel* MakePanel(int width = 300, int height = 700, bool maximised = false) {
+    TestPanel* MakePanel(int width = 300, int height = 700, bool maximised = false,
+                         int left = 1000) {
         auto* panel = new TestPanel;
         panel->maximised = maximised;
         panel->SetName("SubSystem");
         m_objects->AddObject(panel, nullptr);
-        plat::RECT r{1000, 20, 1000 + width, 20 + height};
+        plat::RECT r{left, 20, left + width, 20 + height};
         panel->SetRect(&r);
         return panel;
     }
@@ -150,6 +152,13 @@ protected:
         Pump();
         for (const char* name : {"AdvertBar", "MatchListBar", "UserListBar", "ChatBox"})
             EXPECT_EQ(m_objects->FindObject(name), nullptr) << name;
+    }
+    // Frames on the panel's clock (the one installed), so the views' delayed redraws come.
+    void Frames(int count = 5) {
+        for (int i = 0; i < count; ++i) {
+            m_clock.Advance(11);
+            Frame();
+        }
     }
     std::vector<std::string> SentTexts() {
         std::vector<std::string> texts;
@@ -591,6 +600,61 @@ TEST_F(SidePanelTest, GameColumnsInASilverRoom) {
     std::vector<std::string> titles;
     for (const UserListColumn& column : list->GetColumns()) titles.emplace_back(column.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"用户名", "银子", "级别", "旁观对象"}));
+}
+
+// ---- The chat's scroll bar on screen ----
+
+plat::RECT RectOf(const EntityBase* e) {
+    return plat::RECT{int(e->GetLeft()), int(e->GetTop()), int(e->GetRight()),
+                      int(e->GetBottom())};
+}
+
+TEST_F(SidePanelTest, ChatScrollBarStaysBesideItsTextAndTheRestOfThePanelUntouched) {
+    AddPicture("ScrollBar_VertBack", Strip(12, 40, 1));
+    AddPicture("ScrollBar_VertBtn", Strip(12, 20, 3));
+    AddPicture("ScrollBar_VertPattern", Strip(6, 6, 1));
+    AddPicture("ScrollBar_VertUpBtn", Strip(12, 12));
+    AddPicture("ScrollBar_VertDownBtn", Strip(12, 12));
+    TestPanel* panel = MakePanel(300, 560, false, 20);
+    EntityBase* chat = panel->FindObject("ChatBox");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->IsVisible());
+    const std::vector<uint32_t> before = Shown();
+    const plat::RECT chatArea = RectOf(chat);
+
+    // Forty system lines: far more than the chat shows, so its bar comes.
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = " <c=255>系统消息 " + std::to_string(i) + "\r\n";
+        panel->box->CQsjpChatBox::AppendChatText(line.c_str());
+    }
+    Frames();
+    const std::vector<uint32_t> after = Shown();
+    SaveShown(before, "side_panel_chat_empty");
+    SaveShown(after, "side_panel_chat_full");
+    CChatTextView* view = panel->box->spy;
+    ASSERT_TRUE(view->IsVScrollBarShown());
+    ScrollBar* bar = view->GetVScrollBar();
+    EXPECT_DOUBLE_EQ(bar->GetWidth(), 12);
+    const plat::RECT barArea = RectOf(bar);
+    const plat::RECT textArea = RectOf(view->GetTextCanvas());
+    EXPECT_GE(barArea.left, textArea.right) << "the bar stands right of the text";
+    EXPECT_GE(barArea.top, chatArea.top);
+    EXPECT_LE(barArea.bottom, chatArea.bottom);
+    EXPECT_LE(barArea.right, chatArea.right);
+
+    // The user list, advert bar and input bar look as they did; the chat has changed.
+    EXPECT_EQ(Changed(before, after, chatArea, false), 0);
+    EXPECT_GT(Changed(before, after, chatArea, true), 0);
+    // The text beside the bar is no block of the bar's own art.
+    EXPECT_NE(PixelAt(after, textArea.left + 20, (textArea.top + textArea.bottom) / 2),
+              PixelAt(after, barArea.left + 1, (barArea.top + barArea.bottom) / 2));
+
+    // The panel laid out again (as a resize of the window does) keeps the bar beside the text.
+    plat::RECT r{20, 20, 320, 580};
+    panel->SetRect(&r);
+    Frames();
+    EXPECT_DOUBLE_EQ(bar->GetWidth(), 12);
+    EXPECT_EQ(Changed(before, Shown(), chatArea, false), 0);
 }
 
 }  // namespace
