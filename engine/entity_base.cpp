@@ -94,7 +94,10 @@ int EntityBase::BringToFront() {
 }
 
 void EntityBase::Show() {
+    const bool changed = !m_state.visible;
     m_state.visible = 1;
+    // Its area comes onto the screen here, whoever showed it: no caller has to invalidate.
+    if (changed && IsRegistered()) m_objectModule->UpdateObject(this);
     for (size_t i = 0; i < m_children.size(); ++i) {
         ChildLink& link = m_children[i];
         if (link.link & LINK_SHOW) {
@@ -107,7 +110,10 @@ void EntityBase::Show() {
 }
 
 void EntityBase::Hide() {
+    const bool changed = m_state.visible != 0;
     m_state.visible = 0;
+    // Its area leaves the screen here, and it leaves the draw list (so no hit finds it).
+    if (changed && IsRegistered()) m_objectModule->UpdateObject(this);
     for (size_t i = 0; i < m_children.size(); ++i) {
         ChildLink& link = m_children[i];
         if (link.link & LINK_HIDE) {

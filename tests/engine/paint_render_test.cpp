@@ -72,4 +72,50 @@ TEST_F(PaintRenderTest, AMovedObjectIsRedrawnAndLeavesTheBackgroundBehind) {
     EXPECT_EQ(At(43, 31), kCard);
 }
 
+TEST_F(PaintRenderTest, HidingOrShowingTakesTheAreaOffOrOntoTheScreenWithoutAnInvalidate) {
+    PictureView v;
+    m_paint->GetPictureView(&v, "card", 0);
+    auto add = [&](double x, double y) {
+        auto* e = new RecordingEntity;
+        m_objects->AddObject(e, nullptr);
+        e->picture.SetView(&v);
+        e->MoveTo(x, y);
+        e->SetSize(8, 4);
+        e->Enable(true);
+        e->Show();
+        e->Invalidate();
+        return e;
+    };
+    RecordingEntity* panel = add(12, 10);   // box 8..16 x 8..12
+    RecordingEntity* button = add(40, 30);  // box 36..44 x 28..32, hidden with the panel
+    panel->AddChild(button, LINK_HIDE | LINK_SHOW);
+    Frame();
+    ASSERT_EQ(At(8, 8), kCard);
+    ASSERT_EQ(At(36, 28), kCard);
+    ASSERT_EQ(m_objects->HitTest(10, 9), panel);
+
+    panel->Hide();
+    Frame();
+    EXPECT_EQ(At(8, 8), 0xFF000000u);
+    EXPECT_EQ(At(15, 11), 0xFF000000u);
+    EXPECT_EQ(At(36, 28), 0xFF000000u);
+    EXPECT_EQ(m_objects->HitTest(10, 9), nullptr) << "a hidden panel takes no clicks";
+    EXPECT_EQ(m_objects->HitTest(38, 29), nullptr);
+    // Nothing else changed: a frame later nothing is drawn again.
+    EXPECT_TRUE(m_objects->GetDirtyRects().empty());
+
+    panel->Show();
+    Frame();
+    EXPECT_EQ(At(8, 8), kCard);
+    EXPECT_EQ(At(43, 31), kCard);
+    EXPECT_EQ(m_objects->HitTest(10, 9), panel);
+
+    // Hiding what is hidden and showing what is shown mark nothing.
+    button->Show();
+    panel->Hide();
+    Frame();
+    panel->Hide();
+    EXPECT_TRUE(m_objects->GetDirtyRects().empty());
+}
+
 }  // namespace
