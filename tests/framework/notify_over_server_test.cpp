@@ -104,6 +104,7 @@ protected:
         plat::PeekMessage(&msg, 0, 0, 0, plat::PM_NOREMOVE);
         GameServerOptions options;
         options.log = [](const std::string&) {};
+        options.keepHistory = true;
         m_server = std::make_unique<CGameServer>(options);
         ASSERT_TRUE(m_server->Start());
     }

@@ -92,6 +92,7 @@ protected:
             m_hall.CreateEx(0, "StartupTestHall", "hall", WS_POPUP, RECT{0, 0, 10, 10}, 0, 0));
         GameServerOptions options;
         options.log = [](const std::string&) {};
+        options.keepHistory = true;
         m_server = std::make_unique<CGameServer>(options);
         ASSERT_TRUE(m_server->Start());
         m_app = std::make_unique<StartupApp>();

@@ -14,6 +14,7 @@ std::unique_ptr<CGameServer> g_server;
 int StartWholeGameServer(uint32_t seed) {
     GameServerOptions options;
     options.log = [](const std::string&) {};
+    options.keepHistory = true;
     options.table.thinkMs = 0;
     options.table.seed = seed;
     g_server = std::make_unique<CGameServer>(options);

@@ -62,6 +62,8 @@ class GameServerTest : public ::testing::Test {
 protected:
     void SetUp() override { StartServer(GameServerOptions{}); }
     void StartServer(GameServerOptions options) {
+        options.keepHistory = m_keepHistory;
+        if (m_server) m_server->Stop();
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> hold(m_logLock);
             m_log.push_back(line);
@@ -70,7 +72,9 @@ protected:
         ASSERT_TRUE(m_server->Start());
         ASSERT_TRUE(m_server->HasKey());
     }
-    void TearDown() override { m_server->Stop(); }
+    void TearDown() override {
+        if (m_server) m_server->Stop();
+    }
 
     // A client that has sent its greeting.
     std::unique_ptr<RawClient> Open() {
@@ -127,6 +131,7 @@ protected:
 
     testkeys::KeyTable m_keys{3};
     std::array<uint8_t, kKeyBlockSize> m_block = testkeys::Block(2);
+    bool m_keepHistory = true;  // the requests and the game logs kept for the checks
     std::unique_ptr<CGameServer> m_server;
     std::map<RawClient*, std::vector<Message>> m_pending;
     std::mutex m_logLock;

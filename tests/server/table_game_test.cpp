@@ -368,3 +368,43 @@ TEST_F(TableGames, ADroppedPersonIsPlayedForAndComesBackToTheRunningGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads until the server closes the connection; false when it stays open past the time.
+bool ReadUntilClosed(RawClient& client, const uint8_t* key, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Message m;
+    while (std::chrono::steady_clock::now() < end)
+        if (!client.ReadMessage(&m, key, 200) && client.WaitClosed(0)) return true;
+    return false;
+}
+
+TEST_F(TableGames, ASecondConnectionOfTheSeatedUserTakesTheSeatWithTheGameState) {
+    Start(60);
+    auto first = Sit();
+    PersonView view;
+    StartGame(*first, view);
+    // The same user enters again while his first connection is still open: the seat and the
+    // running game go to the new connection, and the old one is closed.
+    auto second = Open();
+    Message entered = Ask(*second, 200110, EnterBody(kUser, kTable, 0));
+    ASSERT_EQ(entered.requestId, 210210);
+    ASSERT_EQ(entered.data.size(), GameStateRecord::kSize);
+    EXPECT_TRUE(ReadUntilClosed(*first, Key()));
+    EXPECT_TRUE(LogHas("replaced by connection"));
+    // The old connection's close touches the seat no more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_server->GetSeatedUser(kTable, 0), kUser);
+    for (const std::string& line : m_server->GetGameLog(kTable)) {
+        EXPECT_NE(line.rfind("drop chair 0", 0), 0u) << line;
+        EXPECT_NE(line.rfind("leave chair 0", 0), 0u) << line;
+    }
+    // The game goes on with the new connection, to its result.
+    Tell(*second, SRV_REQ_GAME_DATA, GameData(kUser, GD_AUTO_PLAY_ON, {0}));
+    Message result;
+    ASSERT_TRUE(Next(*second, SRV_NTF_GAME_RESULT, &result, 20000));
+    EXPECT_EQ(m_server->GetSeatedUser(kTable, 0), kUser);
+}
+
+}  // namespace

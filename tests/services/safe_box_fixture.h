@@ -149,6 +149,7 @@ protected:
         }
         GameServerOptions options;
         options.log = [](const std::string&) {};
+        options.keepHistory = true;
         options.safeBox.password = password;
         options.safeBox.balance = 1000;
         options.safeBox.keepInGame = keepInGame;

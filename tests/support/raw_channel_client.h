@@ -100,6 +100,7 @@ public:
         return out;
     }
     int32_t LastSerial() const { return m_serial; }
+    int Fd() const { return m_fd; }
 
     // Reads one whole message within timeoutMs; false when none comes or it does not decode.
     bool ReadMessage(Message* out, const uint8_t* key = nullptr, int timeoutMs = 5000) {

@@ -25,6 +25,7 @@ protected:
         plat::PeekMessage(&msg, 0, 0, 0, plat::PM_NOREMOVE);
         GameServerOptions options;
         options.log = [](const std::string&) {};
+        options.keepHistory = true;
         options.beforeReply = [this](int32_t code) {
             if (m_beforeReply) m_beforeReply(code);
         };

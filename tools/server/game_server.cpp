@@ -1,21 +1,22 @@
-// The stand-in game server: listening, the connections' threads, message reading and the
-// built-in replies.
+// The stand-in game server: listening, the connections' threads, message reading, the send
+// queues, the tables' locks and the built-in replies.
 #include "tools/server/game_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <sys/time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "net/byte_buffer.h"
 #include "net/chunk_list.h"
@@ -28,33 +29,17 @@
 
 namespace {
 
-constexpr int kPollMs = 100;
-constexpr int kGreetingWaitMs = 10000;
-constexpr int kSendTimeoutSeconds = 5;
-// A connection that announces more than this many pieces in one message is not a client.
-constexpr int kMaxPiecesPerMessage = 16384;
+using SteadyClock = std::chrono::steady_clock;
 
-// Waits until fd is readable, the stop flag is raised or the time passes: 1, 0 or -1 on error.
-int WaitReadable(int fd, const std::atomic<bool>& stop, int timeoutMs) {
-    for (int waited = 0; !stop.load(); waited += kPollMs) {
-        if (timeoutMs >= 0 && waited >= timeoutMs) return 0;
-        pollfd p = {fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, kPollMs);
-        if (r > 0) return 1;
-        if (r < 0 && errno != EINTR) return -1;
-    }
-    return 0;
-}
+// The pieces of one message together: the largest request the client sends (the notice texts,
+// 2072 bytes) with its layers fits twice.
+constexpr size_t kMaxMessageBytes = 4096;
+// A body for a code the server does not know is answered at once; it is never kept.
+constexpr size_t kMaxUnknownBody = 4096;
 
-bool SendAll(int fd, const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::send(fd, bytes, n, MSG_NOSIGNAL);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        bytes += r;
-        n -= size_t(r);
-    }
-    return true;
+int MsSince(SteadyClock::time_point since) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since)
+                   .count());
 }
 
 // The word at an offset of a request body; 0 past its end (the bodies' sizes are checked first).
@@ -106,26 +91,114 @@ bool DecodeRequest(std::vector<uint8_t>& chunkList, const uint8_t* key, RequestR
     return ReadRequestBody(message.GetData(), message.GetLength(), out) == 1;
 }
 
+// A notification made while a request or a tick ran, waiting for Deliver.
+struct Outgoing {
+    int32_t userId;
+    int32_t code;
+    std::vector<uint8_t> body;
+};
+// Each thread's notifications, delivered before the table's lock is let go, so that a table's
+// notifications reach every connection in the order the table made them.
+thread_local std::vector<Outgoing> t_batch;
+
 }  // namespace
 
 struct CGameServer::Connection {
     int id = 0;
     int fd = -1;
+    int wake = -1;  // an eventfd: something was queued, or the connection is to close
+    std::weak_ptr<Connection> self;
     std::thread thread;
     std::atomic<bool> finished{false};
-    std::mutex sendLock;
-    FrameSendState send;  // serials of what the server sends
+    // What waits to be sent, whole frames in order; the first may be partly sent.
+    std::mutex outLock;
+    std::deque<std::vector<uint8_t>> out;
+    size_t outBytes = 0;
+    size_t outSent = 0;  // of out.front()
+    bool closing = false;
+    std::string closeReason;
+    FrameSendState send;  // serials of what the server sends (under outLock)
     int32_t userId = 0;   // guarded by m_stateLock: the user who entered
     int32_t table = -1;   // his seat, -1 when none
     int32_t chair = -1;
     int32_t cipherFlags = 0;  // the cipher of the last request, used for notifications
     int32_t watchTable = -1;  // the table he watches as a spectator, -1 when none
+    // Read by the connection's own thread only.
+    std::vector<uint8_t> input;
+    bool greeted = false;
+    SteadyClock::time_point opened = SteadyClock::now(), lastByte = opened, frameBegan;
+    bool inFrame = false;
+    std::vector<uint8_t> chunkList;
+    int32_t serial = 0, lastIndex = 0;
+};
+
+struct CGameServer::TableSlot {
+    int32_t number = 0;
+    bool bots = false;  // a bots-only table, never forgotten
+    bool gone = false;  // forgotten: whoever finds it so looks the table up again
+    std::mutex lock;
+    std::unique_ptr<CServerTable> table;
+};
+
+// The tables one piece of work needs, locked in the order of their numbers (so two threads
+// never wait on each other). Letting go delivers the thread's notifications first, and forgets
+// the tables left empty.
+class CGameServer::TableLocks {
+public:
+    explicit TableLocks(CGameServer& server) : m_server(server) {}
+    ~TableLocks() { Release(); }
+    // Locks the tables; those that do not exist are made when their create flag is set (and
+    // they lie in the room), else left out.
+    void Lock(std::vector<std::pair<int32_t, bool>> wanted) {
+        Release();
+        std::sort(wanted.begin(), wanted.end());
+        for (;;) {
+            bool again = false;
+            int32_t last = INT32_MIN;
+            for (const auto& [number, create] : wanted) {
+                if (number < 0 || number == last) continue;
+                last = number;
+                std::shared_ptr<TableSlot> slot = m_server.FindSlot(number, create);
+                if (!slot) continue;
+                std::unique_lock<std::mutex> hold(slot->lock);
+                if (slot->gone) {
+                    again = true;
+                    break;
+                }
+                m_slots.push_back(std::move(slot));
+                m_holds.push_back(std::move(hold));
+            }
+            if (!again) return;
+            m_holds.clear();
+            m_slots.clear();
+        }
+    }
+    // The locked table of that number, null when it is not held.
+    CServerTable* Get(int32_t number) const {
+        for (const auto& slot : m_slots)
+            if (slot->number == number) return slot->table.get();
+        return nullptr;
+    }
+    void Release() {
+        m_server.Deliver();
+        for (const auto& slot : m_slots) m_server.ForgetIfEmpty(*slot);
+        m_holds.clear();
+        m_slots.clear();
+    }
+
+private:
+    CGameServer& m_server;
+    std::vector<std::shared_ptr<TableSlot>> m_slots;
+    std::vector<std::unique_lock<std::mutex>> m_holds;
 };
 
 CGameServer::CGameServer(GameServerOptions options)
     : m_options(std::move(options)), m_safeBoxes(m_options.safeBox, m_options.safeBoxChallenges) {
     if (m_options.chairs < 1) m_options.chairs = 1;
     if (m_options.chairs > 8) m_options.chairs = 8;
+    m_options.botTables = std::max(m_options.botTables, 0);
+    m_options.tables = std::max(m_options.tables, m_options.botTables);
+    m_options.table.keepLog = m_options.keepHistory;
 }
 
 CGameServer::~CGameServer() {
@@ -151,8 +224,9 @@ bool CGameServer::Start() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(m_options.port);
     socklen_t length = sizeof address;
+    // Hundreds of clients may connect at once.
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 16) != 0 ||
+        ::listen(m_listen, SOMAXCONN) != 0 ||
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listen);
         m_listen = -1;
@@ -160,23 +234,38 @@ bool CGameServer::Start() {
     }
     m_port = ntohs(address.sin_port);
     m_stop = false;
+    for (int32_t number = 0; number < m_options.botTables; ++number) {
+        std::shared_ptr<TableSlot> slot = FindSlot(number, true);
+        std::lock_guard<std::mutex> hold(slot->lock);
+        slot->bots = true;
+        slot->table->SeatBots();
+        t_batch.clear();  // nobody watches yet
+    }
     m_acceptThread = std::thread([this] { AcceptLoop(); });
-    m_tickThread = std::thread([this] { TickLoop(); });
+    int workers = m_options.tickThreads;
+    if (workers <= 0) workers = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    for (int k = 0; k < workers; ++k)
+        m_tickThreads.emplace_back([this, k, workers] { TickLoop(k, workers); });
     return true;
 }
 
 void CGameServer::Stop() {
     m_stop = true;
     if (m_acceptThread.joinable()) m_acceptThread.join();
-    if (m_tickThread.joinable()) m_tickThread.join();
+    for (std::thread& t : m_tickThreads)
+        if (t.joinable()) t.join();
+    m_tickThreads.clear();
     std::vector<std::shared_ptr<Connection>> connections;
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
         connections.swap(m_connections);
     }
-    for (auto& c : connections) {
-        ::shutdown(c->fd, SHUT_RDWR);
+    for (auto& c : connections) Close(*c, "the server stops");
+    for (auto& c : connections)
         if (c->thread.joinable()) c->thread.join();
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        m_users.clear();
     }
     if (m_listen >= 0) ::close(m_listen);
     m_listen = -1;
@@ -229,6 +318,11 @@ int CGameServer::GetConnectionCount() const {
     return n;
 }
 
+int CGameServer::GetTableCount() const {
+    std::lock_guard<std::mutex> hold(m_tablesLock);
+    return int(m_tables.size());
+}
+
 std::vector<ReceivedRequest> CGameServer::GetRequests() const {
     std::lock_guard<std::mutex> hold(m_requestLock);
     return m_requests;
@@ -250,15 +344,12 @@ bool CGameServer::Notify(int32_t userId, int32_t code, const std::vector<uint8_t
     int32_t cipher = 0;
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
-        for (const auto& c : m_connections)
-            if (!c->finished && c->userId == userId && userId != 0) {
-                target = c;
-                cipher = c->cipherFlags;
-            }
+        auto it = m_users.find(userId);
+        if (it == m_users.end() || userId == 0) return false;
+        target = it->second;
+        cipher = target->cipherFlags;
     }
-    if (!target) return false;
-    return SendMessage(*target, SEG_DATA, NextSerial(target->send.messageCounter), code, data,
-                       cipher);
+    return Enqueue(*target, SEG_DATA, 0, code, data, cipher);
 }
 
 void CGameServer::Log(const std::string& line) {
@@ -289,18 +380,34 @@ void CGameServer::ReapFinished() {
 }
 
 void CGameServer::AcceptLoop() {
+    constexpr int kPollMs = 100;
     while (!m_stop.load()) {
         ReapFinished();
-        if (WaitReadable(m_listen, m_stop, kPollMs) <= 0) continue;
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        pollfd p = {m_listen, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0) continue;
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) continue;
+        int open;
+        {
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            open = int(m_connections.size());
+        }
+        if (open >= m_options.maxConnections) {
+            ::close(fd);
+            Log("connection refused: " + std::to_string(open) + " connections open");
+            continue;
+        }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        // A client that stops reading cannot hold the tables: its sends give up after a while.
-        timeval sendLimit = {kSendTimeoutSeconds, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
+        connection->self = connection;
+        connection->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (connection->wake < 0) {
+            ::close(fd);
+            Log("connection refused: no eventfd");
+            continue;
+        }
         {
             std::lock_guard<std::mutex> hold(m_stateLock);
             connection->id = ++m_nextConnectionId;
@@ -310,89 +417,221 @@ void CGameServer::AcceptLoop() {
     }
 }
 
-bool CGameServer::ReadGreeting(Connection& c) {
-    const std::string greeting(GetGameChannelGreeting(), size_t(GetGameChannelGreetingLength()));
-    const size_t expected = 4 + greeting.size() + 1;
-    std::vector<uint8_t> got;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kGreetingWaitMs);
-    while (got.size() < expected) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0 || WaitReadable(c.fd, m_stop, int(left)) <= 0) return false;
-        uint8_t block[64];
-        const ssize_t r = ::recv(c.fd, block, expected - got.size(), 0);
-        if (r <= 0) return false;
-        got.insert(got.end(), block, block + r);
-        // A wrong length is refused as soon as it is read.
-        if (got.size() >= 4 && ReadLe32(got.data()) != int32_t(greeting.size() + 1)) return false;
+void CGameServer::Close(Connection& c, const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> hold(c.outLock);
+        if (c.closing) return;
+        c.closing = true;
+        c.closeReason = reason;
     }
-    return std::memcmp(got.data() + 4, greeting.c_str(), greeting.size() + 1) == 0;
+    const uint64_t one = 1;
+    (void)!::write(c.wake, &one, sizeof one);
+}
+
+bool CGameServer::Enqueue(Connection& c, int32_t type, int32_t serial, int32_t requestId,
+                          const std::vector<uint8_t>& data, int32_t cipherFlags) {
+    RequestRecord record;
+    record.head.requestId = requestId;
+    record.dataLength = int32_t(data.size());
+    record.data = data.empty() ? nullptr : const_cast<uint8_t*>(data.data());
+    COztTransform transform(m_hasKey ? m_key : nullptr, 128, cipherFlags, 0);
+    CByteBuffer chunks;
+    if (!PackMessage(record, transform, kGameChannelMaxChunk, chunks)) return false;
+    int32_t count = 0;
+    for (int at = 0; at < chunks.GetLength(); at += 4 + ReadLe32(chunks.GetData(at))) ++count;
+    std::vector<uint8_t> bytes(size_t(chunks.GetLength()) + size_t(count) * kFrameHeadSize);
+    bool wasEmpty;
+    {
+        std::lock_guard<std::mutex> hold(c.outLock);
+        if (c.closing) return false;
+        if (c.outBytes + bytes.size() > m_options.sendQueueBytes) {
+            c.closing = true;
+            c.closeReason = "send queue full (" + std::to_string(c.outBytes) +
+                            " bytes unread), dropped";
+        } else {
+            if (serial == 0) serial = NextSerial(c.send.messageCounter);
+            size_t size = 0;
+            int32_t index = 0;
+            for (int at = 0; at < chunks.GetLength();) {
+                const int32_t length = ReadLe32(chunks.GetData(at));
+                SegmentHeader h;
+                h.type = type;
+                h.chunkSerial = NextSerial(c.send.pieceCounter);
+                h.messageSerial = serial;
+                h.chunkIndex = ++index;
+                h.lastChunk = index == count ? 1 : 0;
+                size += BuildFrame(h, chunks.GetData(at + 4), length, true, bytes.data() + size);
+                at += 4 + length;
+            }
+            bytes.resize(size);
+            wasEmpty = c.out.empty();
+            c.outBytes += size;
+            c.out.push_back(std::move(bytes));
+            if (!wasEmpty) return true;  // the thread is already told
+        }
+    }
+    const uint64_t one = 1;
+    (void)!::write(c.wake, &one, sizeof one);
+    std::lock_guard<std::mutex> hold(c.outLock);
+    return !c.closing;
+}
+
+bool CGameServer::WriteOutput(Connection& c, std::string* reason) {
+    std::unique_lock<std::mutex> hold(c.outLock);
+    while (!c.out.empty()) {
+        const std::vector<uint8_t>& front = c.out.front();
+        const ssize_t r =
+            ::send(c.fd, front.data() + c.outSent, front.size() - c.outSent, MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (r <= 0) {
+            *reason = std::string("send failed: ") + std::strerror(errno);
+            return false;
+        }
+        c.outSent += size_t(r);
+        if (c.outSent < front.size()) continue;
+        c.outBytes -= front.size();
+        c.out.pop_front();
+        c.outSent = 0;
+    }
+    return true;
+}
+
+bool CGameServer::ReadInput(Connection& c, std::string* reason) {
+    for (;;) {
+        uint8_t block[8192];
+        const ssize_t r = ::recv(c.fd, block, sizeof block, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (r <= 0) {
+            *reason = c.greeted ? "closed by the client" : "bad or missing greeting";
+            return false;
+        }
+        c.lastByte = SteadyClock::now();
+        c.input.insert(c.input.end(), block, block + r);
+        if (!c.greeted) {
+            const std::string greeting(GetGameChannelGreeting(),
+                                       size_t(GetGameChannelGreetingLength()));
+            const size_t expected = 4 + greeting.size() + 1;
+            // A wrong length is refused as soon as it is read.
+            if (c.input.size() >= 4 && ReadLe32(c.input.data()) != int32_t(greeting.size() + 1)) {
+                *reason = "bad or missing greeting";
+                return false;
+            }
+            if (c.input.size() < expected) continue;
+            if (std::memcmp(c.input.data() + 4, greeting.c_str(), greeting.size() + 1) != 0) {
+                *reason = "bad or missing greeting";
+                return false;
+            }
+            c.greeted = true;
+            c.input.erase(c.input.begin(), c.input.begin() + long(expected));
+        }
+        if (!TakeFrames(c, reason)) return false;
+    }
+}
+
+bool CGameServer::TakeFrames(Connection& c, std::string* reason) {
+    size_t at = 0;
+    bool took = false;
+    for (;;) {
+        const FrameView frame =
+            ReadFrame(c.input.data() + at, c.input.size() - at, kGameChannelMaxChunk);
+        if (frame.status == FrameStatus::NeedMore) break;
+        if (frame.status == FrameStatus::Bad || frame.status == FrameStatus::Broken) {
+            *reason = "bad frame (length, CRC or header)";
+            return false;
+        }
+        at += frame.size;
+        took = true;
+        if (frame.status == FrameStatus::Skip || frame.header.type != SEG_DATA) continue;
+        const SegmentHeader& h = frame.header;
+        if (c.serial != 0 && (h.messageSerial != c.serial || h.chunkIndex != c.lastIndex + 1)) {
+            c.serial = 0;  // a piece went missing: that message is lost
+            c.chunkList.clear();
+        }
+        if (c.serial == 0) {
+            if (h.chunkIndex != 1) continue;
+            c.serial = h.messageSerial;
+        }
+        c.lastIndex = h.chunkIndex;
+        if (c.chunkList.size() + 4 + size_t(frame.pieceLength) > kMaxMessageBytes) {
+            *reason = "message too long";
+            return false;
+        }
+        uint8_t length[4];
+        WriteLe32(length, frame.pieceLength);
+        c.chunkList.insert(c.chunkList.end(), length, length + 4);
+        c.chunkList.insert(c.chunkList.end(), frame.piece, frame.piece + frame.pieceLength);
+        if (h.lastChunk) {
+            OnMessage(c, c.serial, h.replyWanted, c.chunkList);
+            c.serial = 0;
+            c.chunkList.clear();
+            // Replies go out as they are made, so that a client sending a stream of requests
+            // gets its answers meanwhile.
+            if (!WriteOutput(c, reason)) return false;
+        }
+    }
+    c.input.erase(c.input.begin(), c.input.begin() + long(at));
+    // The time-out of a frame runs from the byte that began it.
+    if (c.input.empty()) {
+        c.inFrame = false;
+    } else if (took || !c.inFrame) {
+        c.inFrame = true;
+        c.frameBegan = SteadyClock::now();
+    }
+    return true;
 }
 
 void CGameServer::Serve(const std::shared_ptr<Connection>& connection) {
     Connection& c = *connection;
-    std::string reason = "closed by the client";
-    if (!ReadGreeting(c)) {
-        reason = "bad or missing greeting";
-    } else {
-        std::vector<uint8_t> buffer, chunkList;
-        int32_t serial = 0, lastIndex = 0, pieces = 0;
-        bool open = true;
-        while (open && !m_stop.load()) {
-            const int ready = WaitReadable(c.fd, m_stop, -1);
-            if (ready <= 0) break;
-            uint8_t block[8192];
-            const ssize_t r = ::recv(c.fd, block, sizeof block, 0);
-            if (r <= 0) break;
-            buffer.insert(buffer.end(), block, block + r);
-            size_t at = 0;
-            while (open) {
-                const FrameView frame =
-                    ReadFrame(buffer.data() + at, buffer.size() - at, kGameChannelMaxChunk);
-                if (frame.status == FrameStatus::NeedMore) break;
-                if (frame.status == FrameStatus::Bad || frame.status == FrameStatus::Broken) {
-                    reason = "bad frame (length, CRC or header)";
-                    open = false;
-                    break;
-                }
-                at += frame.size;
-                if (frame.status == FrameStatus::Skip || frame.header.type != SEG_DATA) continue;
-                const SegmentHeader& h = frame.header;
-                if (serial != 0 && (h.messageSerial != serial || h.chunkIndex != lastIndex + 1)) {
-                    serial = 0;  // a piece went missing: that message is lost
-                    chunkList.clear();
-                }
-                if (serial == 0) {
-                    if (h.chunkIndex != 1) continue;
-                    serial = h.messageSerial;
-                    pieces = 0;
-                }
-                lastIndex = h.chunkIndex;
-                if (++pieces > kMaxPiecesPerMessage) {
-                    reason = "message too long";
-                    open = false;
-                    break;
-                }
-                uint8_t length[4];
-                WriteLe32(length, frame.pieceLength);
-                chunkList.insert(chunkList.end(), length, length + 4);
-                chunkList.insert(chunkList.end(), frame.piece, frame.piece + frame.pieceLength);
-                if (h.lastChunk) {
-                    OnMessage(c, serial, h.replyWanted, chunkList);
-                    serial = 0;
-                    chunkList.clear();
-                }
-            }
-            buffer.erase(buffer.begin(), buffer.begin() + long(at));
+    std::string reason;
+    for (;;) {
+        // The nearest time-out: the greeting's, then the frame's or the silence's.
+        int left = c.greeted ? int(m_options.idleMs) - MsSince(c.lastByte)
+                             : int(m_options.greetingMs) - MsSince(c.opened);
+        if (c.greeted && c.inFrame)
+            left = std::min(left, int(m_options.frameMs) - MsSince(c.frameBegan));
+        if (left <= 0) {
+            reason = !c.greeted  ? "bad or missing greeting"
+                     : c.inFrame ? "frame not finished in " + std::to_string(m_options.frameMs) +
+                                       " ms"
+                                 : "silent for " + std::to_string(m_options.idleMs) + " ms";
+            break;
         }
+        bool pending;
+        {
+            std::lock_guard<std::mutex> hold(c.outLock);
+            if (c.closing) {
+                reason = c.closeReason;
+                break;
+            }
+            pending = !c.out.empty();
+        }
+        pollfd p[2] = {{c.fd, short(POLLIN | (pending ? POLLOUT : 0)), 0}, {c.wake, POLLIN, 0}};
+        const int r = ::poll(p, 2, left);
+        if (r < 0 && errno != EINTR) {
+            reason = std::string("poll failed: ") + std::strerror(errno);
+            break;
+        }
+        if (p[1].revents & POLLIN) {
+            uint64_t count;
+            (void)!::read(c.wake, &count, sizeof count);
+        }
+        if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) && !ReadInput(c, &reason)) break;
+        if (!WriteOutput(c, &reason)) break;
     }
     OnConnectionGone(c);
+    {
+        std::lock_guard<std::mutex> hold(c.outLock);
+        c.closing = true;
+        c.out.clear();
+        c.outBytes = 0;
+    }
     // Logged before the socket closes, so that a client that sees the close finds the line.
     Log("connection " + std::to_string(c.id) + ": " + reason);
     ::shutdown(c.fd, SHUT_RDWR);
     ::close(c.fd);
+    ::close(c.wake);
     c.finished = true;
 }
 
@@ -409,7 +648,11 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
     request.code = record.head.requestId;
     request.replyWanted = replyWanted;
     request.serial = serial;
-    if (record.dataLength > 0) request.body.assign(record.data, record.data + record.dataLength);
+    // A body longer than the client ever sends for its code is not kept.
+    const CatalogueEntry* entry = FindCatalogueEntry(request.code);
+    const size_t limit = entry ? size_t(CatalogueBodyLimit(*entry)) : kMaxUnknownBody;
+    const size_t length = size_t(std::max(record.dataLength, 0));
+    if (length > 0 && length <= limit) request.body.assign(record.data, record.data + length);
     FreeRequestData(&record);
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
@@ -417,35 +660,70 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
     }
 
     // Recorded before it is answered, so that a client that has its reply finds it here.
-    {
-        std::lock_guard<std::mutex> hold(m_requestLock);
-        m_requests.push_back(request);
+    if (m_options.keepHistory) {
+        {
+            std::lock_guard<std::mutex> hold(m_requestLock);
+            m_requests.push_back(request);
+        }
+        m_requestArrived.notify_all();
     }
-    m_requestArrived.notify_all();
 
-    // The reply and the notifications the request made leave together, in order.
-    std::lock_guard<std::mutex> game(m_gameLock);
+    std::string line = "connection " + std::to_string(c.id) + ": request " +
+                       std::to_string(request.code) + " length " + std::to_string(length) +
+                       (replyWanted == 1 ? " waits" : "") +
+                       (request.cipherFlags ? " sealed" : " clear");
     Reply reply;
     std::string note;
-    const bool answer = Respond(c, request, &reply, &note);
-    std::string line = "connection " + std::to_string(c.id) + ": request " +
-                       std::to_string(request.code) + " length " +
-                       std::to_string(request.body.size()) + (replyWanted == 1 ? " waits" : "") +
-                       (request.cipherFlags ? " sealed" : " clear");
+    // Logged before anything the request made can reach a client.
+    const auto logLine = [&](bool answer) {
+        if (answer)
+            line += " -> " + std::to_string(reply.result) + " length " +
+                    std::to_string(reply.body.size());
+        if (!note.empty()) line += " (" + note + ")";
+        Log(line);
+    };
+    if (length > limit) {
+        note = "body too long, at most " + std::to_string(limit) + " bytes taken";
+        reply.result = SRV_ERR_BAD_PARAM;
+        if (replyWanted != 1) note += ", dropped";
+        logLine(replyWanted == 1);
+        if (replyWanted == 1) Enqueue(c, SEG_REPLY, serial, reply.result, {}, request.cipherFlags);
+        return;
+    }
+    if (request.code == SRV_REQ_ENTER_GAME && request.body.size() >= 108) {
+        const std::vector<uint8_t>& b = request.body;
+        TakeOver(c, Word(b, 0), Word(b, 16), Word(b, 20), Word(b, 56) != 0);
+    }
+    // The reply and the notifications the request made are queued together, in order, while
+    // the tables are held.
+    TableLocks tables(*this);
+    LockTablesFor(c, request, &tables);
+    const bool answer = Respond(c, request, tables, &reply, &note);
     if (answer) {
         if (m_options.beforeReply) m_options.beforeReply(request.code);
-        line +=
-            " -> " + std::to_string(reply.result) + " length " + std::to_string(reply.body.size());
-        if (!SendMessage(c, SEG_REPLY, serial, reply.result, reply.body, request.cipherFlags))
-            line += " (reply not sent)";
+        if (!Enqueue(c, SEG_REPLY, serial, reply.result, reply.body, request.cipherFlags))
+            note += note.empty() ? "reply not sent" : ", reply not sent";
     }
-    if (!note.empty()) line += " (" + note + ")";
-    Log(line);
-    FlushQueue();
+    logLine(answer);
 }
 
-bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* reply,
-                          std::string* note) {
+void CGameServer::LockTablesFor(Connection& c, const ReceivedRequest& request,
+                                TableLocks* locks) {
+    int32_t seat, watched;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        seat = c.table;
+        watched = c.watchTable;
+    }
+    std::vector<std::pair<int32_t, bool>> wanted = {{seat, false}, {watched, false}};
+    if (request.code == SRV_REQ_ENTER_GAME && request.body.size() >= 108)
+        wanted.push_back({Word(request.body, 16), true});
+    if (request.code == SRV_REQ_IN_GAME_CHECK) wanted.push_back({Word(request.body, 8), false});
+    locks->Lock(std::move(wanted));
+}
+
+bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, TableLocks& tables,
+                          Reply* reply, std::string* note) {
     const bool waited = request.replyWanted == 1;
     const CatalogueEntry* entry = FindCatalogueEntry(request.code);
     if (entry && request.body.size() < size_t(entry->bodySize)) {
@@ -471,11 +749,12 @@ bool CGameServer::Respond(Connection& c, const ReceivedRequest& request, Reply* 
             return true;
         }
     }
-    const bool answer = BuiltInReply(c, request, reply);
+    const bool answer = BuiltInReply(c, request, tables, reply);
     return answer && waited;
 }
 
-bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Reply* reply) {
+bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, TableLocks& tables,
+                               Reply* reply) {
     const std::vector<uint8_t>& body = request.body;
     const CatalogueEntry* entry = FindCatalogueEntry(request.code);
     if (!entry) {
@@ -484,39 +763,48 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Re
     }
     reply->result = SRV_ERR_SUCCESS;
     reply->body.assign(size_t(entry->replySize), 0);
+    int32_t user, seat, watched;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        user = c.userId;
+        seat = c.table;
+        watched = c.watchTable;
+    }
     switch (request.code) {
         case SRV_REQ_CHECK_VERSION:
             reply->body = Words({kSrvVersionMajor, kSrvVersionMinor});
             break;
         case SRV_REQ_ENTER_GAME:
-            OnEnter(c, body, reply);
+            OnEnter(c, body, tables, reply);
             break;
         case SRV_REQ_PLAYER_LEFT:
         case SRV_REQ_LEAVE_TABLE:
             // Only the user himself frees his seat; a report naming someone else changes nothing.
-            if (Word(body, 0) == c.userId && c.userId != 0) {
-                if (c.table >= 0) Table(c.table).Leave(c.userId);
-                if (c.watchTable >= 0) Table(c.watchTable).RemoveWatcher(c.userId);
-                c.watchTable = -1;
+            if (Word(body, 0) == user && user != 0) {
+                if (CServerTable* t = tables.Get(seat)) t->Leave(user);
+                if (CServerTable* t = tables.Get(watched)) t->RemoveWatcher(user);
+                {
+                    std::lock_guard<std::mutex> hold(m_stateLock);
+                    c.watchTable = -1;
+                }
                 Unseat(c);
             }
             break;
         case SRV_REQ_IN_GAME_CHECK: {
             const int32_t table = Word(body, 8);
-            const bool running = m_tables.count(table) && m_tables[table]->IsPlaying();
+            const CServerTable* t = tables.Get(table);
+            const bool running = t && const_cast<CServerTable*>(t)->IsPlaying();
             std::lock_guard<std::mutex> hold(m_stateLock);
             if (running || m_script.PlayingTables().count(table)) reply->result = SRV_ERR_IN_GAME;
             break;
         }
         case SRV_REQ_GAME_STATE_QUERY:
             // The running game as the user may see it; zeros outside a game.
-            if (c.table >= 0)
-                Table(c.table).GameStateFor(c.userId, &reply->body);
-            else if (c.watchTable >= 0)
-                Table(c.watchTable).GameStateFor(c.userId, &reply->body);
+            if (CServerTable* t = tables.Get(seat >= 0 ? seat : watched))
+                t->GameStateFor(user, &reply->body);
             break;
         default:
-            if (!SafeBoxRequest(c, request, reply)) TableRequest(c, request, reply);
+            if (!SafeBoxRequest(c, request, reply)) TableRequest(c, request, tables, reply);
             break;
     }
     return true;
@@ -537,6 +825,7 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
         return true;
     }
     SafeBoxReply answer;
+    std::unique_lock<std::mutex> services(m_servicesLock);
     if (code == 200040)
         m_safeBoxes.Query(user, &answer);
     else if (code == 200043)
@@ -545,6 +834,7 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
         m_safeBoxes.Withdraw(user, request.body, &answer);
     else
         m_safeBoxes.Deposit(user, request.body, &answer);
+    services.unlock();
     reply->result = answer.result;
     reply->body = std::move(answer.body);
     if ((code == 200041 || code == 200042) && answer.result == SRV_ERR_SUCCESS) {
@@ -564,6 +854,7 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
     return true;
 }
 
+
 void CGameServer::Unseat(Connection& c) {
     std::lock_guard<std::mutex> hold(m_stateLock);
     if (c.table < 0) return;
@@ -574,74 +865,114 @@ void CGameServer::Unseat(Connection& c) {
     c.chair = -1;
 }
 
-bool CGameServer::SendMessage(Connection& c, int32_t type, int32_t serial, int32_t requestId,
-                              const std::vector<uint8_t>& data, int32_t cipherFlags) {
-    RequestRecord record;
-    record.head.requestId = requestId;
-    record.dataLength = int32_t(data.size());
-    record.data = data.empty() ? nullptr : const_cast<uint8_t*>(data.data());
-    COztTransform transform(m_hasKey ? m_key : nullptr, 128, cipherFlags, 0);
-    CByteBuffer chunks;
-    if (!PackMessage(record, transform, kGameChannelMaxChunk, chunks)) return false;
-    int32_t count = 0;
-    for (int at = 0; at < chunks.GetLength(); at += 4 + ReadLe32(chunks.GetData(at))) ++count;
-    std::vector<uint8_t> frame(size_t(kGameChannelMaxChunk) + kFrameHeadSize);
-    std::lock_guard<std::mutex> hold(c.sendLock);
-    int32_t index = 0;
-    for (int at = 0; at < chunks.GetLength();) {
-        const int32_t length = ReadLe32(chunks.GetData(at));
-        SegmentHeader h;
-        h.type = type;
-        h.chunkSerial = NextSerial(c.send.pieceCounter);
-        h.messageSerial = serial;
-        h.chunkIndex = ++index;
-        h.lastChunk = index == count ? 1 : 0;
-        const size_t size = BuildFrame(h, chunks.GetData(at + 4), length, true, frame.data());
-        if (!SendAll(c.fd, frame.data(), size)) return false;
-        at += 4 + length;
-    }
-    return true;
-}
-
 // ---- Tables ----
 
-CServerTable& CGameServer::Table(int32_t table) {
-    std::unique_ptr<CServerTable>& slot = m_tables[table];
-    if (!slot) {
-        ServerTableOptions options = m_options.table;
-        if (!options.log)
-            options.log = [this, table](const std::string& line) {
-                Log("table " + std::to_string(table) + ": " + line);
-            };
-        slot = std::make_unique<CServerTable>(
-            table, options,
-            [this](int32_t user, int32_t code, const std::vector<uint8_t>& body) {
-                Queue(user, code, body);
-            });
+std::shared_ptr<CGameServer::TableSlot> CGameServer::FindSlot(int32_t table, bool create) {
+    std::lock_guard<std::mutex> hold(m_tablesLock);
+    auto it = m_tables.find(table);
+    if (it != m_tables.end()) return it->second;
+    if (!create || table < 0 || table >= m_options.tables) return nullptr;
+    auto slot = std::make_shared<TableSlot>();
+    slot->number = table;
+    ServerTableOptions options = m_options.table;
+    if (!options.log)
+        options.log = [this, table](const std::string& line) {
+            Log("table " + std::to_string(table) + ": " + line);
+        };
+    slot->table = std::make_unique<CServerTable>(
+        table, options, [this](int32_t user, int32_t code, const std::vector<uint8_t>& body) {
+            Queue(user, code, body);
+        });
+    m_tables[table] = slot;
+    return slot;
+}
+
+void CGameServer::ForgetIfEmpty(TableSlot& slot) {
+    CServerTable& t = *slot.table;
+    if (slot.bots || slot.gone || t.IsPlaying() || t.HasPeople() || t.HasWatchers()) return;
+    slot.gone = true;
+    {
+        std::lock_guard<std::mutex> hold(m_tablesLock);
+        auto it = m_tables.find(slot.number);
+        if (it != m_tables.end() && it->second.get() == &slot) m_tables.erase(it);
     }
-    return *slot;
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    m_seats.erase(slot.number);
 }
 
 void CGameServer::Queue(int32_t userId, int32_t code, std::vector<uint8_t> body) {
-    m_queue.push_back({userId, code, std::move(body)});
+    t_batch.push_back({userId, code, std::move(body)});
 }
 
-void CGameServer::FlushQueue() {
+void CGameServer::Deliver() {
+    if (t_batch.empty()) return;
     std::vector<Outgoing> out;
-    out.swap(m_queue);
+    out.swap(t_batch);
     for (const Outgoing& o : out) Notify(o.userId, o.code, o.body);
 }
 
-void CGameServer::TickLoop() {
+void CGameServer::TickLoop(int worker, int workers) {
+    std::vector<int32_t> numbers;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(m_options.tickMs, 1u)));
-        std::lock_guard<std::mutex> game(m_gameLock);
-        for (auto& [number, table] : m_tables) table->Tick();
-        FlushQueue();
+        numbers.clear();
+        {
+            std::lock_guard<std::mutex> hold(m_tablesLock);
+            for (const auto& [number, slot] : m_tables)
+                if (number % workers == worker) numbers.push_back(number);
+        }
+        TableLocks tables(*this);
+        for (int32_t number : numbers) {
+            tables.Lock({{number, false}});
+            if (CServerTable* t = tables.Get(number)) t->Tick();
+            tables.Release();
+        }
     }
 }
 
-void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply* reply) {
+void CGameServer::TakeOver(Connection& c, int32_t user, int32_t table, int32_t chair,
+                           bool lookOn) {
+    if (user == 0) return;
+    std::vector<std::shared_ptr<Connection>> others;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        for (const auto& o : m_connections)
+            if (o.get() != &c && !o->finished && o->userId == user) others.push_back(o);
+    }
+    for (const auto& o : others) {
+        int32_t seat, seatChair, watched;
+        {
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            seat = o->table;
+            seatChair = o->chair;
+            watched = o->watchTable;
+            // From now on its close touches nothing, and nothing more is sent to it.
+            o->userId = 0;
+            o->table = o->chair = o->watchTable = -1;
+            auto it = m_users.find(user);
+            if (it != m_users.end() && it->second == o) m_users.erase(it);
+        }
+        const bool sameSeat = !lookOn && seat == table && seatChair == chair;
+        if (!sameSeat && (seat >= 0 || watched >= 0)) {
+            TableLocks tables(*this);
+            tables.Lock({{seat, false}, {watched, false}});
+            if (CServerTable* t = tables.Get(seat)) t->Leave(user);
+            if (CServerTable* t = tables.Get(watched)) t->RemoveWatcher(user);
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            auto it = m_seats.find(seat);
+            if (it != m_seats.end() && size_t(seatChair) < it->second.size() &&
+                it->second[size_t(seatChair)] == user)
+                it->second[size_t(seatChair)] = 0;
+        }
+        Log("connection " + std::to_string(o->id) + ": user " + std::to_string(user) +
+            " entered again on connection " + std::to_string(c.id) +
+            (sameSeat ? ", the seat goes with him" : ""));
+        Close(*o, "replaced by connection " + std::to_string(c.id));
+    }
+}
+
+void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, TableLocks& tables,
+                          Reply* reply) {
     const int32_t user = Word(body, 0), table = Word(body, 16), chair = Word(body, 20);
     const bool lookOn = Word(body, 56) != 0;
     // The enter body carries the user's own brief at byte 108 when it is long enough.
@@ -650,8 +981,15 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
     if (body.size() > kBriefOffset)
         plat::ReadRecord(brief, body.data() + kBriefOffset, body.size() - kBriefOffset);
     brief.userId = user;
-    CServerTable& t = Table(table);
+    CServerTable* found = tables.Get(table);
+    if (!found) {  // outside the room
+        reply->result = SRV_ERR_ENTER_FAILED;
+        reply->body.clear();
+        return;
+    }
+    CServerTable& t = *found;
     std::vector<uint8_t> state;
+    bool returned = false;
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
         if (!lookOn) {
@@ -667,8 +1005,9 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
                 reply->body.clear();
                 return;
             }
-            // Back to the chair he left in a running game.
-            const bool back = t.ChairOf(user) == chair && t.Rejoin(user, &state);
+            // Back to his chair in a running game: after a drop, or from a new connection
+            // while the old one was still open.
+            const bool back = t.ChairOf(user) == chair && t.Rejoin(user, &state, &returned);
             if (!back && chair >= 3) {
                 reply->result = SRV_ERR_ENTER_FAILED;
                 reply->body.clear();
@@ -679,7 +1018,7 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
                 std::vector<int32_t>& old = m_seats[c.table];
                 if (size_t(c.chair) < old.size() && old[size_t(c.chair)] == c.userId)
                     old[size_t(c.chair)] = 0;
-                Table(c.table).Leave(c.userId);
+                if (CServerTable* before = tables.Get(c.table)) before->Leave(c.userId);
             }
             if (!back && !t.Sit(brief, chair)) {
                 reply->result = SRV_ERR_ENTER_FAILED;
@@ -692,13 +1031,18 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
         } else {
             c.watchTable = table;
         }
+        // A connection speaks for one user: one that entered as another no longer does.
+        auto before = m_users.find(c.userId);
+        if (c.userId != user && before != m_users.end() && before->second.get() == &c)
+            m_users.erase(before);
         c.userId = user;
+        m_users[user] = c.self.lock();
     }
     if (lookOn) t.AddWatcher(user, chair, &state);
     if (!state.empty()) {
         reply->result = SRV_ERR_ENTER_OK_2;
         reply->body = std::move(state);
-        if (!lookOn) t.SendReturned(user);
+        if (returned) t.SendReturned(user);
     } else {
         reply->result = SRV_ERR_ENTER_OK_1;
         plat::SetLeI32(reply->body.data() + kSrvRoomSettingsIdleOffset, kSrvIdleTimeoutSeconds);
@@ -708,7 +1052,11 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
     std::vector<uint8_t> rank(kSrvLastWeekRankSize, 0);
     plat::SetLeI32(rank.data(), user);
     // Words 36-44: the sign-in board's days, claimed flag and the level it was claimed at.
-    const bool claimed = m_signedIn.count(user) != 0;
+    bool claimed;
+    {
+        std::lock_guard<std::mutex> hold(m_servicesLock);
+        claimed = m_signedIn.count(user) != 0;
+    }
     plat::SetLeI32(rank.data() + 36, kSrvSignInDays + (claimed ? 1 : 0));
     plat::SetLeI32(rank.data() + 40, claimed ? 1 : 0);
     Queue(user, 401000, std::move(rank));
@@ -726,36 +1074,44 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Reply
 }
 
 void CGameServer::OnConnectionGone(Connection& c) {
-    std::lock_guard<std::mutex> game(m_gameLock);
     int32_t table, user, watched;
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
         table = c.table;
         user = c.userId;
         watched = c.watchTable;
+        auto it = m_users.find(user);
+        if (it != m_users.end() && it->second.get() == &c) m_users.erase(it);
     }
-    if (watched >= 0) Table(watched).RemoveWatcher(user);
-    if (table >= 0) {
-        CServerTable& t = Table(table);
-        if (t.IsPlaying() && t.HasPerson(user)) {
+    TableLocks tables(*this);
+    tables.Lock({{table, false}, {watched, false}});
+    if (CServerTable* t = tables.Get(watched)) t->RemoveWatcher(user);
+    if (CServerTable* t = tables.Get(table)) {
+        if (t->IsPlaying() && t->HasPerson(user)) {
             // The seat is kept for his return; the game goes on with his chair played for.
-            t.Drop(user);
+            t->Drop(user);
             std::lock_guard<std::mutex> hold(m_stateLock);
             c.table = -1;
             c.chair = -1;
         } else {
-            t.Leave(user);
+            t->Leave(user);
             Unseat(c);
         }
     }
-    FlushQueue();
 }
 
-bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Reply* reply) {
+bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, TableLocks& tables,
+                               Reply* reply) {
     const std::vector<uint8_t>& body = request.body;
-    const int32_t user = c.userId;
-    CServerTable* seat = c.table >= 0 ? &Table(c.table) : nullptr;
-    CServerTable* watched = c.watchTable >= 0 ? &Table(c.watchTable) : nullptr;
+    int32_t user, ownChair;
+    CServerTable *seat, *watched;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        user = c.userId;
+        ownChair = c.chair;
+        seat = tables.Get(c.table);
+        watched = tables.Get(c.watchTable);
+    }
     CServerTable* at = seat ? seat : watched;
     // A relayed body names its sender in word 0: the connection's own user, whatever came.
     auto fromSender = [&]() {
@@ -823,14 +1179,18 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Re
         case 401001: {  // rank list: the own chair's line
             std::vector<uint8_t> line(kSrvRankLineSize, 0);
             plat::SetLeI32(line.data(), user);
-            plat::SetLeI32(line.data() + 12, c.chair);
+            plat::SetLeI32(line.data() + 12, ownChair);
             plat::SetLeI32(line.data() + 20, 1);
             plat::SetLeI32(line.data() + 24, 1);
             Queue(user, 401001, std::move(line));
             return true;
         }
         case 401003: {  // sign in once a day: the reward and the board's new state
-            const bool again = !m_signedIn.insert(user).second;
+            bool again;
+            {
+                std::lock_guard<std::mutex> hold(m_servicesLock);
+                again = !m_signedIn.insert(user).second;
+            }
             Queue(user, 401004,
                   again ? Words({user, 0, 0, 0, 0, 0, kSrvSignInDays + 1, 1, 0, 1})
                         : Words({user, 0, 0, 0, kSrvSignInSilver, kSrvSignInExperience,
@@ -871,30 +1231,34 @@ bool CGameServer::RunCommand(const std::string& line, std::string* error) {
     return true;
 }
 
+
 std::vector<std::string> CGameServer::GetGameLog(int32_t table) const {
-    std::lock_guard<std::mutex> game(m_gameLock);
-    auto it = m_tables.find(table);
-    return it == m_tables.end() ? std::vector<std::string>{} : it->second->GetLog();
+    TableLocks tables(const_cast<CGameServer&>(*this));
+    tables.Lock({{table, false}});
+    const CServerTable* t = tables.Get(table);
+    return t ? t->GetLog() : std::vector<std::string>{};
 }
 
 int32_t CGameServer::GetGamesFinished(int32_t table) const {
-    std::lock_guard<std::mutex> game(m_gameLock);
-    auto it = m_tables.find(table);
-    return it == m_tables.end() ? 0 : it->second->GamesFinished();
+    TableLocks tables(const_cast<CGameServer&>(*this));
+    tables.Lock({{table, false}});
+    const CServerTable* t = tables.Get(table);
+    return t ? t->GamesFinished() : 0;
 }
 
 int32_t CGameServer::GetSafeBoxBalance(int32_t userId) {
-    std::lock_guard<std::mutex> game(m_gameLock);
+    std::lock_guard<std::mutex> hold(m_servicesLock);
     return m_safeBoxes.GetBalance(userId);
 }
 
 void CGameServer::SetSafeBoxBalance(int32_t userId, int32_t balance) {
-    std::lock_guard<std::mutex> game(m_gameLock);
+    std::lock_guard<std::mutex> hold(m_servicesLock);
     m_safeBoxes.SetBalance(userId, balance);
 }
 
 std::vector<QsjpGameResultRecord> CGameServer::GetResults(int32_t table) const {
-    std::lock_guard<std::mutex> game(m_gameLock);
-    auto it = m_tables.find(table);
-    return it == m_tables.end() ? std::vector<QsjpGameResultRecord>{} : it->second->GetResults();
+    TableLocks tables(const_cast<CGameServer&>(*this));
+    tables.Lock({{table, false}});
+    const CServerTable* t = tables.Get(table);
+    return t ? t->GetResults() : std::vector<QsjpGameResultRecord>{};
 }

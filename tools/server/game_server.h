@@ -6,11 +6,18 @@
 // SEG_DATA. Tests run it in-process; tools/server/main.cpp wraps it as qsjp-server.
 //
 // Use: CGameServer server; server.Start(); connect a client to server.GetPort(); script
-// replies with SetReply/Withhold; read what arrived with GetRequests.
+// replies with SetReply/Withhold; read what arrived with GetRequests (keepHistory).
 //
 // A scripted reply replaces the whole built-in handling of its code, the seating included. A
-// body shorter than its code takes is answered 1011 when the client waits, else dropped; both
-// are logged. A bad greeting or frame closes that connection only.
+// body shorter than its code takes, or longer than the client ever sends, is answered 1011
+// when the client waits, else dropped; both are logged. A bad greeting or frame closes that
+// connection only.
+//
+// Threads: one per connection reads its requests and writes what is queued for it; the tick
+// threads run the tables' clocks. Each table has a lock of its own, so tables play side by
+// side. Nothing is sent under a table's lock: a reply or notification is queued on its
+// connection (in the order made), and the connection's own thread writes it out. A peer that
+// stops reading fills only its own queue and is dropped when it overflows.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -38,12 +45,28 @@ struct GameServerOptions {
     std::function<void(int32_t code)> beforeReply;
     // Every table's game: the bots' seed and think delay, the deal deadline, the turn's grace.
     ServerTableOptions table;
-    // How often the tables' clocks are looked at.
+    // How often the tables' clocks are looked at, and by how many threads (0: from the cores).
     uint32_t tickMs = 20;
+    int tickThreads = 0;
     // The users' safe boxes: the protection password, the opening balance, the lock-out.
     SafeBoxSettings safeBox;
     // The challenges handed out with 200043; the server's own generator when empty.
     CServerSafeBox::ChallengeSource safeBoxChallenges;
+
+    // The room's tables are numbers 0 to tables - 1; an enter naming another is refused.
+    int tables = 100;
+    // Tables 0 to botTables - 1 seat three bots that play for ever (spectators may watch them).
+    int botTables = 0;
+    // Tests only: every request kept for GetRequests, and the tables' game logs and results.
+    bool keepHistory = false;
+
+    // What a connection may cost. Each time-out closes the connection with a log line.
+    uint32_t greetingMs = 10000;  // connect to the whole greeting
+    uint32_t frameMs = 5000;      // a frame's first byte to its last
+    uint32_t idleMs = 180000;     // no byte at all (an entered client reports every 60 s)
+    int maxConnections = 2000;    // more are closed as soon as they are accepted
+    // What may wait to be sent to one connection; a peer that lets more pile up is dropped.
+    size_t sendQueueBytes = size_t(1) << 20;
 };
 
 // One request as the server read it.
@@ -80,20 +103,24 @@ public:
     // The user seated in a chair, 0 when it is free.
     int32_t GetSeatedUser(int32_t table, int32_t chair) const;
     int GetConnectionCount() const;
+    // How many tables exist now (the bot tables, and those with someone at them).
+    int GetTableCount() const;
+    // The requests that arrived (only with keepHistory).
     std::vector<ReceivedRequest> GetRequests() const;
     // Waits until at least count requests have arrived; false after timeoutMs.
     bool WaitForRequests(size_t count, uint32_t timeoutMs) const;
     void ClearRequests();
 
-    // Sends a notification to the connection of the user who entered with that id; false when
-    // no connection entered with it or the send failed.
+    // Queues a notification to the connection of the user who entered with that id; false
+    // when no connection entered with it or its queue is full.
     bool Notify(int32_t userId, int32_t code, const std::vector<uint8_t>& data);
     // An operator's line: "push USER CODE [HEX...]" sends that notification with the bytes given
     // in hex (bad bodies included). False with the reason in *error when the line does not parse
     // or nobody entered with the user id.
     bool RunCommand(const std::string& line, std::string* error);
 
-    // The game log of a table (deals, plays, passes, results); empty for a table never used.
+    // The game log of a table (deals, plays, passes, results); empty for a table never used
+    // and without keepHistory.
     std::vector<std::string> GetGameLog(int32_t table) const;
     int32_t GetGamesFinished(int32_t table) const;
     // The user's safe-box balance (the opening one before he asked), and setting it for tests.
@@ -103,6 +130,8 @@ public:
 
 private:
     struct Connection;
+    struct TableSlot;
+    class TableLocks;
     struct Reply {
         int32_t result = 0;
         std::vector<uint8_t> body;
@@ -110,30 +139,50 @@ private:
 
     void AcceptLoop();
     void Serve(const std::shared_ptr<Connection>& connection);
-    bool ReadGreeting(Connection& connection);
-    // Decodes and answers one whole message; false when the connection must close.
+    // Takes in what arrived: the greeting, then frames; false with the reason when the
+    // connection must close.
+    bool ReadInput(Connection& connection, std::string* reason);
+    bool TakeFrames(Connection& connection, std::string* reason);
+    // Writes what is queued until the socket takes no more; false when the send fails.
+    bool WriteOutput(Connection& connection, std::string* reason);
+    // Decodes and answers one whole message.
     void OnMessage(Connection& connection, int32_t serial, int32_t replyWanted,
                    std::vector<uint8_t>& chunkList);
     // The reply to a request; false when none goes out.
-    bool Respond(Connection& connection, const ReceivedRequest& request, Reply* reply,
-                 std::string* note);
-    bool BuiltInReply(Connection& connection, const ReceivedRequest& request, Reply* reply);
+    bool Respond(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
+                 Reply* reply, std::string* note);
+    bool BuiltInReply(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
+                      Reply* reply);
     void Unseat(Connection& connection);
-    bool SendMessage(Connection& connection, int32_t type, int32_t serial, int32_t requestId,
-                     const std::vector<uint8_t>& data, int32_t cipherFlags);
+    // Queues a message on the connection (serial 0: the connection's next notification serial);
+    // false when the queue is closed or full (then the connection is closed).
+    bool Enqueue(Connection& connection, int32_t type, int32_t serial, int32_t requestId,
+                 const std::vector<uint8_t>& data, int32_t cipherFlags);
+    // Asks the connection's thread to close it; the reason is logged.
+    void Close(Connection& connection, const std::string& reason);
     void Log(const std::string& line);
     void ReapFinished();
-    void TickLoop();
-    // The table's game, made on first use. Under m_gameLock.
-    CServerTable& Table(int32_t table);
+    void TickLoop(int worker, int workers);
+    // The table's slot; made when create (for numbers in the room) and missing.
+    std::shared_ptr<TableSlot> FindSlot(int32_t table, bool create);
+    // Forgets a table nobody is at any more. Under the slot's lock.
+    void ForgetIfEmpty(TableSlot& slot);
+    // The tables a request works on, locked.
+    void LockTablesFor(Connection& connection, const ReceivedRequest& request, TableLocks* locks);
     // Requests that reach a table or answer with notifications; true when the code was handled.
-    bool TableRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
+    bool TableRequest(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
+                      Reply* reply);
     // 200040-200043 for the user who entered on the connection; true when the code was one.
     bool SafeBoxRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
-    // Queues a notification; the queue goes out, in order, after the reply being built.
+    // Queues a notification in this thread's batch; Deliver hands the batch to the connections
+    // (after the reply being built, before the tables' locks are let go).
     void Queue(int32_t userId, int32_t code, std::vector<uint8_t> body);
-    void FlushQueue();
-    void OnEnter(Connection& connection, const std::vector<uint8_t>& body, Reply* reply);
+    void Deliver();
+    // Other connections of the same user give way to this one: each is closed, and gives up
+    // his seat unless it is the one entered now (which goes on with the new connection).
+    void TakeOver(Connection& connection, int32_t user, int32_t table, int32_t chair, bool lookOn);
+    void OnEnter(Connection& connection, const std::vector<uint8_t>& body, TableLocks& tables,
+                 Reply* reply);
     void OnConnectionGone(Connection& connection);
 
     GameServerOptions m_options;
@@ -145,10 +194,13 @@ private:
     std::thread m_acceptThread;
     int m_nextConnectionId = 0;
 
-    mutable std::mutex m_stateLock;  // the script, the seats, the connections
+    // The script, the seats, the connections and who entered on which. Taken after a table's
+    // lock, never before one.
+    mutable std::mutex m_stateLock;
     ServerScript m_script;
     std::map<int32_t, std::vector<int32_t>> m_seats;  // table -> user per chair
     std::vector<std::shared_ptr<Connection>> m_connections;
+    std::map<int32_t, std::shared_ptr<Connection>> m_users;  // user -> his connection
 
     mutable std::mutex m_requestLock;
     mutable std::condition_variable m_requestArrived;
@@ -156,19 +208,12 @@ private:
 
     std::mutex m_logLock;
 
-    // The games: taken first, before m_stateLock, by every request, the tick thread and a
-    // closing connection, so that a table changes in one thread at a time and its
-    // notifications leave in the order they were made.
-    mutable std::mutex m_gameLock;
-    std::map<int32_t, std::unique_ptr<CServerTable>> m_tables;
-    // Users who claimed today's sign-in reward (under the game lock).
+    // The tables: the map under m_tablesLock, each game under its slot's own lock.
+    mutable std::mutex m_tablesLock;
+    std::map<int32_t, std::shared_ptr<TableSlot>> m_tables;
+    // The sign-in board and the safe boxes, under m_servicesLock.
+    std::mutex m_servicesLock;
     std::set<int32_t> m_signedIn;
     CServerSafeBox m_safeBoxes;
-    struct Outgoing {
-        int32_t userId;
-        int32_t code;
-        std::vector<uint8_t> body;
-    };
-    std::vector<Outgoing> m_queue;
-    std::thread m_tickThread;
+    std::vector<std::thread> m_tickThreads;
 };

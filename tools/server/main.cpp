@@ -1,8 +1,11 @@
 // qsjp-server: the stand-in game server on 127.0.0.1.
 //   qsjp-server [--port N] [--keys keys.ini] [--chairs 3] [--script file] [--think ms]
-//               [--seed N]
+//               [--seed N] [--tables N] [--bot-tables N] [--quiet]
 // --port 0 (the default) takes any free port; the port is printed on the first line. --think is
-// the bots' delay before each move, --seed the seed of their characters, deals and leads. Lines
+// the bots' delay before each move, --seed the seed of their characters, deals and leads.
+// --tables is the room's number of tables (0 to N - 1, 100 by default); --bot-tables N seats
+// three bots at tables 0 to N - 1 that play for ever (load tests watch them); --quiet writes
+// only the connections' closes and refusals, not a line per request and move. Lines
 // on stdin of the form "push USER CODE hex 0a0b..." send that notification at once. It runs
 // until SIGINT or SIGTERM. [SafeBox] of the keys file sets the users' protection password
 // (Password, 8 to 16 digits; none when empty), the opening balance (Balance) and the silver a
@@ -25,7 +28,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qsjp-server [--port N] [--keys keys.ini] [--chairs 1..8] "
-                 "[--script file] [--think ms] [--seed N]\n");
+                 "[--script file] [--think ms] [--seed N] [--tables N] [--bot-tables N] "
+                 "[--quiet]\n");
     return 2;
 }
 
@@ -58,8 +62,13 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 int main(int argc, char** argv) {
     GameServerOptions options;
     std::string keys, script;
+    bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--quiet") {
+            quiet = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
         long n = 0;
@@ -71,6 +80,10 @@ int main(int argc, char** argv) {
             options.table.thinkMs = uint32_t(n);
         } else if (arg == "--seed" && ParseNumber(value, 0, 2147483647, &n)) {
             options.table.seed = uint32_t(n);
+        } else if (arg == "--tables" && ParseNumber(value, 1, 100000, &n)) {
+            options.tables = int(n);
+        } else if (arg == "--bot-tables" && ParseNumber(value, 0, 100000, &n)) {
+            options.botTables = int(n);
         } else if (arg == "--keys") {
             keys = value;
         } else if (arg == "--script") {
@@ -93,6 +106,14 @@ int main(int argc, char** argv) {
     if (!keys.empty() && !LoadSafeBoxSettings(keys, &options.safeBox, &settingsError)) {
         std::fprintf(stderr, "qsjp-server: %s: %s\n", keys.c_str(), settingsError.c_str());
         return 1;
+    }
+    if (quiet) {
+        options.table.log = [](const std::string&) {};
+        options.log = [](const std::string& line) {
+            if (line.find(": request ") != std::string::npos) return;
+            std::fprintf(stdout, "%s\n", line.c_str());
+            std::fflush(stdout);
+        };
     }
     CGameServer server(options);
     if (!script.empty()) {

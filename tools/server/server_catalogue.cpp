@@ -1,6 +1,8 @@
 // The request table of the stand-in server.
 #include "tools/server/server_catalogue.h"
 
+#include <algorithm>
+
 namespace {
 
 // The reply sizes are what the client reads of a success: the version words, the active
@@ -9,7 +11,7 @@ namespace {
 constexpr CatalogueEntry kCatalogue[] = {
     {SRV_REQ_CHECK_VERSION, 0, true, 8},
     {SRV_REQ_ACTIVE_CONFIG, 0, true, kSrvActiveConfigSize},
-    {SRV_REQ_ENTER_GAME, 108, true, kSrvRoomSettingsSize},
+    {SRV_REQ_ENTER_GAME, 108, true, kSrvRoomSettingsSize, 244},  // 244 with the brief
     {201220, 176, true, 0},  // login
     {201221, 32, false, 0},  // match ready
     {201160, 32, false, 0},  // start game
@@ -44,10 +46,10 @@ constexpr CatalogueEntry kCatalogue[] = {
     {214010, 320, true, 124},  // welfare configuration
     {214000, 104, true, 4},    // welfare claim
     {214001, 136, true, 4},    // welfare claim (second form)
-    {221080, 64, true, 0},     // throw cards
+    {221080, 64, true, 0, 320},  // throw cards: the head and up to 64 cards
     {223000, 56, true, 0},     // pass
     {221070, 40, true, 0},     // table option
-    {229510, 20, false, 0},    // game message
+    {229510, 20, false, 0, 276},  // game message: the head and a short payload
     {229550, 32, false, 0},    // ask to see a hand
     {401001, 80, false, 0},    // rank list
     {401003, 16, false, 0},    // sign in
@@ -59,6 +61,11 @@ constexpr CatalogueEntry kCatalogue[] = {
 };
 
 }  // namespace
+
+int32_t CatalogueBodyLimit(const CatalogueEntry& entry) {
+    constexpr int32_t kSlack = 64;
+    return std::max(entry.bodySize, entry.longest) + kSlack;
+}
 
 const CatalogueEntry* FindCatalogueEntry(int32_t code) {
     for (const CatalogueEntry& entry : kCatalogue)

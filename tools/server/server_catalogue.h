@@ -46,10 +46,14 @@ constexpr int32_t kSrvVersionMinor = 4;
 
 struct CatalogueEntry {
     int32_t code;
-    int32_t bodySize;   // the shortest body taken
-    bool waited;        // the client waits for the reply
-    int32_t replySize;  // bytes of the default success reply (zeros unless built)
+    int32_t bodySize;     // the shortest body taken
+    bool waited;          // the client waits for the reply
+    int32_t replySize;    // bytes of the default success reply (zeros unless built)
+    int32_t longest = 0;  // the longest body the client sends, when more than bodySize
 };
 
 // The catalogue entry of a code, null when the server does not know it.
 const CatalogueEntry* FindCatalogueEntry(int32_t code);
+// The longest body taken for the code: the longest the client sends and a little slack; a
+// longer one is refused and never kept.
+int32_t CatalogueBodyLimit(const CatalogueEntry& entry);

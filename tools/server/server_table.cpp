@@ -222,9 +222,10 @@ void CServerTable::Drop(int32_t userId) {
     seat.dealt = true;
 }
 
-bool CServerTable::Rejoin(int32_t userId, std::vector<uint8_t>* state) {
+bool CServerTable::Rejoin(int32_t userId, std::vector<uint8_t>* state, bool* wasAway) {
     const int32_t chair = ChairOf(userId);
-    if (chair < 0 || IsBot(chair) || !m_seats[size_t(chair)].away || !IsPlaying()) return false;
+    if (chair < 0 || IsBot(chair) || !IsPlaying()) return false;
+    *wasAway = m_seats[size_t(chair)].away;
     m_seats[size_t(chair)].away = false;
     GameStateFor(userId, state);
     Log("return chair " + std::to_string(chair) + " user " + std::to_string(userId));
@@ -497,7 +498,7 @@ void CServerTable::Finish(int32_t winner) {
     }
     Log(line);
     SendAll(SRV_NTF_GAME_RESULT, plat::RecordBytes(result));
-    m_results.push_back(result);
+    if (m_options.keepLog) m_results.push_back(result);
     m_rules->PrepareNextGame(0, 0);
     m_phase = Phase::Waiting;
     m_turnChair = -1;

@@ -27,8 +27,11 @@ struct ServerTableOptions {
     uint32_t dealDeadlineMs = 15000;  // the longest wait for the deal animations
     uint32_t graceMs = 3000;          // how long past its clock a person's turn may run
     int32_t turnSeconds = 0;          // 0: the rules' own turn time
-    // Each line of the game log as it is written (the log is kept in any case).
+    // Each line of the game log as it is written.
     std::function<void(const std::string&)> log;
+    // The log and the results are kept for GetLog and GetResults (a long-running server's
+    // tables keep neither).
+    bool keepLog = true;
 };
 
 // A bot's seat: the brief the table shows for it.
@@ -55,9 +58,10 @@ public:
     void Leave(int32_t userId);
     // The person's connection is gone during a game: 211240 to the others, his chair played for.
     void Drop(int32_t userId);
-    // The dropped person comes back: true with the game state of his chair in state, then
-    // GD_PLAYER_RETURNED to everyone (SendReturned, after the caller's reply).
-    bool Rejoin(int32_t userId, std::vector<uint8_t>* state);
+    // The person comes back to a running game, after a drop or from a new connection: true
+    // with the game state of his chair in state; *wasAway tells whether he had dropped, when
+    // GD_PLAYER_RETURNED goes to everyone (SendReturned, after the caller's reply).
+    bool Rejoin(int32_t userId, std::vector<uint8_t>* state, bool* wasAway);
     void SendReturned(int32_t userId);
     // During a game: the state as the user may see it (his own hand, or none for a spectator)
     // into state's 4084 bytes; false and nothing written otherwise.
@@ -92,6 +96,7 @@ public:
     int32_t ChairOf(int32_t userId) const;
     bool HasPerson(int32_t userId) const { return ChairOf(userId) >= 0 && !IsBot(ChairOf(userId)); }
     bool HasPeople() const;
+    bool HasWatchers() const { return !m_watchers.empty(); }
     int32_t GamesFinished() const { return m_gamesFinished; }
     // The table's record of its games: one line per deal, play, pass and result. The result's
     // line: "result winner W 0:S 1:S 2:S silver 0:V 1:V 2:V left 0:IDS 1:IDS 2:IDS" (score
@@ -128,7 +133,7 @@ private:
     int32_t Pass(int32_t chair, const std::vector<uint8_t>& body);
     void Finish(int32_t winner);
     void Log(const std::string& line) {
-        m_log.push_back(line);
+        if (m_options.keepLog) m_log.push_back(line);
         if (m_options.log) m_options.log(line);
     }
     uint32_t NextRandom();
