@@ -14,6 +14,7 @@
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
 #include "framework/game_server_client.h"
+#include "framework/request_codes.h"
 #include "game/card_game_app.h"
 #include "game/card_sprite.h"
 #include "game/card_table_view.h"
@@ -653,7 +654,11 @@ int CCardTableView::PlayRaised() {
     const int n = GetRaisedCards(ids, kMaxPlayCards);
     if (n == 0) return 0;
     HidePlayButtons();
-    return ThrowSelected(ids, n);
+    const int result = ThrowSelected(ids, n);
+    CGameStateHolder* holder = GetHolder();
+    if (result != ERR_SUCCESS && holder && holder->GetCurrentChair() == OwnChair())
+        ShowTurnButtons();
+    return result;
 }
 
 int CCardTableView::ThrowSelected(const int32_t* cards, int n) {
@@ -702,16 +707,9 @@ void CCardTableView::BeginOwnTurn() {
     if (IsReplaying() || IsSpectator() || !holder || holder->GetCurrentChair() != OwnChair())
         return;
     FlashMainWindow();
-    ShowButton(m_throwButton, true);
-    if (m_throwButton) m_throwButton->EnableWithEvent(false);
-    const bool free = IsFreeLead();
-    ShowButton(m_passButton, !free);
-    ShowButton(m_hintButton, !free);
-    UpdateThrowButton();
-    if (free) {
+    ShowTurnButtons();
+    if (IsFreeLead()) {
         RetirePlayedCards(-1);
-        if (m_passButton) m_passButton->EnableWithEvent(false);
-        if (m_hintButton) m_hintButton->EnableWithEvent(false);
         return;
     }
     int32_t hand[kMaxCardSprites];
@@ -731,8 +729,17 @@ void CCardTableView::BeginOwnTurn() {
     }
     m_hintRecord.Clear();
     m_wholeGroupHint.Clear();
-    if (m_passButton) m_passButton->EnableWithEvent(true);
-    if (m_hintButton) m_hintButton->EnableWithEvent(true);
+}
+
+void CCardTableView::ShowTurnButtons() {
+    ShowButton(m_throwButton, true);
+    if (m_throwButton) m_throwButton->EnableWithEvent(false);
+    const bool free = IsFreeLead();
+    for (PictureButton* button : {m_passButton, m_hintButton}) {
+        ShowButton(button, !free);
+        if (button) button->EnableWithEvent(!free);
+    }
+    UpdateThrowButton();
 }
 
 void CCardTableView::BlinkPassHint() {

@@ -22,6 +22,7 @@
 #include "game/card_sprite.h"
 #include "game/player_board.h"
 #include "game/table_links.h"
+#include "net/ozt_log.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "rules/cards.h"
@@ -927,20 +928,29 @@ CCardSprite* CCardTableView::FindSpriteById(int id) {
     return nullptr;
 }
 
+void CCardTableView::StopHeldAction(ActionHandle* handle) {
+    if (!(*handle == ActionHandle{})) StopAction(*handle);
+    *handle = ActionHandle{};
+}
+
 CCardSprite* CCardTableView::FindSpriteOfChair(int chair, int id) {
-    CCardSprite* first = nullptr;
+    CCardSprite* faceDown = nullptr;
     for (CCardSprite* card : m_cards) {
         if (!card || card->m_ownerChair != chair || card->m_cardState != CARD_IN_HAND) continue;
         if (card->m_cardId == id) return card;
-        if (!first) first = card;
+        // A face-down card may stand for any card; a face-up one is only itself.
+        if (!faceDown && !card->m_faceUp) faceDown = card;
     }
-    return first;
+    return faceDown;
 }
 
 CCardSprite* CCardTableView::TakePlayedCard(int chair, int seat, int32_t id, int count,
                                            int index) {
     CCardSprite* card = FindSpriteOfChair(chair, id);
-    if (!card) return nullptr;
+    if (!card) {
+        OztLog("play of chair %d: card %d is not in its hand", chair, int(id));
+        return nullptr;
+    }
     card->m_cardId = id;
     card->m_seatPosition = seat;
     card->m_ownerChair = chair;

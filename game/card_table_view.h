@@ -232,6 +232,10 @@ public:
     virtual void StopClock();
     virtual void ShowSortButtons(int flag);
     virtual void BeginOwnTurn();
+    // The own turn's buttons shown as its start shows them: at its start, and again after a
+    // throw that failed or was refused, so that the player (and the clock's time-out) can
+    // still act in the turn.
+    virtual void ShowTurnButtons();
     virtual void HidePlayButtons();
     virtual void PlayForTimeout();
     virtual void ShowGameInfo();
@@ -257,10 +261,12 @@ public:
     virtual int ThrowSelected(const int32_t* cards, int n);
     virtual int SendTableOption(int kind, int value);
     virtual CCardSprite* FindSpriteById(int id);
+    // The chair's sprite in hand showing card `id`, else its first face-down one; null when
+    // neither is in the hand.
     virtual CCardSprite* FindSpriteOfChair(int chair, int id);
     // The chair's sprite for card `id` of a play of `count` cards, taken out of the hand: card,
-    // seat, owner, count, index and the just-played state set, not yet refreshed. Null when the
-    // chair has no card left in hand.
+    // seat, owner, count, index and the just-played state set, not yet refreshed. Null (and
+    // logged) when the hand holds neither that card nor a face-down one.
     CCardSprite* TakePlayedCard(int chair, int seat, int32_t id, int count, int index);
     virtual CCardSprite* FindSpriteAt(int chair, int index);
     virtual int HasWatchedCards();
@@ -337,6 +343,8 @@ protected:
     bool IsButtonShownAndEnabled(PictureButton* button);
     void ShowButton(EntityBase* button, bool show);
     void FadeInfoBox(CanvasEntity* box, int centreX, int centreY);
+    // The held action stopped (when there is one) and its handle forgotten.
+    void StopHeldAction(ActionHandle* handle);
     // The requests of the game's request client: the result word, kGameDataFailed (or 0 for the
     // option and the ask) when the request failed or there is no client.
     int SendThrow(const PlayCardsRecord& record);

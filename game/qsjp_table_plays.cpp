@@ -164,6 +164,7 @@ void CQsjpTableView::CountTaskProgress(const PlayRecord& play, bool newRound, in
 void CQsjpTableView::PassTurnTo(int nextChair, int seconds) {
     SetCurrentPlayer(nextChair, seconds);
     BeginOwnTurn();
+    UpdateArrangeButtons();
     if (CPlayerBoard* board = IsValidChair(nextChair) ? GetBoard(ChairToSeat(nextChair)) : nullptr;
         board && board->IsOffline()) {
         EventRecord pause;
@@ -214,19 +215,8 @@ plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int) {
 void CQsjpTableView::BeginOwnTurn() {
     if (!IsOwnTurn()) return;
     FlashMainWindow();
-    const bool free = IsFreeLead();
-    if (m_throwButton) {
-        m_throwButton->EnableWithEvent(false);
-        ShowButton(m_throwButton, true);
-        m_throwButton->Invalidate();
-    }
-    if (m_hintButton) {
-        m_hintButton->EnableWithEvent(true);
-        m_hintButton->Invalidate();
-        ShowButton(m_hintButton, !free);
-    }
-    UpdateThrowButton();
-    if (free) {
+    ShowTurnButtons();
+    if (IsFreeLead()) {
         RetirePlayedCards(-1);
     } else {
         int32_t hand[kCardSprites];
@@ -247,6 +237,20 @@ void CQsjpTableView::BeginOwnTurn() {
     EventRecord last;
     MakeEventRecord(&last, GetId(), CMD_AUTO_LAST_HAND, 0, 0);
     ActionDelay(kAutoLastHandMs, &last);
+}
+
+void CQsjpTableView::ShowTurnButtons() {
+    if (m_throwButton) {
+        m_throwButton->EnableWithEvent(false);
+        ShowButton(m_throwButton, true);
+        m_throwButton->Invalidate();
+    }
+    if (m_hintButton) {
+        m_hintButton->EnableWithEvent(true);
+        m_hintButton->Invalidate();
+        ShowButton(m_hintButton, !IsFreeLead());
+    }
+    UpdateThrowButton();
     PlacePlayButtons();
 }
 
@@ -279,8 +283,7 @@ void CQsjpTableView::HidePlayButtons() {
 }
 
 void CQsjpTableView::CancelAutoPass() {
-    if (!(m_autoPassAction == ActionHandle{})) StopAction(m_autoPassAction);
-    m_autoPassAction = ActionHandle{};
+    StopHeldAction(&m_autoPassAction);
 }
 
 void CQsjpTableView::OnPassCommand() {
@@ -394,7 +397,7 @@ void CQsjpTableView::RaiseSmallestCard() {
 // ---- Between rounds ----
 
 void CQsjpTableView::InitTable() {
-    m_dealing = 0;
+    StopDeal();
     m_lastViewWidth = m_lastViewHeight = 0;
     m_chairCount = 3;
     m_boardCount = 3;
@@ -415,9 +418,13 @@ void CQsjpTableView::InitTable() {
     for (CPlayerBoard* board : m_boards)
         if (board) board->ResetForGame();
     ClearRound();
-    if (!(m_clockRepeat == ActionHandle{})) StopAction(m_clockRepeat);
-    m_clockRepeat = ActionHandle{};
+    StopHeldAction(&m_clockRepeat);
     m_watchedHand = 0;
+    // The arrangement and the counter belong to the round.
+    for (CCardSprite* card : m_cards)
+        if (auto* own = dynamic_cast<CQsjpCardSprite*>(card)) own->m_arrangeGroup = 0;
+    m_arranged = 0;
+    ClearCardCounter();
     for (int side = 0; side < 2; ++side) {
         m_lastCardState[side] = 1;
         m_lastCardAlert[side] = 0;
@@ -425,6 +432,18 @@ void CQsjpTableView::InitTable() {
         m_lastCardMarkShown[side] = 0;
         if (m_lastCardMarks[side]) m_lastCardMarks[side]->Hide();
     }
+}
+
+void CQsjpTableView::ClearCardCounter() {
+    if (!m_cardCounter) return;
+    m_cardCounter->Reset();
+    m_cardCounter->Redraw();
+    m_cardCounter->Hide();
+}
+
+void CQsjpTableView::StopDeal() {
+    for (ActionHandle& action : m_dealActions) StopHeldAction(&action);
+    m_dealing = 0;
 }
 
 void CQsjpTableView::ClearRound() {
@@ -449,6 +468,7 @@ void CQsjpTableView::ResetTable() {
         board->HideStatusPicture();
         board->ResetForGame();
     }
+    StopDeal();
     ShowButton(m_resultBox, false);
     ShowButton(m_gameInfoBox, false);
     HidePlayButtons();
@@ -457,11 +477,7 @@ void CQsjpTableView::ResetTable() {
         scene->HideMatchWaitWidgets();
         scene->HideMatchResult();
     }
-    if (m_cardCounter) {
-        m_cardCounter->Reset();
-        m_cardCounter->Redraw();
-        m_cardCounter->Hide();
-    }
+    ClearCardCounter();
     m_arranged = 0;
     m_dealtAces = 0;
     if (m_levelUpPending) PlayLevelUpAnimation();
@@ -637,6 +653,7 @@ constexpr int kDealHandMax = 16;  // three hands of 16 fill the 48 cards of the 
 }  // namespace
 
 void CQsjpTableView::OnRoundInfoHook() {
+    StopDeal();
     m_tableWord = 0;
     m_dealTick = 0;
     CQsjpGameStateHolder* holder = GetGameStateHolder();
@@ -647,7 +664,7 @@ void CQsjpTableView::OnRoundInfoHook() {
     m_dealing = 1;
     EventRecord tick;
     MakeEventRecord(&tick, GetId(), CMD_VIEW_107, 0, 0);
-    ActionRepeatEvent(kDealTickMs, m_dealTicks, &tick);
+    m_dealActions[0] = ActionRepeatEvent(kDealTickMs, m_dealTicks, &tick);
 }
 
 void CQsjpTableView::OnCommand80000107() {
@@ -691,14 +708,15 @@ void CQsjpTableView::OnCommand80000107() {
         m_dealing = 0;
         EventRecord done;
         MakeEventRecord(&done, GetId(), CMD_DEAL_DONE, 0, 0);
-        ActionDelay(GetMinActionPeriod(), &done);
+        m_dealActions[1] = ActionDelay(GetMinActionPeriod(), &done);
     }
 }
 
 void CQsjpTableView::ScheduleDealFinish() {
     EventRecord finish;
     MakeEventRecord(&finish, GetId(), CMD_DEAL_FINISH, 0, 0);
-    ActionDelay(kDealFinishMs, &finish);
+    StopHeldAction(&m_dealActions[2]);
+    m_dealActions[2] = ActionDelay(kDealFinishMs, &finish);
 }
 
 void CQsjpTableView::OnReplayStart() {
@@ -714,6 +732,7 @@ void CQsjpTableView::OnReplayStart() {
         if (auto* qsjp = dynamic_cast<CQsjpPlayerBoard*>(board)) qsjp->ShowLevelIcon();
     StartClock();
     BeginOwnTurn();
+    UpdateArrangeButtons();
     CQsjpGameStateHolder* holder = GetGameStateHolder();
     if (holder) {
         holder->SetStateFlags(0x101);
@@ -724,6 +743,8 @@ void CQsjpTableView::OnReplayStart() {
     PlaySoundEffect("Snd_DealOver", 1, nullptr);
     AnnounceFirstPlayer();
     if (m_cardCounter) {
+        // The whole pack, less the cards in view, counted afresh for this deal.
+        m_cardCounter->Reset();
         for (int32_t id = 0; id < 52; ++id) m_cardCounter->AddCard(id);
         for (int i = 0; i < kCardSprites; ++i) {
             CCardSprite* card = m_cards[i];

@@ -710,9 +710,11 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             if (!m_startRequested) CloseMainWindow();
             return 1;
         case CMD_DEAL_DONE:
+            m_dealActions[1] = ActionHandle{};
             if (!IsSpectator()) SendGameData(GD_DEAL_FINISHED, 0, nullptr, 0);
             return 1;
         case CMD_DEAL_FINISH:
+            m_dealActions[2] = ActionHandle{};
             OnReplayStart();
             return 1;
         default:

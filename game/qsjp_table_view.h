@@ -167,6 +167,7 @@ public:
     void LowerAll() override;
     void ShowSortButtons(int flag) override;
     void BeginOwnTurn() override;
+    void ShowTurnButtons() override;
     void HidePlayButtons() override;
     // The pass that follows a turn with nothing to beat the table, 1000 ms into that turn only.
     void OnPassCommand() override;
@@ -510,6 +511,10 @@ private:
     int SendVoicePhrase(intptr_t index);
     // The round's chair words and play cleared, the level rank word back to 1.
     void ClearRound();
+    // The card counter emptied, drawn empty and hidden.
+    void ClearCardCounter();
+    // The running deal stopped with its pending done message and finish.
+    void StopDeal();
     CQsjpPlayerBoard* QsjpBoardOfChair(int chair);
     bool IsOwnTurn();
     void CancelAutoPass();
@@ -681,6 +686,9 @@ private:
     EntityBase* m_fullClosePicture = nullptr;
     EntityBase* m_firstPlayerPicture = nullptr;
     ActionHandle m_autoPassAction{};  // the pending pass of the own turn
+    // The deal's tick repeat, its done message and its finish: a reset or a new round stops
+    // them, so that a cleared table gets no cards and the server no deal-finished message.
+    ActionHandle m_dealActions[3] = {};
     int m_dealing = 0;
     int m_dealTick = 0;
     int m_dealTicks = 0;

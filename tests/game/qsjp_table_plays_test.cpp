@@ -412,4 +412,157 @@ TEST_F(QsjpPlaysTest, DealGivesSixteenTicksAtMostWithTheOwnCardsFaceUp) {
     }
 }
 
+// ---- The round's state: the deal, resets, the next round ----
+
+class QsjpRoundStateTest : public QsjpPlaysTest {
+protected:
+    void SetUp() override {
+        QsjpPlaysTest::SetUp();
+        m_game.SetPlaying();
+        m_game.GetPlayerTable().seats[0].levelId = 2;  // the arrangement unlocked
+    }
+    // A 16-card deal started as the round's notice starts it, the own cards 47 down to 32.
+    void StartDeal() {
+        GameStartRecord& start = Holder().GetStartRecord();
+        start.handSize = 16;
+        for (int i = 0; i < 16; ++i) start.ownCards[i] = 47 - i;
+        m_qsjp->OnRoundInfoHook();
+    }
+    void RunFor(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 15) Frame(15);
+    }
+    int InHand(int chair = -1) { return m_qsjp->CountCards(chair, CARD_IN_HAND); }
+    int DealFinishedMessages() {
+        const std::vector<int32_t> codes = GameMessages();
+        return int(std::count(codes.begin(), codes.end(), GD_DEAL_FINISHED));
+    }
+    int Played(const char* sound) {
+        return int(std::count(m_qsjp->played.begin(), m_qsjp->played.end(), sound));
+    }
+};
+
+TEST_F(QsjpRoundStateTest, ResetOrNewRoundDuringTheDealStopsIt) {
+    const struct {
+        const char* name;
+        void (CQsjpTableView::*clear)();
+    } cases[] = {{"reset", &CQsjpTableView::ResetTable}, {"new round", &CQsjpTableView::InitTable}};
+    for (const auto& c : cases) {
+        m_qsjp->InitTable();
+        Sent().clear();
+        StartDeal();
+        RunFor(4 * 45 + 10);
+        EXPECT_GT(InHand(), 0) << c.name;
+        (m_qsjp->*c.clear)();
+        RunFor(1500);
+        EXPECT_EQ(InHand(), 0) << c.name;
+        EXPECT_EQ(DealFinishedMessages(), 0) << c.name;
+    }
+    // Left alone the deal fills the three hands and tells the server once.
+    m_qsjp->InitTable();
+    Sent().clear();
+    StartDeal();
+    RunFor(1500);
+    EXPECT_EQ(InHand(), 48);
+    EXPECT_EQ(DealFinishedMessages(), 1);
+    // Its done message still pending when the table is reset goes with the deal.
+    m_qsjp->InitTable();
+    Sent().clear();
+    StartDeal();
+    for (int frames = 0; frames < 400 && InHand() < 48; ++frames) Frame(5);
+    ASSERT_EQ(InHand(), 48);
+    m_qsjp->ResetTable();
+    RunFor(300);
+    EXPECT_EQ(DealFinishedMessages(), 0);
+    // The finish the server asked for does not fall on a cleared table either.
+    m_qsjp->played.clear();
+    m_qsjp->ScheduleDealFinish();
+    m_qsjp->ResetTable();
+    RunFor(600);
+    EXPECT_EQ(Played("Snd_DealOver*1"), 0);
+    m_qsjp->ScheduleDealFinish();
+    RunFor(600);
+    EXPECT_EQ(Played("Snd_DealOver*1"), 1);
+}
+
+TEST_F(QsjpRoundStateTest, NextRoundWithoutAResetStartsUnarrangedWithAFreshCounter) {
+    m_game.SetExtraOptions(1 << 18);
+    m_qsjp->CreateCardCounter();
+    CCardCounterPanel* counter = m_qsjp->GetCardCounter();
+    ASSERT_NE(counter, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        m_qsjp->InitTable();
+        EXPECT_EQ(m_qsjp->IsArranged(), 0) << round;
+        for (int i = 0; i < 52; ++i)
+            EXPECT_EQ(dynamic_cast<CQsjpCardSprite*>(m_qsjp->GetCardSprite(i))->m_arrangeGroup, 0)
+                << round;
+        StartDeal();
+        RunFor(1000);
+        Holder().SetCurrentChair(1);
+        m_qsjp->OnReplayStart();
+        // The counter holds the 36 cards the own hand does not: each once.
+        EXPECT_EQ(counter->GetCount(), 36) << round;
+        std::vector<int32_t> left(counter->GetCards(), counter->GetCards() + counter->GetCount());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(std::adjacent_find(left.begin(), left.end()), left.end()) << round;
+        EXPECT_TRUE(std::none_of(left.begin(), left.end(),
+                                 [](int32_t id) { return id >= 32 && id <= 47; }));
+        // The deal's end shows "理牌" at once; arranging shows "恢复" for the rest of the round.
+        EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible()) << round;
+        m_qsjp->GetCardSprite(0)->Raise();
+        Command(CMD_ARRANGE);
+        EXPECT_EQ(m_qsjp->IsArranged(), 1);
+        EXPECT_TRUE(m_qsjp->GetRestoreButton()->IsVisible());
+    }
+}
+
+TEST_F(QsjpRoundStateTest, TurnPassingOnShowsTheArrangeButtons) {
+    DealTable({1, 3, 5});
+    m_qsjp->GetArrangeButton()->Hide();
+    Pass(1, 2, 0);
+    EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible());
+    m_qsjp->GetArrangeButton()->Hide();
+    m_qsjp->OnCardsThrown(Play(2, 0, {40}, CT_SINGLE));
+    EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible());
+}
+
+TEST_F(QsjpRoundStateTest, OwnHandLosesOnlyTheCardsItHolds) {
+    DealTable({1, 3, 5});
+    // A reported own play of a card the hand does not hold takes nothing from it.
+    m_qsjp->OnCardsThrown(Play(0, 1, {7}, CT_SINGLE));
+    EXPECT_EQ(InHand(0), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_qsjp->GetCardSprite(i)->m_cardState, CARD_IN_HAND);
+    m_qsjp->OnCardsThrown(Play(0, 1, {3}, CT_SINGLE));
+    EXPECT_EQ(InHand(0), 2);
+    EXPECT_EQ(m_qsjp->GetCardSprite(1)->m_cardState, CARD_JUST_PLAYED);
+    // A face-down hand gives up any of its cards for the one shown.
+    m_qsjp->OnCardsThrown(Play(1, 2, {30}, CT_SINGLE));
+    EXPECT_EQ(InHand(1), 1);
+    EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardId, 30);
+    EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardState, CARD_JUST_PLAYED);
+}
+
+TEST_F(QsjpRoundStateTest, RefusedOrFailedThrowGivesTheTurnItsButtonsBack) {
+    for (const int32_t answer : {ERR_BAD_PARAM, ERR_SEND_FAILED, ERR_SUCCESS}) {
+        DealTable({1, 3, 5});
+        Round().lastPlayChair = -1;
+        OwnTurn();
+        m_qsjp->BeginOwnTurn();
+        m_game.qsjpClient.throwAnswer = answer;
+        m_qsjp->GetCardSprite(1)->Raise();
+        m_qsjp->UpdateThrowButton();
+        m_qsjp->PlayRaised();
+        EXPECT_EQ(m_qsjp->GetThrowButton()->IsVisible(), answer != ERR_SUCCESS) << answer;
+        if (answer == ERR_SUCCESS) continue;
+        EXPECT_TRUE(m_qsjp->GetThrowButton()->IsEnabled()) << answer;
+        // The clock's time-out still plays for the player.
+        Sent().clear();
+        m_qsjp->PlayForTimeout();
+        EXPECT_EQ(std::count_if(Sent().begin(), Sent().end(),
+                                [](const SentRequest& r) { return r.code == REQ_THROW_CARDS; }),
+                  1)
+            << answer;
+        m_qsjp->SetAutoPlay(0);
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/music_module.h"
 #include "engine_ui/picture_button.h"
+#include "framework/request_codes.h"
 #include "game/qsjp_app.h"
 #include "game/qsjp_game_client.h"
 #include "game/qsjp_table_view.h"
@@ -23,11 +24,12 @@ public:
                     int32_t& result, std::vector<uint8_t>*, int) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
         sent.push_back({code, std::vector<uint8_t>(bytes, bytes + length)});
-        result = 0;
+        result = code == REQ_THROW_CARDS ? throwAnswer : 0;
         text.clear();
         return 1;
     }
     std::vector<SentRequest> sent;
+    int32_t throwAnswer = ERR_SUCCESS;  // the server takes the play unless a test says not
 };
 
 // The game's application with a recording request sender, seated as the test says.
