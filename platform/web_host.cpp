@@ -7,12 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/bus.h"
 #include "platform/clock.h"
@@ -26,10 +31,71 @@ namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 100;
-constexpr UINT kSendMs = 2000;
+constexpr UINT kSendMs = 2000;       // a record's deadline, from when it was queued
 constexpr size_t kMaxWaiting = 256;  // records held while the host comes up
+// Posted by the sender to the client's window: a record missed its deadline (wParam the run).
+constexpr UINT kMissedMessage = WM_APP + 1;
+constexpr UINT kEndMs = 500;  // for a host told to end, before it is killed
 
 class WebHostView;
+
+// The records to the host go out in order on a thread of their own, each by its deadline, so
+// that a host alive but not taking them (stopped, hung) holds up no caller. The first record
+// that misses its deadline is reported to the client's window and the rest of its run dropped;
+// a new run (a new host, or none) drops what an old one left.
+class Sender {
+public:
+    void Queue(uint32_t run, HWND host, HWND from, WebHostKind kind, std::vector<uint8_t> bytes) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+        m_items.push_back({run, host, from, kind, std::move(bytes),
+                           std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendMs)});
+        m_wake.notify_one();
+    }
+    void NewRun(uint32_t run) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_run = run;
+        m_items.clear();
+    }
+
+private:
+    struct Item {
+        uint32_t run;
+        HWND host, from;
+        WebHostKind kind;
+        std::vector<uint8_t> bytes;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    void Run() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_wake.wait(hold, [this] { return !m_items.empty(); });
+            Item item = std::move(m_items.front());
+            m_items.pop_front();
+            if (item.run != m_run) continue;
+            hold.unlock();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                item.deadline - std::chrono::steady_clock::now());
+            COPYDATASTRUCT cds{uintptr_t(item.kind), uint32_t(item.bytes.size()),
+                               item.bytes.data()};
+            DWORD_PTR answer = 0;
+            const bool sent = left.count() > 0 &&
+                              SendMessageTimeout(item.host, WM_COPYDATA, item.from, LPARAM(&cds),
+                                                 SMTO_NORMAL, UINT(left.count()), &answer);
+            hold.lock();
+            if (sent || item.run != m_run) continue;
+            m_items.clear();
+            m_run = 0;  // until the client's window has heard
+            PostMessage(item.from, kMissedMessage, item.run, 0);
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Item> m_items;
+    uint32_t m_run = 0;
+    std::thread m_thread;  // runs until exit, as the backend lives
+};
 
 class ClientWindow : public Window {
 public:
@@ -44,8 +110,11 @@ struct Backend {
     HWND host = 0;
     DWORD startedAt = 0;
     uint32_t nextView = 1;
+    uint32_t run = 0;  // of the host now talked to; 0 for none
+    uint32_t runs = 0;
     std::map<uint32_t, WebHostView*> views;
     std::deque<std::pair<WebHostKind, std::vector<uint8_t>>> waiting;  // until the host is up
+    Sender sender;
 
     void Fail(const std::string& why);
     bool Start();
@@ -201,6 +270,13 @@ LRESULT ClientWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!cds) return 0;
         return b.Deliver(static_cast<const uint8_t*>(cds->lpData), cds->cbData, cds->dwData);
     }
+    if (message == kMissedMessage) {
+        Backend& b = B();
+        if (wParam == b.run && b.run != 0)
+            b.Fail(b.host && !IsWindow(b.host) ? "the host's window is gone"
+                                               : "the host does not take records in time");
+        return 0;
+    }
     if (message == WM_TIMER && wParam == kPollTimer) {
         Backend& b = B();
         b.Poll();
@@ -228,13 +304,26 @@ void Backend::Fail(const std::string& why) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Also a stopped or hung host ends: it is woken to take the signal and killed when it has not
+// ended soon after.
 void Backend::EndChild() {
     if (window && window->m_hWnd) KillTimer(window->m_hWnd, kPollTimer);
+    run = 0;
+    sender.NewRun(0);
     if (child > 0) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == 0) {
             kill(child, SIGTERM);
-            waitpid(child, &status, 0);
+            kill(child, SIGCONT);
+            const DWORD start = GetTickCount();
+            while (waitpid(child, &status, WNOHANG) == 0) {
+                if (GetTickCount() - start > kEndMs) {
+                    kill(child, SIGKILL);
+                    waitpid(child, &status, 0);
+                    break;
+                }
+                Sleep(5);
+            }
         }
     }
     child = 0;
@@ -294,22 +383,17 @@ void Backend::Poll() {
         if (found && owner == child) {
             host = found;
             state = State::Running;
+            run = ++runs;
+            sender.NewRun(run);
         } else if (GetTickCount() - startedAt > options.startTimeoutMs) {
             return Fail("the host did not come up");
         } else {
             return;
         }
     }
-    while (!waiting.empty() && state == State::Running) {
-        auto [kind, bytes] = std::move(waiting.front());
-        waiting.pop_front();
-        COPYDATASTRUCT cds{uintptr_t(kind), uint32_t(bytes.size()), bytes.data()};
-        DWORD_PTR answer = 0;
-        if (!SendMessageTimeout(host, WM_COPYDATA, window->m_hWnd, LPARAM(&cds), SMTO_NORMAL,
-                                kSendMs, &answer) &&
-            !IsWindow(host))
-            return Fail("the host's window is gone");
-    }
+    for (auto& [kind, bytes] : waiting)
+        sender.Queue(run, host, window->m_hWnd, kind, std::move(bytes));
+    waiting.clear();
 }
 
 void Backend::Send(const WebHostRecord& record) {
@@ -319,9 +403,10 @@ void Backend::Send(const WebHostRecord& record) {
     if (state == State::NotStarted && !Start()) return;
     auto bytes = WriteWebHostRecord(record);
     if (!bytes) return;
+    if (state == State::Running) return sender.Queue(run, host, window->m_hWnd, record.kind,
+                                                     std::move(*bytes));
     if (waiting.size() >= kMaxWaiting) return Fail("the host does not take records");
     waiting.emplace_back(record.kind, std::move(*bytes));
-    if (state == State::Running) Poll();
 }
 
 LRESULT Backend::Deliver(const uint8_t* data, size_t size, uintptr_t kind) {

@@ -6,9 +6,12 @@
 // the client's bus window; GDK_BACKEND=x11 in its environment). The host joins the bus and makes
 // a window of class kWebHostWindowClass titled with that handle; until it is there, records wait.
 // Records are taken only from the process the client started, and the host takes them only from
-// its parent. Whenever the host is unavailable (QSJP_DISPLAY=headless, no X display, the bus or
-// the program missing, the host exiting or not coming up) one line goes to the log and every view,
-// made before or after, behaves as the null backend for the rest of the run.
+// its parent. The client's records go out in order on a thread of their own, each within 2 s of
+// its call, so that no call waits for the host. Whenever the host is unavailable
+// (QSJP_DISPLAY=headless, no X display, the bus or the program missing, the host exiting, not
+// coming up or missing a record's deadline, as a stopped or hung one does) one line goes to the
+// log, a host still there is ended and every view, made before or after, behaves as the null
+// backend for the rest of the run.
 #pragma once
 #include <sys/types.h>
 

@@ -2,6 +2,7 @@
 // foreign process's are dropped, an unanswered before-navigate is cancelled, and a host that is
 // missing or exits leaves the null backend with one log line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -159,6 +160,33 @@ TEST_F(WebHostTest, WithoutAHostTheNullBackendTakesOverAtOnce) {
         EXPECT_EQ(m_events.statuses, std::vector<int>{WEB_ERROR_NO_BACKEND});
         EXPECT_EQ(m_log.size(), 1u);
     }
+}
+
+// A host alive but stopped takes no records: the view's calls return at once, the first record
+// that misses its deadline gives the host up with one log line (the host ended, though stopped),
+// and the views go on as the null backend.
+TEST_F(WebHostTest, AStoppedHostIsGivenUpAtTheFirstMissedDeadline) {
+    Install(QSJP_WEB_HOST_PEER);
+    Go("http://a.test/");
+    ASSERT_TRUE(PumpUntil([&] { return m_view->HasDocument(); }));
+    const pid_t host = WebHostProcess();
+    ASSERT_GT(host, 0);
+    ASSERT_EQ(kill(host, SIGSTOP), 0);
+    for (int i = 0; i < 20; ++i) {
+        Go("http://b.test/");
+        m_view->Show(i % 2 == 0);
+    }
+    EXPECT_FALSE(WebHostUnavailable());  // nothing waited for the host so far
+    ASSERT_TRUE(PumpUntil([] { return WebHostUnavailable(); }, 10000));
+    EXPECT_EQ(WebHostProcess(), 0);
+    EXPECT_EQ(kill(host, 0), -1);  // ended and reaped
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("in time"), std::string::npos) << m_log[0];
+    EXPECT_FALSE(m_view->HasDocument());
+    m_events.statuses.clear();
+    Go("http://c.test/");
+    EXPECT_EQ(m_events.statuses, std::vector<int>{WEB_ERROR_NO_BACKEND});
+    EXPECT_EQ(m_log.size(), 1u);
 }
 
 // A view made before a new install ends without starting the new backend's host.
