@@ -233,6 +233,10 @@ std::unique_ptr<uint8_t[]> ZlibCompressBlock(uint32_t& length, const void* data,
     return block;
 }
 
+size_t ZlibCompressBound(uint32_t dataLength) {
+    return compressBound(dataLength);
+}
+
 std::unique_ptr<uint8_t[]> ZlibUncompressBlock(uint32_t& length, const void* data,
                                                uint32_t dataLength) {
     const uint32_t expected = length;

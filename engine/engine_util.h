@@ -60,3 +60,5 @@ std::unique_ptr<uint8_t[]> ZlibCompressBlock(uint32_t& length, const void* data,
                                              uint32_t dataLength);
 std::unique_ptr<uint8_t[]> ZlibUncompressBlock(uint32_t& length, const void* data,
                                                uint32_t dataLength);
+// The most bytes ZlibCompressBlock can make of dataLength bytes.
+size_t ZlibCompressBound(uint32_t dataLength);

@@ -282,6 +282,37 @@ bool ReadFileBytes(std::string_view gbkPath, std::string& out) {
     return ok;
 }
 
+FileRead ReadRegularFile(std::string_view gbkPath, size_t maxSize, std::string& out) {
+    out.clear();
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    int fd = ::open(ResolveNativePath(gbkPath).c_str(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return FileRead::kCannotOpen;
+    struct stat st;
+    FileRead result = FileRead::kOk;
+    if (::fstat(fd, &st) != 0)
+        result = FileRead::kCannotOpen;
+    else if (!S_ISREG(st.st_mode))
+        result = FileRead::kNotRegular;
+    else if (uint64_t(st.st_size) > maxSize)
+        result = FileRead::kTooLarge;
+    // Read to one byte past the limit, since the file may grow while it is read.
+    char chunk[65536];
+    while (result == FileRead::kOk) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) result = FileRead::kCannotOpen;
+        if (n <= 0) break;
+        if (out.size() + size_t(n) > maxSize)
+            result = FileRead::kTooLarge;
+        else
+            out.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    if (result != FileRead::kOk) out.clear();
+    return result;
+}
+
 bool WriteFileAtomic(std::string_view gbkPath, std::string_view data) {
     static std::atomic<unsigned> serial{0};
     const std::string target = ResolveNativePath(gbkPath);

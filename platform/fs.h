@@ -52,6 +52,10 @@ std::vector<DirEntry> ListDirectory(std::string_view gbkFolder, std::string_view
 
 // Whole files. ReadFileBytes answers false when the file does not open.
 bool ReadFileBytes(std::string_view gbkPath, std::string& out);
+// A whole file that must be a regular file of at most maxSize bytes: a FIFO, a device or a
+// folder is refused without being read or waited on, and a larger file before any of it is.
+enum class FileRead { kOk, kCannotOpen, kNotRegular, kTooLarge };
+FileRead ReadRegularFile(std::string_view gbkPath, size_t maxSize, std::string& out);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
 // the target is either the old or the new content, never half of it.
 bool WriteFileAtomic(std::string_view gbkPath, std::string_view data);

@@ -165,7 +165,7 @@ bool CReplayBoard::TakeProgressEvent(EventRecord* event) {
 
 int CReplayBoard::OpenFile(const std::string& path) {
     std::string data;
-    if (!ReadWholeFile(path, data)) return 0;
+    if (!m_recording->ReadFile(path, data)) return 0;
     if (!LoadData(reinterpret_cast<const uint8_t*>(data.data()), data.size())) return 0;
     if (CGameApp* app = GetGameApp()) app->SetReplayMode(1);
     Rewind();

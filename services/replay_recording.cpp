@@ -11,6 +11,7 @@
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "platform/ini.h"
 #include "rules/game_state_holder.h"
 #include "services/ftp_upload.h"
@@ -173,6 +174,21 @@ int ReplayRecording::SaveFile(std::string& path, int write) {
 
 bool ReplayRecording::Refuse(const char* why) {
     DailyLog("录像文件无法读取: %s", why);
+    return false;
+}
+
+bool ReplayRecording::ReadFile(const std::string& path, std::string& bytes) {
+    const size_t limit = HeaderSize() + ZlibCompressBound(uint32_t(kReplayMaxBodySize));
+    switch (plat::ReadRegularFile(path, limit, bytes)) {
+        case plat::FileRead::kOk:
+            return true;
+        case plat::FileRead::kCannotOpen:
+            return Refuse(("cannot open " + path).c_str());
+        case plat::FileRead::kNotRegular:
+            return Refuse(("not a regular file: " + path).c_str());
+        case plat::FileRead::kTooLarge:
+            return Refuse(("larger than a replay can be: " + path).c_str());
+    }
     return false;
 }
 

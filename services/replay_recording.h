@@ -72,6 +72,10 @@ public:
     virtual int SaveFile(std::string& path, int write);
     int IsRecording() const { return m_recording; }
 
+    // A replay file's bytes, false (logged) when it cannot be read or is no regular file, or is
+    // larger than a header and the largest body compressed: such a file is refused before any
+    // of it is read.
+    bool ReadFile(const std::string& path, std::string& bytes);
     // Loading (see the file comment): 1 when the buffer holds the file's recording.
     virtual int LoadData(const uint8_t* bytes, size_t size);
 

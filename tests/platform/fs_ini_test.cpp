@@ -138,6 +138,36 @@ TEST_F(Fs, WriteInterruptedBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(plat::GetPrivateProfileInt("GAMESET", "Sound", -1, ini.c_str()), 0);
 }
 
+TEST_F(Fs, ABoundedReadTakesOnlyARegularFileWithinItsLimit) {
+    WriteNative("Ten.bin", "0123456789");
+    ASSERT_EQ(::mkfifo((m_native + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((m_native + "/folder").c_str(), 0755), 0);
+    // A sparse file far beyond the limit: refused by its size, before anything is read.
+    FILE* big = std::fopen((m_native + "/big").c_str(), "wb");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(big), int64_t(3) << 30), 0);
+    std::fclose(big);
+    using plat::FileRead;
+    const struct {
+        std::string path;
+        size_t limit;
+        FileRead result;
+    } cases[] = {
+        {m_dir + "ten.bin", 10, FileRead::kOk},  // found whatever the case of its name
+        {m_dir + "ten.bin", 9, FileRead::kTooLarge},
+        {m_dir + "big", 1 << 20, FileRead::kTooLarge},
+        {m_dir + "pipe", 100, FileRead::kNotRegular},  // no writer: would wait for ever
+        {"/dev/zero", 100, FileRead::kNotRegular},     // size 0, endless bytes
+        {m_dir + "folder", 100, FileRead::kNotRegular},
+        {m_dir + "missing", 100, FileRead::kCannotOpen},
+    };
+    for (const auto& c : cases) {
+        std::string data = "old";
+        EXPECT_EQ(plat::ReadRegularFile(c.path, c.limit, data), c.result) << c.path;
+        EXPECT_EQ(data, c.result == FileRead::kOk ? "0123456789" : "") << c.path;
+    }
+}
+
 class Ini : public Fs {
 protected:
     void SetUp() override {

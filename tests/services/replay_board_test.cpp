@@ -3,6 +3,8 @@
 // the button matrix, the time text and tooltips, the open-file dialog, both formats' header
 // records, the recording guards and the frame scene's maker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "framework/scene_makers.h"
 #include "platform/clock.h"
 #include "platform/filechooser.h"
+#include "platform/fs.h"
 #include "platform/record_io.h"
 #include "platform/window.h"
 #include "services/replay_board.h"
@@ -395,6 +398,25 @@ TEST_F(ReplayBoardTest, AReplayIsNeverRecordedIntoOrSavedOver) {
     // A file that cannot be read changes nothing.
     EXPECT_EQ(board->OpenFile(m_folder + "/missing.kqrep"), 0);
     EXPECT_EQ(board->GetStep(), 3);
+}
+
+TEST_F(ReplayBoardTest, OnlyARegularFileOfAReplaysSizeIsRead) {
+    auto* board = MakeBoard();
+    const std::string path = Record(board, Evenly(3, 1000));
+    // The same recording made sparse to 3 GB: refused by its size, never read into memory.
+    const std::string big = m_folder + "/big.kqrep";
+    ASSERT_TRUE(plat::WriteFileAtomic(big, [&] {
+        std::string bytes;
+        EXPECT_TRUE(plat::ReadFileBytes(path, bytes));
+        return bytes;
+    }()));
+    ASSERT_EQ(truncate(plat::ToNativePath(big).c_str(), int64_t(3) << 30), 0);
+    const std::string fifo = m_folder + "/pipe.kqrep";
+    ASSERT_EQ(mkfifo(plat::ToNativePath(fifo).c_str(), 0600), 0);  // no writer: would block
+    for (const std::string& refused : {big, fifo, std::string("/dev/zero"), m_folder})
+        EXPECT_EQ(board->OpenFile(refused), 0) << refused;
+    EXPECT_TRUE(handler.played.empty());
+    EXPECT_EQ(board->OpenFile(path), 1);
 }
 
 TEST_F(ReplayBoardTest, TheSceneMakerBuildsTheBoardOfTheFormat) {
