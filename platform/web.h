@@ -90,6 +90,8 @@ public:
     virtual bool HasDocument() const = 0;
     virtual std::string GetDocumentUrl() const = 0;
     virtual std::vector<WebLink> GetLinks() const = 0;
+    // Whether the document has more links than GetLinks lists (the first ones, in order).
+    virtual bool LinksCut() const { return false; }
     // Clicks the link at the index of GetLinks (nothing for another index).
     virtual void ClickLink(size_t index) = 0;
     virtual void SetBodyStyle(const WebBodyStyle& style) = 0;

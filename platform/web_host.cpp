@@ -184,6 +184,7 @@ public:
     std::vector<WebLink> GetLinks() const override {
         return HasDocument() ? m_links : std::vector<WebLink>();
     }
+    bool LinksCut() const override { return HasDocument() && m_linksCut; }
     void ClickLink(size_t index) override {
         if (!HasDocument() || index >= m_links.size()) return;
         WebHostRecord r;
@@ -211,6 +212,7 @@ public:
                 m_hasDocument = true;
                 m_url = r.request.url;
                 m_links = r.links;
+                m_linksCut = r.linksCut;
                 if (m_events) m_events->OnWebDocumentComplete(r.request.url);
                 return 1;
             case WebHostKind::NavigateError: {
@@ -259,6 +261,7 @@ private:
     bool m_hasDocument = false;
     std::string m_url;
     std::vector<WebLink> m_links;
+    bool m_linksCut = false;
 };
 
 LRESULT ClientWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

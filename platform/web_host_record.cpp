@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/bus_wire.h"
 #include "platform/record_io.h"
 
 namespace plat {
+
+static_assert(kWebHostMaxRecord <= bus_wire::kMaxData, "a web host record must fit the bus");
 
 namespace {
 
@@ -93,6 +96,9 @@ bool Fields(IO& io, Rec& r) {
             for (auto& link : r.links)
                 if (!io.Bytes(link.text, kWebHostMaxText) || !io.Bytes(link.href, kWebHostMaxUrl))
                     return false;
+            uint32_t cut = r.linksCut ? 1 : 0;
+            if (!io.U32(cut) || cut > 1) return false;
+            if constexpr (std::is_same_v<IO, In>) r.linksCut = cut == 1;
             return true;
         }
         case WebHostKind::NavigateError:
@@ -125,11 +131,29 @@ std::optional<std::vector<uint8_t>> WriteWebHostRecord(const WebHostRecord& reco
     WriteIO io;
     io.out.bytes().resize(Head::kSize);
     WriteRecord(Head{uint32_t(record.kind), record.view}, io.out.bytes().data(), Head::kSize);
-    if (!Fields(io, record)) return std::nullopt;
+    if (!Fields(io, record) || io.out.bytes().size() > kWebHostMaxRecord) return std::nullopt;
     return std::move(io.out.bytes());
 }
 
+void FitDocumentLinks(WebHostRecord& record) {
+    // The head, the address, the count and the flag; then each link's two lengths and bytes.
+    size_t size = Head::kSize + 4 + record.request.url.size() + 4 + 4;
+    size_t keep = 0;
+    for (const WebLink& link : record.links) {
+        const size_t bytes = 8 + link.text.size() + link.href.size();
+        if (keep == kWebHostMaxLinks || link.text.size() > kWebHostMaxText ||
+            link.href.size() > kWebHostMaxUrl || size + bytes > kWebHostMaxRecord)
+            break;
+        size += bytes;
+        ++keep;
+    }
+    if (keep == record.links.size()) return;
+    record.links.resize(keep);
+    record.linksCut = true;
+}
+
 std::optional<WebHostRecord> ReadWebHostRecord(uintptr_t kind, const uint8_t* data, size_t size) {
+    if (size > kWebHostMaxRecord) return std::nullopt;
     In in(data, size);
     Head head{};
     if (!in.cursor().Record(head) || head.kind != kind || !KnownKind(head.kind))

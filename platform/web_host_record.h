@@ -47,6 +47,8 @@ inline constexpr size_t kWebHostMaxHeaders = 8192;
 inline constexpr size_t kWebHostMaxPost = 256 * 1024;
 inline constexpr size_t kWebHostMaxText = 1024;  // link texts, body style values
 inline constexpr size_t kWebHostMaxLinks = 4096;
+// A whole record, head included: what the bus carries.
+inline constexpr size_t kWebHostMaxRecord = size_t(4) << 20;
 
 struct WebHostRecord {
     WebHostKind kind = WebHostKind::Create;
@@ -59,10 +61,15 @@ struct WebHostRecord {
     WebBodyStyle style;         // BodyStyle
     int32_t status = 0;         // NavigateError
     std::vector<WebLink> links; // DocumentComplete
+    bool linksCut = false;      // DocumentComplete: the document has more links than these
 };
 
-// The record's bytes; nothing when a field is longer than its limit.
+// The record's bytes; nothing when a field is longer than its limit or the whole record longer
+// than kWebHostMaxRecord.
 std::optional<std::vector<uint8_t>> WriteWebHostRecord(const WebHostRecord& record);
+// Keeps of a document's links the first ones, in order, that fit the record (their count, their
+// fields' limits and the record's), and sets linksCut when any is left out.
+void FitDocumentLinks(WebHostRecord& record);
 // The record from bytes that came with dwData `kind`; nothing for a short or overlong record,
 // an unknown kind, a head that disagrees with dwData or bytes left over.
 std::optional<WebHostRecord> ReadWebHostRecord(uintptr_t kind, const uint8_t* data, size_t size);

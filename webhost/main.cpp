@@ -57,7 +57,9 @@ void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
     WebHostRecord r;
     r.kind = WebHostKind::DocumentComplete;
     r.view = id;
-    r.request.url = Utf8ToGbk(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source)) ?: "");
+    // An address longer than a record takes is sent cut, rather than no news of the document.
+    r.request.url =
+        Utf8ToGbk(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source)) ?: "").substr(0, kWebHostMaxUrl);
     if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
                                                                       result, nullptr)) {
         if (jsc_value_is_string(value)) {
@@ -65,7 +67,8 @@ void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
             std::string all = text;
             g_free(text);
             size_t at = 0;
-            while (!all.empty() && at <= all.size() && r.links.size() < kWebHostMaxLinks) {
+            // One more than a record takes, so that the cut shows.
+            while (!all.empty() && at <= all.size() && r.links.size() <= kWebHostMaxLinks) {
                 size_t end = all.find('\x1e', at);
                 if (end == std::string::npos) end = all.size();
                 const std::string one = all.substr(at, end - at);
@@ -79,7 +82,7 @@ void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
         g_object_unref(value);
     }
     if (!g_views.count(id)) return;
-    if (!WriteWebHostRecord(r)) r.links.clear();
+    FitDocumentLinks(r);
     SendBack(r);
 }
 

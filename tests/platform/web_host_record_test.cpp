@@ -40,6 +40,7 @@ std::vector<WebHostRecord> EveryKind() {
     WebHostRecord& done = add(WebHostKind::DocumentComplete);
     done.request.url = "http://127.0.0.1/";
     done.links = {{"a", "kqzapp:1"}, {"", "http://x/"}};
+    done.linksCut = true;
     WebHostRecord& error = add(WebHostKind::NavigateError);
     error.request.url = "http://127.0.0.1/missing";
     error.request.targetFrame = "main";
@@ -70,6 +71,7 @@ TEST(WebHostRecord, EveryKindRoundTripsAndEveryShorterPrefixIsRefused) {
         EXPECT_EQ(back->style.overflow, r.style.overflow);
         EXPECT_EQ(back->style.border, r.style.border);
         EXPECT_EQ(back->status, r.status);
+        EXPECT_EQ(back->linksCut, r.linksCut);
         ASSERT_EQ(back->links.size(), r.links.size());
         for (size_t i = 0; i < r.links.size(); ++i) {
             EXPECT_EQ(back->links[i].text, r.links[i].text);
@@ -126,6 +128,62 @@ TEST(WebHostRecord, FieldsLongerThanTheirLimitAreRefusedOnBothSides) {
     done.kind = WebHostKind::DocumentComplete;
     done.links.resize(plat::kWebHostMaxLinks + 1);
     EXPECT_FALSE(WriteWebHostRecord(done));
+}
+
+// A document's links as many as a record carries: the first ones in order, the flag set when
+// any is left out, and the record within the bus's limit.
+TEST(WebHostRecord, ADocumentsLinksAreCutToWhatTheRecordCarries) {
+    const std::string text(plat::kWebHostMaxText, 't'), href(plat::kWebHostMaxUrl, 'h');
+    struct Case {
+        const char* what;
+        size_t count;
+        plat::WebLink link;
+        size_t kept;  // 0: all
+    };
+    const size_t fullLinks = (plat::kWebHostMaxRecord - 64) / (8 + text.size() + href.size());
+    const Case cases[] = {
+        {"a few short links", 3, {"more", "http://a/#more"}, 0},
+        {"the count's limit", plat::kWebHostMaxLinks, {"a", "http://a/"}, 0},
+        {"one past the count's limit", plat::kWebHostMaxLinks + 1, {"a", "http://a/"},
+         plat::kWebHostMaxLinks},
+        {"long links past the record's limit", plat::kWebHostMaxLinks, {text, href}, fullLinks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebHostRecord done;
+        done.kind = WebHostKind::DocumentComplete;
+        done.request.url = "http://a/";
+        for (size_t i = 0; i < c.count; ++i) done.links.push_back(c.link);
+        done.links[c.count - 1].text = "last";
+        plat::FitDocumentLinks(done);
+        const size_t kept = c.kept ? c.kept : c.count;
+        EXPECT_EQ(done.links.size(), kept);
+        EXPECT_EQ(done.linksCut, c.kept != 0);
+        EXPECT_EQ(done.links.back().text == "last", c.kept == 0);
+        auto bytes = WriteWebHostRecord(done);
+        ASSERT_TRUE(bytes);
+        EXPECT_LE(bytes->size(), plat::kWebHostMaxRecord);
+        auto back = ReadWebHostRecord(uintptr_t(done.kind), bytes->data(), bytes->size());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->links.size(), kept);
+        EXPECT_EQ(back->linksCut, done.linksCut);
+    }
+
+    // A link with a field over its limit ends the list there; so does a record too long whole.
+    WebHostRecord done;
+    done.kind = WebHostKind::DocumentComplete;
+    done.links = {{"a", "http://a/"}, {text + "t", "http://b/"}, {"c", "http://c/"}};
+    plat::FitDocumentLinks(done);
+    EXPECT_EQ(done.links.size(), 1u);
+    EXPECT_TRUE(done.linksCut);
+    done.links.assign(plat::kWebHostMaxLinks, {text, href});
+    EXPECT_FALSE(WriteWebHostRecord(done));
+    // The flag is 0 or 1.
+    done.links.clear();
+    auto bytes = WriteWebHostRecord(done);
+    ASSERT_TRUE(bytes);
+    bytes->back() = 2;
+    EXPECT_FALSE(ReadWebHostRecord(uintptr_t(done.kind), bytes->data(), bytes->size()));
 }
 
 // What a navigation's headers and flags turn into on the host's request: well-formed lines only,

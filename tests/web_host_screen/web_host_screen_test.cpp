@@ -215,4 +215,32 @@ TEST_F(WebHostScreenTest, TheHostLivesThroughAnyRecordOfTheClient) {
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
+// A page with more links than a record carries: the document still reaches the client, with
+// the first links in order and the flag that says there are more.
+TEST_F(WebHostScreenTest, APageOfVeryManyLinksReachesTheClientWithTheLinksThatFit) {
+    auto view = CreateWebView();
+    WebRequest first;
+    first.url = kPage + "?first";
+    view->Navigate(first);
+    ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == first.url; }, 30000));
+    EXPECT_TRUE(view->GetLinks().empty());
+    EXPECT_FALSE(view->LinksCut());
+    // 5000 links of about 2.4 KB each: three times what a record takes.
+    WebRequest many;
+    many.url = "data:text/html,<body><script>var%20h='';for(var%20i=0;i<5000;i++)"
+               "h+='<a%20href=\"http://a.test/'+'x'.repeat(1500)+i+'\">'+'t'.repeat(900)+i+"
+               "'</a>';document.body.innerHTML=h;</script></body>";
+    view->Navigate(many);
+    ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == many.url; }, 30000))
+        << "the client keeps " << view->GetDocumentUrl();
+    const std::vector<WebLink> links = view->GetLinks();
+    EXPECT_TRUE(view->LinksCut());
+    ASSERT_GT(links.size(), 1000u);
+    EXPECT_LT(links.size(), 5000u);
+    EXPECT_EQ(links[0].text, std::string(900, 't') + "0");
+    EXPECT_EQ(links[1].href, "http://a.test/" + std::string(1500, 'x') + "1");
+    EXPECT_EQ(links.back().text, std::string(900, 't') + std::to_string(links.size() - 1));
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
 }  // namespace
