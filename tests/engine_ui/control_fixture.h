@@ -42,38 +42,44 @@ protected:
         ASSERT_EQ(m_core.LoadModule(new ResourceModule, true, false), RESULT_OK);
         m_paint = new GdiPaintModule;
         ASSERT_EQ(m_core.LoadModule(m_paint, true, true), RESULT_OK);
-        m_paint->Resize(kSurfaceWidth, kSurfaceHeight);
+        m_paint->Resize(800, 600);
     }
-    // The frame as it is presented: a frame passes, then the paint module's front surface
-    // (800 x 600, what the window is shown) is copied out.
-    std::vector<uint32_t> Shown() {
+    // A presented frame: the paint module's front surface after a frame (what the window is
+    // shown), copied out.
+    struct ShownFrame {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    };
+    ShownFrame Shown() {
         Frame();
-        const uint32_t* front = m_paint->Front();
-        return std::vector<uint32_t>(front, front + kSurfaceWidth * kSurfaceHeight);
-    }
-    static uint32_t PixelAt(const std::vector<uint32_t>& shown, int x, int y) {
-        return shown[size_t(y) * kSurfaceWidth + size_t(x)];
+        ShownFrame f{m_paint->GetWidth(), m_paint->GetHeight(), {}};
+        f.pixels.assign(m_paint->Front(), m_paint->Front() + size_t(f.width) * size_t(f.height));
+        return f;
     }
     // How many pixels differ between two presented frames, counting those inside the rectangle
     // or those outside it.
-    static int Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                       const plat::RECT& area, bool inside) {
+    static int Changed(const ShownFrame& a, const ShownFrame& b, const plat::RECT& area,
+                       bool inside) {
         int count = 0;
-        for (int y = 0; y < kSurfaceHeight; ++y)
-            for (int x = 0; x < kSurfaceWidth; ++x) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
                 const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-                if (in == inside && PixelAt(a, x, y) != PixelAt(b, x, y)) ++count;
+                if (in == inside && a.At(x, y) != b.At(x, y)) ++count;
             }
         return count;
     }
-    static constexpr int kSurfaceWidth = 800, kSurfaceHeight = 600;
+    // How many pixels differ anywhere.
+    static int Changed(const ShownFrame& a, const ShownFrame& b) {
+        return Changed(a, b, plat::RECT{0, 0, a.width, a.height}, true);
+    }
     // With QSJP_TEST_SHOTS naming a folder, the frame is written there as name.bmp, to be looked
     // at; without it nothing is written.
-    static void SaveShown(const std::vector<uint32_t>& shown, const std::string& name) {
+    static void SaveShown(const ShownFrame& shown, const std::string& name) {
         const char* folder = std::getenv("QSJP_TEST_SHOTS");
         if (!folder || !*folder) return;
-        const std::string bmp = MakeBmp(kSurfaceWidth, kSurfaceHeight, [&](int x, int y) {
-            return PixelAt(shown, x, y) & 0xFFFFFF;
+        const std::string bmp = MakeBmp(shown.width, shown.height, [&](int x, int y) {
+            return shown.At(x, y) & 0xFFFFFF;
         });
         if (FILE* f = std::fopen((std::string(folder) + "/" + name + ".bmp").c_str(), "wb")) {
             std::fwrite(bmp.data(), 1, bmp.size(), f);

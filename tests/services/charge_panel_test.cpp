@@ -117,6 +117,16 @@ TEST_F(ChargePanelTest, AmountsInFourColumnsAndTwoRowsWithTheFirstSelected) {
     EXPECT_EQ(panel->GetExchangeBox()->GetLeft(), left + layout.checkBoxX);
 }
 
+TEST_F(ChargePanelTest, TheCloseButtonTakesThePanelOffTheScreen) {
+    panel->Hide();
+    const ShownFrame before = Shown();
+    panel->Show();
+    ASSERT_GT(Changed(before, Shown()), 0);
+    Click(643, 147);  // top right of the frame 140..660 x 135..465
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(Changed(before, Shown()), 0) << "the area is as before the open";
+}
+
 TEST_F(ChargePanelTest, PressingAnAmountSelectsItAndTheSelectedOneChangesNothing) {
     // A press on item 3 reaches the panel through the item's binding.
     Press(int(panel->GetItem(3)->GetX()), int(panel->GetItem(3)->GetY()));

@@ -167,4 +167,20 @@ TEST_F(RankingPanelTest, FilledRowsShowTheirIconsAndTheCurrentTabIgnoresClicksAn
     EXPECT_FALSE(panel->IsVisible());
 }
 
+TEST_F(RankingPanelTest, OkAndCloseTakeThePanelOffTheScreen) {
+    panel->MoveTo(400, 300);  // the frame 140..660 x 20..580
+    panel->Hide();
+    const ShownFrame before = Shown();
+    // 确定 at the frame's bottom centre, the close button at its top right.
+    for (const plat::POINT button : {plat::POINT{400, 550}, plat::POINT{616, 120}}) {
+        SCOPED_TRACE(button.x);
+        panel->ShowTab(1);
+        const ShownFrame open = Shown();
+        ASSERT_GT(Changed(before, open), 0);
+        Click(int(button.x), int(button.y));
+        EXPECT_FALSE(panel->IsVisible());
+        EXPECT_EQ(Changed(before, Shown()), 0) << "the area is as before the open";
+    }
+}
+
 }  // namespace

@@ -146,6 +146,21 @@ TEST_F(SignInPanelTest, ShownStateAndTheClaim) {
     EXPECT_FALSE(panel->GetDaysLarge()->IsVisible());
 }
 
+TEST_F(SignInPanelTest, OkAndCloseTakeThePanelOffTheScreen) {
+    Level(5);
+    const ShownFrame before = Shown();
+    // 确定 at the frame's bottom centre (a claimed day shows it), the close button top right.
+    for (const plat::POINT button : {plat::POINT{400, 457}, plat::POINT{584, 209}}) {
+        SCOPED_TRACE(button.x);
+        panel->SetState({0, 1, 0});
+        panel->Show();
+        ASSERT_GT(Changed(before, Shown()), 0);
+        Click(int(button.x), int(button.y));
+        EXPECT_FALSE(panel->IsVisible());
+        EXPECT_EQ(Changed(before, Shown()), 0) << "the area is as before the open";
+    }
+}
+
 TEST_F(SignInPanelTest, TooLowALevelGetsTheBoxAndASpectatorNothing) {
     Level(0);
     panel->SetState({2, 0, 0});

@@ -138,6 +138,17 @@ TEST_F(FacePickerTest, ClicksPutTheCodeIntoTheInput) {
     EXPECT_EQ(m_put.size(), 2u);
 }
 
+TEST_F(FacePickerTest, AChosenFaceTakesThePickerOffTheScreen) {
+    CFacePicker* p = MakePicker(79);
+    p->Hide();
+    const ShownFrame before = Shown();
+    p->Show();
+    ASSERT_GT(Changed(before, Shown()), 0);
+    Click(int(p->GetLeft()) + 5, int(p->GetTop()) + 5);  // the first face
+    ASSERT_EQ(m_put.size(), 1u);
+    EXPECT_EQ(Changed(before, Shown()), 0) << "the area is as before the open";
+}
+
 TEST_F(FacePickerTest, TooSmallAGridHidesThePicker) {
     auto* p = AddControl<CFacePicker>();
     p->Create(2, 1, 32, 2);

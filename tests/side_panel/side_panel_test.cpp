@@ -619,7 +619,7 @@ TEST_F(SidePanelTest, ChatScrollBarStaysBesideItsTextAndTheRestOfThePanelUntouch
     EntityBase* chat = panel->FindObject("ChatBox");
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(chat->IsVisible());
-    const std::vector<uint32_t> before = Shown();
+    const ShownFrame before = Shown();
     const plat::RECT chatArea = RectOf(chat);
 
     // Forty system lines: far more than the chat shows, so its bar comes.
@@ -628,7 +628,7 @@ TEST_F(SidePanelTest, ChatScrollBarStaysBesideItsTextAndTheRestOfThePanelUntouch
         panel->box->CQsjpChatBox::AppendChatText(line.c_str());
     }
     Frames();
-    const std::vector<uint32_t> after = Shown();
+    const ShownFrame after = Shown();
     SaveShown(before, "side_panel_chat_empty");
     SaveShown(after, "side_panel_chat_full");
     CChatTextView* view = panel->box->spy;
@@ -646,8 +646,8 @@ TEST_F(SidePanelTest, ChatScrollBarStaysBesideItsTextAndTheRestOfThePanelUntouch
     EXPECT_EQ(Changed(before, after, chatArea, false), 0);
     EXPECT_GT(Changed(before, after, chatArea, true), 0);
     // The text beside the bar is no block of the bar's own art.
-    EXPECT_NE(PixelAt(after, textArea.left + 20, (textArea.top + textArea.bottom) / 2),
-              PixelAt(after, barArea.left + 1, (barArea.top + barArea.bottom) / 2));
+    EXPECT_NE(after.At(textArea.left + 20, (textArea.top + textArea.bottom) / 2),
+              after.At(barArea.left + 1, (barArea.top + barArea.bottom) / 2));
 
     // The panel laid out again (as a resize of the window does) keeps the bar beside the text.
     plat::RECT r{20, 20, 320, 580};
