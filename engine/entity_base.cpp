@@ -315,10 +315,13 @@ void EntityBase::SetDraggable(bool on) {
 }
 
 void EntityBase::SetFocusable(bool on) {
+    // The object's own flag, as IsFocusable reads it: a wrapper hands AddFlags to its body,
+    // which made the body focusable and left the wrapper (a menu, a picker) never focused, so it
+    // never heard that the focus left it.
     if (on)
-        AddFlags(OBJF_FOCUSABLE);
+        m_state.flags |= OBJF_FOCUSABLE;
     else
-        RemoveFlags(OBJF_FOCUSABLE);
+        m_state.flags &= ~uint32_t(OBJF_FOCUSABLE);
 }
 
 void EntityBase::SetLevel(uint32_t level) {

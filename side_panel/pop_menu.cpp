@@ -2,7 +2,9 @@
 #include "side_panel/pop_menu.h"
 
 #include "engine/canvas_entity.h"
+#include "engine/input_state.h"
 #include "engine_ui/control_depth.h"
+#include "platform/display.h"
 #include "side_panel/pop_menu_item.h"
 
 namespace {
@@ -19,7 +21,17 @@ void CPopMenu::Create(int width, int itemHeight, int fontSize, uint32_t keyColor
     if (EntityBase* body = CreateCanvas(width, itemHeight, keyColor)) Attach(body, LINK_PART);
     SetFocusable(true);
     BindEventTo(EVT_KILLFOCUS, GetId(), EVT_HIDE, 0, 0);
+    ListenEvent(EVT_KEYDOWN);
     SetTopmost();
+}
+
+int CPopMenu::OnEvent(EventRecord* event) {
+    if (event && event->code == EVT_KEYDOWN) {
+        const auto* input = reinterpret_cast<const InputState*>(event->param2);
+        if (input && input->lastKeyDown == plat::VK_ESCAPE) Hide();
+        return 1;
+    }
+    return AttachableObject::OnEvent(event);
 }
 
 CPopMenuItem* CPopMenu::AddItem(const char* text, const EventRecord* click, uint32_t textColor,

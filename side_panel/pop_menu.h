@@ -1,6 +1,7 @@
 // The side panel's pop-up menu (the user list's row menu, the input bar's quick silver menu):
-// a bordered box with a column of CPopMenuItem that hides itself when it loses the focus. The
-// chosen item sends its own click record; the menu stays until hidden.
+// a bordered box with a column of CPopMenuItem that hides itself when it loses the focus or, while
+// it holds it, on the Escape key. The chosen item sends its own click record; the menu stays
+// until hidden.
 //     auto* menu = new CPopMenu;
 //     AddObject(menu);
 //     menu->Create(120, 22, 12, 0xff00ff);
@@ -20,6 +21,7 @@ public:
     CPopMenu() = default;
 
     virtual void Create(int width, int itemHeight, int fontSize, uint32_t keyColor);
+    int OnEvent(EventRecord* event) override;
     // `click` may be null. Appends the item and lays the menu out again.
     virtual CPopMenuItem* AddItem(const char* text, const EventRecord* click, uint32_t textColor,
                                   int spare, int bold);

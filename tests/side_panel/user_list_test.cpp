@@ -8,6 +8,7 @@
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
 #include "engine/rect_panel.h"
+#include "engine_ui/control_depth.h"
 #include "framework/command_codes.h"
 #include "framework/request_codes.h"
 #include "platform/display.h"
@@ -22,7 +23,7 @@ namespace {
 class UserListTest : public ListTest {
 protected:
     // The bar over x 900..1160, y 100..300 with the game's columns (560 wide in all).
-    CUserListBar* MakeBar() {
+    CUserListBar* MakeBar(int centreX = 1030) {
         auto* bar = AddControl<CUserListBar>();
         bar->AddColumn(ULC_NAME, 138, "用户名", 0, 0, 0);
         bar->AddColumn(ULC_SCORE, 60, "积分", 0, 0, 0);
@@ -32,7 +33,7 @@ protected:
         bar->AddColumn(ULC_WATCHED, 80, "旁观对象", 0, 0, 0);
         bar->AddColumn(ULC_GENDER, 62, "性别", 0, 0, 0);
         bar->Resize(260, 200);
-        bar->MoveTo(1030, 200);
+        bar->MoveTo(centreX, 200);
         bar->Show();
         EXPECT_EQ(bar->Create(), 1);
         return bar;
@@ -237,6 +238,34 @@ TEST_F(UserListTest, MenuShowsTheRowAndStaysInsideTheSidePanel) {
     }
     Command(block, ULB_INFO_ITEM);
     EXPECT_FALSE(menu->IsVisible());
+}
+
+TEST_F(UserListTest, MenuLeavesTheScreenOnAClickElsewhereOrEscape) {
+    m_paint->Resize(800, 600);  // the surface of the engine's view
+    Seat(0, 11, "甲");
+    CUserListBlock* block = MakeBar(400)->GetBlock();  // x 270..530
+    CPopMenu* menu = block->GetMenu();
+    // A backdrop under the menu, so that its black border and text show.
+    auto* under = dynamic_cast<CanvasEntity*>(m_objects->CreateCanvas(400, 300, 0xFF00FF, nullptr));
+    ASSERT_NE(under, nullptr);
+    under->SetBackColor(0x808080);
+    under->Clear();
+    under->MoveTo(400, 300);
+    SetDepth(under, menu->GetZ() - 50);
+    under->Show();
+    const ShownFrame before = Shown();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "escape" : "click elsewhere");
+        RowEvent(block, ULB_ROW_RIGHT_PRESS, 0);
+        ASSERT_TRUE(menu->IsVisible());
+        ASSERT_GT(Changed(before, Shown()), 0);
+        if (escape)
+            Key(plat::VK_ESCAPE);
+        else
+            Click(700, 550);
+        EXPECT_FALSE(menu->IsVisible());
+        EXPECT_EQ(Changed(before, Shown()), 0) << "the area is as before the open";
+    }
 }
 
 TEST_F(UserListTest, TogglingALookPermitSendsAndWritesTheLine) {
