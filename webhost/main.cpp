@@ -5,16 +5,20 @@
 // wait for the client's before-navigate answer (none within 2 s cancels; a new window loads in
 // the same view), downloads are refused, texts are GBK towards the client and UTF-8 towards
 // WebKit. A view whose page process ends, or whose window goes other than by the client's
-// destroy, is reported gone. Ends when the client's window is gone.
+// destroy, is reported gone. The page processes run sandboxed and keep no site data on disk
+// (see MakeContext). Ends when the client's window is gone.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "platform/bus.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
 #include "platform/text.h"
 #include "platform/web_host.h"
 #include "platform/window.h"
@@ -26,6 +30,7 @@ using namespace plat;
 
 HWND g_client = 0;
 HWND g_self = 0;
+WebKitWebContext* g_context = nullptr;  // of every view
 
 struct View {
     uint32_t id = 0;
@@ -193,7 +198,7 @@ void Handle(const WebHostRecord& r) {
         v->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_decorated(GTK_WINDOW(v->window), FALSE);
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(v->window), TRUE);
-        v->web = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        v->web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(g_context));
         gtk_container_add(GTK_CONTAINER(v->window), GTK_WIDGET(v->web));
         g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
         g_signal_connect(v->web, "load-changed", G_CALLBACK(OnLoadChanged), v);
@@ -303,12 +308,69 @@ gboolean PumpBus(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
+// Why the page processes cannot run in their sandbox here (empty: they can): it needs bwrap,
+// which must be able to make its namespaces on this machine, and xdg-dbus-proxy.
+std::string NoSandbox() {
+    gchar* proxy = g_find_program_in_path("xdg-dbus-proxy");
+    if (!proxy) return "no xdg-dbus-proxy";
+    g_free(proxy);
+    gchar* bwrap = g_find_program_in_path("bwrap");
+    if (!bwrap) return "no bwrap";
+    const gchar* argv[] = {bwrap,   "--ro-bind", "/",    "/",     "--dev", "/dev", "--proc", "/proc",
+                           "--unshare-all", "--die-with-parent", "true", nullptr};
+    gint status = -1;
+    gchar* err = nullptr;
+    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                                      G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr, &err,
+                                      &status, nullptr);
+    g_free(bwrap);
+    std::string why;
+    if (!ran || !g_spawn_check_wait_status(status, nullptr)) {
+        why = "bwrap cannot start here";
+        if (err && *err) {
+            std::string first = err;
+            first = first.substr(0, first.find('\n'));
+            why += ": " + first;
+        }
+    }
+    g_free(err);
+    return why;
+}
+
+// The page processes' context: sandboxed where the machine allows, and keeping no cache, cookies
+// or site storage on disk unless qsjp.ini [Web] KeepSiteData asks (then under the user's data and
+// cache folders, in qsjp-web).
+WebKitWebContext* MakeContext() {
+    const bool keep =
+        GetPrivateProfileInt("Web", "KeepSiteData", 0, (ProgramDir() + "qsjp.ini").c_str()) != 0;
+    WebKitWebsiteDataManager* data = nullptr;
+    if (keep) {
+        gchar* base = g_build_filename(g_get_user_data_dir(), "qsjp-web", nullptr);
+        gchar* cache = g_build_filename(g_get_user_cache_dir(), "qsjp-web", nullptr);
+        data = webkit_website_data_manager_new("base-data-directory", base,
+                                               "base-cache-directory", cache, nullptr);
+        g_free(base);
+        g_free(cache);
+    } else {
+        data = webkit_website_data_manager_new_ephemeral();
+    }
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    const std::string why = NoSandbox();
+    if (why.empty())
+        webkit_web_context_set_sandbox_enabled(context, TRUE);
+    else
+        std::fprintf(stderr, "qsjp-web: pages run without their sandbox (%s)\n", why.c_str());
+    return context;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     g_client = HWND(std::strtoul(argv[1], nullptr, 10));
     if (!gtk_init_check(nullptr, nullptr)) return 3;
+    g_context = MakeContext();
     if (!BusStart()) return 4;
     WNDCLASS wc;
     wc.lpszClassName = kWebHostWindowClass;
@@ -323,6 +385,7 @@ int main(int argc, char** argv) {
     auto views = std::move(g_views);
     g_views.clear();
     for (auto& [id, v] : views) FreeView(v);
+    g_object_unref(g_context);
     BusStop();
     return 0;
 }

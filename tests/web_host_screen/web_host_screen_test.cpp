@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/bus.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/fs.h"
 #include "platform/web_host.h"
 #include "services/web_page_dlg.h"
 
@@ -64,6 +68,44 @@ uint32_t ScreenPixel(int x, int y) {
     const uint8_t* p =
         c.bits.data() + size_t(c.height - 1 - y) * c.rowBytes + size_t(x) * (c.bitsPerPixel / 8);
     return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+std::string ProcessName(pid_t pid, pid_t* parent) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string all((std::istreambuf_iterator<char>(stat)), {});
+    const size_t open = all.find('('), close = all.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return "";
+    std::istringstream rest(all.substr(close + 2));
+    std::string state;
+    rest >> state >> *parent;
+    return all.substr(open + 1, close - open - 1);
+}
+
+// The names of the parents of the host's page processes (the host itself without a sandbox).
+std::vector<std::string> PageProcessParents(pid_t host) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const pid_t pid = pid_t(std::atoi(entry.path().filename().c_str()));
+        pid_t parent = 0, up = 0;
+        if (pid <= 0 || ProcessName(pid, &parent).rfind("WebKitWebProces", 0) != 0) continue;
+        const std::string parentName = ProcessName(parent, &up);
+        for (pid_t at = parent; at > 1; ProcessName(at, &at))
+            if (at == host) {
+                found.push_back(parentName);
+                break;
+            }
+    }
+    return found;
+}
+
+// The files under a folder, as paths below it.
+std::vector<std::string> FilesUnder(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(dir, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file()) files.push_back(fs::relative(it->path(), dir).string());
+    return files;
 }
 
 bool Near(uint32_t a, uint32_t b) {
@@ -240,6 +282,90 @@ TEST_F(WebHostScreenTest, APageOfVeryManyLinksReachesTheClientWithTheLinksThatFi
     EXPECT_EQ(links[0].text, std::string(900, 't') + "0");
     EXPECT_EQ(links[1].href, "http://a.test/" + std::string(1500, 'x') + "1");
     EXPECT_EQ(links.back().text, std::string(900, 't') + std::to_string(links.size() - 1));
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+// The page processes run in their sandbox where it can start, and the host says in one line on
+// its error output when it cannot; no site data (cache, cookies, storage) reaches the user's
+// folders unless qsjp.ini [Web] KeepSiteData asks for it.
+TEST_F(WebHostScreenTest, PagesRunInTheirSandboxAndKeepNoSiteDataUnlessTheSettingAsks) {
+    const std::string path = std::getenv("PATH");
+    struct Case {
+        const char* what;
+        std::string path;  // where the host looks for bwrap and xdg-dbus-proxy
+        bool keep;
+        bool sandbox;
+    };
+    const Case cases[] = {
+        {"default", path, false, true},
+        {"no sandbox tools", m_root, false, false},
+        {"site data kept", path, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = m_root + "/home-" + std::to_string(&c - cases);
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CACHE_HOME");
+        // A session's runtime folder, where the sandbox keeps what it needs while it runs.
+        const std::string run = m_root + "/run";
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        setenv("QSJP_PROGRAM_DIR", m_root.c_str(), 1);
+        std::ofstream(m_root + "/qsjp.ini") << "[Web]\nKeepSiteData=" << (c.keep ? 1 : 0) << "\n";
+        setenv("PATH", c.path.c_str(), 1);
+        WebHostOptions options;
+        options.program = QSJP_WEB_HOST;
+        options.log = [this](const std::string& line) { m_log.push_back(line); };
+        InstallWebHostBackend(std::move(options));
+
+        // The host's error output is this process's while it starts.
+        const std::string errors = m_root + "/errors.txt";
+        const int saved = dup(2);
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        close(file);
+        auto view = CreateWebView();
+        WebRequest r;
+        r.url = kPage + "?" + std::to_string(&c - cases);
+        view->Navigate(r);
+        const bool loaded = PumpUntil([&] { return view->GetDocumentUrl() == r.url; }, 30000);
+        dup2(saved, 2);
+        close(saved);
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(loaded);
+
+        std::ifstream in(errors);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("qsjp-web") != std::string::npos) lines.push_back(line);
+        const std::vector<std::string> parents = PageProcessParents(WebHostProcess());
+        ASSERT_FALSE(parents.empty());
+        if (c.sandbox) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_EQ(parents[0], "bwrap");
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("without their sandbox (no xdg-dbus-proxy)"),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_EQ(parents[0], "qsjp-web");
+        }
+        view.reset();
+        InstallWebHostBackend({});  // the host ends and writes what it keeps
+        const std::vector<std::string> files = FilesUnder(home);
+        if (c.keep) {
+            EXPECT_FALSE(files.empty());
+            for (const std::string& f : files)
+                EXPECT_TRUE(f.rfind(".local/share/qsjp-web/", 0) == 0 ||
+                            f.rfind(".cache/qsjp-web/", 0) == 0)
+                    << f;
+        } else {
+            EXPECT_TRUE(files.empty()) << files.front();
+        }
+    }
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
