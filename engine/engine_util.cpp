@@ -72,7 +72,12 @@ size_t ExtensionStart(std::string_view name) {
 }  // namespace
 
 void StartRunLog() {
-    WriteRunLog("wb", "GameCore Start");
+    // Emptied per run, but not under another instance of the same program folder still writing it.
+    {
+        std::lock_guard<std::mutex> hold(g_logLock);
+        plat::StartSharedLogFile(plat::ProgramDir() + "GameRun.log");
+    }
+    WriteRunLog("ab", "GameCore Start");
 }
 
 void RunLog(const char* format, ...) {

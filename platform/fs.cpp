@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -349,6 +350,23 @@ bool WriteFileAtomic(std::string_view gbkPath, std::string_view data) {
 void SetBeforeRenameHookForTests(std::function<void(const std::string& tempPath)> hook) {
     std::lock_guard<std::mutex> hold(g_hookLock);
     g_beforeRename = std::move(hook);
+}
+
+bool StartSharedLogFile(std::string_view gbkPath) {
+    // One descriptor per process holds the shared lock; another run's exclusive try fails while
+    // any holder lives, so a second instance appends to the first one's log instead of cutting it.
+    static std::mutex lock;
+    static int held = -1;
+    std::lock_guard<std::mutex> hold(lock);
+    if (held >= 0) ::close(held);  // drops this process's own lock before it tries again
+    held = ::open(ResolveNativePath(gbkPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                  0644);
+    if (held < 0) return false;
+    bool emptied = false;
+    if (::flock(held, LOCK_EX | LOCK_NB) == 0) emptied = ::ftruncate(held, 0) == 0;
+    // Converting to shared (or taking it) waits only while another run is emptying the file.
+    ::flock(held, LOCK_SH);
+    return emptied;
 }
 
 }  // namespace plat

@@ -63,4 +63,10 @@ bool WriteFileAtomic(std::string_view gbkPath, std::string_view data);
 // the rename, so that a test can stop the process there. An empty function removes the hook.
 void SetBeforeRenameHookForTests(std::function<void(const std::string& tempPath)> hook);
 
+// A log that starts empty with each run, while several processes may share the program folder:
+// it is emptied only when no other process of this machine holds it open through this call, and
+// stays held (a shared lock) by the caller until the next call or the process's end. Answers
+// whether it was emptied; false too when it cannot be opened.
+bool StartSharedLogFile(std::string_view gbkPath);
+
 }  // namespace plat

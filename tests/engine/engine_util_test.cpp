@@ -2,6 +2,9 @@
 #include "engine/engine_util.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -49,6 +52,25 @@ TEST_F(EngineFiles, RunLogAndDailyLogLines) {
     DailyLog("模块:<%s>因故障关闭!", "paint");
     EXPECT_EQ(ReadNative("Game20161226.log"),
               "2016/12/26     09:05:04      模块:<paint>因故障关闭!\r\n");
+}
+
+// A second instance in the same program folder appends to the run log of the first, which still
+// holds it; once nobody holds it, a new run empties it again. Another open file description
+// stands in for the other process (its lock conflicts as another process's would).
+TEST_F(EngineFiles, RunLogHeldByAnotherInstanceIsAppendedToNotEmptied) {
+    StartRunLog();
+    RunLog("first run");
+    const int other = ::open((m_dir + "GameRun.log").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    StartRunLog();
+    EXPECT_EQ(ReadNative("GameRun.log"),
+              "2016/12/26     09:05:03     GameCore Start\r\n"
+              "2016/12/26     09:05:03     first run\r\n"
+              "2016/12/26     09:05:03     GameCore Start\r\n");
+    ::close(other);
+    StartRunLog();
+    EXPECT_EQ(ReadNative("GameRun.log"), "2016/12/26     09:05:03     GameCore Start\r\n");
 }
 
 TEST_F(EngineFiles, LongLogTextIsCutOnACharacterBoundary) {
