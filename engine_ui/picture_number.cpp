@@ -1,6 +1,9 @@
 // The picture number's value, suffix and roll.
 #include "engine_ui/picture_number.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -51,7 +54,9 @@ void PictureNumber::ClearSuffix() {
 }
 
 void PictureNumber::AddValue(int delta) {
-    m_value += delta;
+    // Amounts come from the server: a sum past the int range stops at its end instead of wrapping.
+    const int64_t sum = int64_t(m_value) + delta;
+    m_value = int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
     Refresh();
 }
 
@@ -62,7 +67,7 @@ void PictureNumber::Refresh() {
 }
 
 bool PictureNumber::RollStep(int target, int step) {
-    if (std::abs(target - m_value) > step) {
+    if (std::abs(int64_t(target) - m_value) > step) {
         AddValue(m_value < target ? step : -step);
         return false;
     }
@@ -78,7 +83,7 @@ ActionHandle PictureNumber::RollTo(int target, int step, int period,
     node->target = this;
     node->period = period > 0 ? uint32_t(period) : GetMinActionPeriod();
     node->step = RollAction;
-    const int magnitude = std::abs(step);
+    const int magnitude = int(std::min<int64_t>(std::abs(int64_t(step)), INT_MAX));
     const RollParams parameters{target, magnitude ? magnitude : 1};
     static_assert(sizeof parameters <= sizeof node->parameters);
     *reinterpret_cast<RollParams*>(node->parameters) = parameters;

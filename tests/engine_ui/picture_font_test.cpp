@@ -2,6 +2,7 @@
 // land, missing glyphs, the anchors, glyphs cut from a picture, the number's suffix and rolls.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,20 @@ TEST_F(PictureNumberTest, RollsByTheStepAndSnapsToTheTarget) {
     EXPECT_EQ(Received(), std::vector<int>{kDone});
     EXPECT_EQ(Roll(number, 3, 0), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Received(), std::vector<int>{kDone});
+}
+
+// Values from the server can lie the whole int range apart: the roll and the sum are computed
+// wide, so the number neither wraps nor rolls away from its target.
+TEST_F(PictureNumberTest, FarApartValuesRollAndAddWithoutWrapping) {
+    PictureNumber* number = AddNumber();
+    number->SetValue(INT_MIN);
+    EXPECT_EQ(Roll(number, INT_MAX, INT_MIN), (std::vector<int>{-1, INT_MAX - 1, INT_MAX}));
+    EXPECT_EQ(Received(), std::vector<int>{kDone});
+    number->AddValue(INT_MAX);
+    EXPECT_EQ(number->GetValue(), INT_MAX);
+    number->SetValue(INT_MIN + 5);
+    number->AddValue(-10);
+    EXPECT_EQ(number->GetValue(), INT_MIN);
 }
 
 TEST_F(PictureNumberTest, StopRollingLeavesTheValueWhereItIs) {
