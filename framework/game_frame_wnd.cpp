@@ -111,8 +111,9 @@ void CGameFrameWnd::OnTimer(UINT_PTR id) {
     CGameApp* app = GetGameApp();
     switch (id) {
         case kHallWatchTimer:
-            // The hall going away ends the game without a report.
-            if (app && !app->IsOfflineMode() && !IsWindow(app->GetHallWindow())) PostQuitMessage(0);
+            // The hall going away ends the game without a report. Only another process's window
+            // counts: without a hall, the handle the command line names can be one of our own.
+            if (app && !app->IsOfflineMode() && !app->IsHallProcessAlive()) PostQuitMessage(0);
             break;
         case kNoticeTimer:
             StartNotifyDownload();

@@ -1,5 +1,7 @@
 // CGameApp's side of the hall channel: the window messages and records the game sends to the
 // hall, the sign request, and the checks every record from the hall passes.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -27,6 +29,12 @@ int CGameApp::JoinHallBus() {
 
 bool CGameApp::IsHallAlive() const {
     return GetHallWindow() != 0 && plat::IsWindow(GetHallWindow());
+}
+
+bool CGameApp::IsHallProcessAlive() const {
+    pid_t owner = 0;
+    plat::GetWindowThreadProcessId(GetHallWindow(), &owner);
+    return IsHallAlive() && owner != 0 && owner != ::getpid();
 }
 
 bool CGameApp::SendToHall(uintptr_t kind, plat::WPARAM wParam, const std::vector<uint8_t>& data) {

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,24 @@ TEST_F(SmokeTest, TheClientEndsSoonAfterTheHallDiesWithoutAReport) {
     const std::vector<int32_t> codes = Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 201130), 0);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 201125), 0);
+}
+
+// Started with a valid command line while no hall runs, on a bus of its own whose first handle is
+// the one the command line names: the client's own first window then gets that handle, and the
+// hall watch must still see that no other process owns it, and end the client.
+TEST_F(SmokeTest, AClientWithoutItsHallEndsThoughItsOwnWindowHasTheHallsHandle) {
+    const int port = StartServer();
+    const std::string bus = m_native + "/bus";
+    ASSERT_EQ(::mkdir(bus.c_str(), 0700), 0);
+    const std::string line = "\"77|127.0.0.1|0|16777216|0|10001|3|0|0|0|" + U("争先牌") + "|" +
+                             std::to_string(port) + "|0|0|0\"";
+    Child client;
+    ASSERT_TRUE(client.Start({QSJP_SMOKE_CLIENT, line}, {"QSJP_BUS_DIR=" + bus}));
+    const std::string main = client.WaitLine("^client: main [0-9]+");
+    ASSERT_FALSE(main.empty());
+    const auto shown = Clock::now();
+    EXPECT_NE(client.Wait(4000), -1) << "the client kept running without its hall";
+    EXPECT_LT(Clock::now() - shown, std::chrono::milliseconds(2500));
 }
 
 TEST_F(SmokeTest, ANewerServerOrNoServerEndsTheStartWithAReport) {
