@@ -45,7 +45,8 @@ bool CGameFrame::HoldQuitForRunningGame() {
     if (!app) return false;
     CGameServerClient* client = app->GetGameClient();
     std::string text;
-    if (app->IsLookOn() || !client || !client->CheckInGame(text)) return false;
+    // A check that got no answer (-1) holds the quit as a running game does.
+    if (app->IsLookOn() || !client || client->CheckInGame(text) == 0) return false;
     CGameStateHolder* holder = app->GetGameStateHolder();
     const uint32_t stamp = holder ? holder->GetForceQuitTick() : 0;
     const uint32_t elapsed = plat::GetTickCount() - stamp;

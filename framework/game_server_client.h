@@ -61,6 +61,7 @@ public:
     virtual CGameApp* GetApp();
 
     // ---- Requests (game_server_requests.cpp) ----
+    // 1 in a running game, 0 not, -1 when the check got no answer (taken as in a game).
     virtual int CheckInGame(std::string& text);
     virtual int RequestGameState(std::string& text);
     virtual int CheckVersion(std::string& text, int& wantedMajor, int& wantedMinor);

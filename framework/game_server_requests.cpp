@@ -305,7 +305,8 @@ int CGameServerClient::Login(std::string& text) {
 int CGameServerClient::CheckInGame(std::string& text) {
     int32_t result = 0;
     std::vector<uint8_t> reply;
-    if (!SendBase(text, REQ_IN_GAME_CHECK, 1, result, &reply)) return 0;
+    // No answer is not "not playing": the caller asks as for a running game.
+    if (!SendBase(text, REQ_IN_GAME_CHECK, 1, result, &reply)) return -1;
     int32_t flags;
     if (CGameApp* app = GetApp(); app && FirstWord(reply, &flags)) app->SetRoomFlags(flags);
     return result == ERR_IN_GAME ? 1 : 0;

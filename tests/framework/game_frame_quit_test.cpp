@@ -105,6 +105,17 @@ TEST_F(SceneQuitTest, QuitRulesStopAtTheFirstStepThatApplies) {
     EXPECT_EQ(args[1].seconds, 5);
 }
 
+// A slow server: the check times out while a game runs. The player is asked, never let go at once.
+TEST_F(SceneQuitTest, ACheckWithoutAnswerAsksAsARunningGameDoes) {
+    m_client.inGame = -1;
+    m_app->SetPlaying();
+    m_app->holder.SetForceQuitCount(2);
+    m_frame->OnQuitClicked();
+    const SceneLog l = TakeLog();
+    EXPECT_TRUE(Has(l, kConfirm)) << l.back();
+    EXPECT_FALSE(Closed());
+}
+
 TEST_F(SceneQuitTest, PromptOpensOnceAndItsReasonCountsAsARequest) {
     m_app->SetPlaying();
     m_app->m_roomFlags = ROOM_FLAG_SILVER;

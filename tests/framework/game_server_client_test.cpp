@@ -378,7 +378,7 @@ TEST_F(ClientTest, DisconnectedTimedOutAndServerTexts) {
     // The application's disconnect closes the client's connection.
     m_app->Disconnect();
     EXPECT_EQ(m_client.IsConnected(), 0);
-    EXPECT_EQ(m_client.CheckInGame(m_text), 0);
+    EXPECT_EQ(m_client.CheckInGame(m_text), -1);  // no answer: not taken for "not playing"
     EXPECT_EQ(m_text, "与服务器连接断开。");
 
     struct Timeout {
