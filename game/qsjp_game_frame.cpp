@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/canvas_entity.h"
+#include "engine/engine_util.h"
 #include "engine/tween_actions.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_font.h"
@@ -13,6 +14,7 @@
 #include "game/qsjp_table_view.h"
 #include "game/table_links.h"
 #include "platform/fs.h"
+#include "platform/message_box.h"
 #include "platform/text.h"
 #include "services/charge_panel.h"
 #include "side_panel/qsjp_side_panel.h"
@@ -53,11 +55,28 @@ void CQsjpGameFrame::CreateFrameButtons() { CGameFrame::CreateFrameButtons(); }
 void CQsjpGameFrame::OnCreateScene() {
     CGameApp* app = GetGameApp();
     const bool cardMaster = app && app->IsExtraOptionBit18();
+    bool damaged = false;
     for (int i = 0; i < kPackCount; ++i) {
         if (i == kCardMasterPack && !cardMaster) continue;
-        // A pack that cannot be loaded is reported by the engine; the scene goes on without it.
-        LoadResourcePack((plat::ProgramDir() + kPacks[i]).c_str());
+        // A pack that cannot be loaded is reported by the engine; the scene goes on without it,
+        // unless it is one of the two without which the table shows nothing to play with.
+        const int entries = LoadResourcePack((plat::ProgramDir() + kPacks[i]).c_str());
+        if ((i == kFramePack || i == kCommonPack) && entries <= 0) damaged = true;
     }
+    if (damaged) ReportDamagedPacks();
+}
+
+void CQsjpGameFrame::ReportDamagedPacks() {
+    CGameApp* app = GetGameApp();
+    DailyLog("the main resource packs are missing or damaged: the table is left");
+    // The system's box, not the engine's: the engine's boxes draw with the missing pictures.
+    plat::MessageBox(app ? app->GetMainWindowHandle() : 0,
+                     "游戏资源文件缺失或已损坏，请重新安装游戏。",
+                     app ? app->GetGameCode().c_str() : "", plat::MB_OK | plat::MB_ICONERROR);
+    // Posted, so the leave comes after the start-up that is still making this scene.
+    EventRecord leave;
+    MakeEventRecord(&leave, GetId(), CMD_LEAVE_TABLE, 0, 0);
+    PostEvent(&leave);
 }
 
 void CQsjpGameFrame::OnSceneCreated() {

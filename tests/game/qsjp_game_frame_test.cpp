@@ -6,6 +6,7 @@
 
 #include "side_panel/qsjp_side_panel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,14 +21,16 @@
 
 namespace {
 
-// Keeps every pack path the scene asks for; loads nothing.
+// Keeps every pack path the scene asks for; loads nothing, but answers one entry for each pack
+// that is not named damaged.
 class RecordingResources : public ResourceModule {
 public:
     int LoadPack(std::string_view path) override {
         paths.emplace_back(path);
-        return 0;
+        return path.find(damaged) != std::string_view::npos && !damaged.empty() ? 0 : 1;
     }
     std::vector<std::string> paths;
+    std::string damaged;
 };
 
 // The scene with its logo paintings kept.
@@ -44,7 +47,11 @@ public:
 
 class QsjpFrameTest : public SceneTest {
 protected:
-    ResourceModule* NewResourceModule() override { return m_resources = new RecordingResources; }
+    ResourceModule* NewResourceModule() override {
+        m_resources = new RecordingResources;
+        m_resources->damaged = m_damaged;
+        return m_resources;
+    }
 
     void Make(int extraOptions = 0) {
         m_extraPictures = {{"MyPlayerBoard", 420, 64, 2},
@@ -73,6 +80,7 @@ protected:
     }
 
     RecordingResources* m_resources = nullptr;
+    std::string m_damaged;  // a part of the path of the pack that loads nothing
     LogoFrame* m_qsjp = nullptr;
 };
 
@@ -98,6 +106,32 @@ TEST_F(QsjpFrameTest, WithOptionBit18AllTenPacksLoadInOrder) {
     Make(1 << 18);
     EXPECT_EQ(m_resources->paths, Packs(true));
 }
+
+// A missing or damaged main pack: the player is told, and the table is left once the start-up is
+// done (the leave is posted); any other pack missing leaves the table playable.
+class DamagedPackTest : public QsjpFrameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedPackTest, AMainPackIsToldAndTheTableIsLeftAnyOtherIsNot) {
+    const char* pack = GetParam();
+    ScriptedClient client{&log};
+    m_damaged = pack;
+    Make();
+    const std::vector<plat::MessageBoxCall> boxes = m_display->MessageBoxes();
+    m_app->client = &client;
+    const bool main = std::strcmp(pack, "charge.pnr") != 0;
+    ASSERT_EQ(boxes.size(), main ? 1u : 0u);
+    if (main) {
+        EXPECT_EQ(boxes[0].text, "游戏资源文件缺失或已损坏，请重新安装游戏。");
+    }
+    const auto left = [&] { return std::find(log.begin(), log.end(), "leave 0 -1") != log.end(); };
+    EXPECT_FALSE(left()) << "the leave waits for the start-up";
+    for (int i = 0; i < 5; ++i) Frame(20);
+    EXPECT_EQ(left(), main) << ::testing::PrintToString(log);
+    m_app->client = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, DamagedPackTest,
+                         ::testing::Values("common.pnr", "frame.pnr", "charge.pnr"));
 
 TEST_F(QsjpFrameTest, MakesTheGamesTableViewLeavesBothPanelWidthsAndPaintsTheLogoInItsMiddle) {
     Make();
