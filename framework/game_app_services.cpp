@@ -18,6 +18,7 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/text.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string Trimmed(std::string text) {
 
 void CGameApp::OpenUrl(const std::string& url, int withSign) {
     WaitCursor cursor;
-    if (!IsWebAddress(url)) {
+    if (!plat::IsWebAddress(url)) {
         ShowWaitText(std::string(), 0);
         return;
     }

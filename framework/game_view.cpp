@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "framework/command_codes.h"
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
 #include "framework/scene_makers.h"
@@ -79,8 +80,8 @@ int CGameView::OnEvent(EventRecord* event) {
                 OnTableNotice(record);
             break;
         case CMD_NOTIFY_211430: OnNotify211430(record); break;
-        case CMD_NOTIFY_214100: OnNotify214100(record); break;
-        case CMD_NOTIFY_214101: OnNotify214101(record); break;
+        case CMD_LOTTERY_STATE: OnNotify214100(record); break;
+        case CMD_LOTTERY_STATE_2: OnNotify214101(record); break;
         case CMD_NOTIFY_214102: OnNotify214102(record); break;
         case CMD_NOTIFY_214103: OnNotify214103(record); break;
         case CMD_SERVER_TEXT: OnServerText(record); break;

@@ -27,7 +27,8 @@ constexpr size_t kSeatEntriesAt = 64;
 constexpr size_t kNoticeTextMax = 255;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-int32_t WordAt(const uint8_t* body, size_t length, size_t offset) {
+// The 32-bit word at a byte offset of the body (0 when the body is shorter).
+int32_t WordAtByte(const uint8_t* body, size_t length, size_t offset) {
     int32_t value = 0;
     ByteCursor(body, length).ReadI32At(offset, value);
     return value;
@@ -214,7 +215,7 @@ void CServerNotifyHandler::ShowBox(const std::string& text, int seconds, int sty
 }
 
 void CServerNotifyHandler::ShowUserBox(const char* format, const uint8_t* body, size_t length) {
-    ShowBox(FormatText(format, App()->GetUserName(WordAt(body, length, 0)).c_str()), 5, 1);
+    ShowBox(FormatText(format, App()->GetUserName(WordAtByte(body, length, 0)).c_str()), 5, 1);
 }
 
 void CServerNotifyHandler::ShowSystemBoardText(const uint8_t* body, size_t length, size_t offset,
@@ -232,7 +233,7 @@ bool CServerNotifyHandler::TakenWhilePlaying() {
 
 void CServerNotifyHandler::OnPlayerCall(const uint8_t* body, size_t length) {
     CGameApp* app = App();
-    const int32_t caller = WordAt(body, length, 0), called = WordAt(body, length, 16);
+    const int32_t caller = WordAtByte(body, length, 0), called = WordAtByte(body, length, 16);
     // The names are the players' own: escaped, so neither opens a tag in everyone's chat.
     app->ShowChatLine(FormatText(" %s呼叫 <c=%d>%s\n",
                                  EscapeMarkup(app->GetUserDisplayName(caller)).c_str(), 32768,
@@ -265,8 +266,8 @@ void CServerNotifyHandler::OnExitRequest(const uint8_t* body, size_t length) {
 
 void CServerNotifyHandler::OnExitRequestAnswered(const uint8_t* body, size_t length) {
     CGameApp* app = App();
-    const int32_t answering = WordAt(body, length, 0), asking = WordAt(body, length, 16);
-    const int32_t agree = WordAt(body, length, 20);
+    const int32_t answering = WordAtByte(body, length, 0), asking = WordAtByte(body, length, 16);
+    const int32_t agree = WordAtByte(body, length, 20);
     app->ShowChatLine(FormatText(" <c=%d>%s%s%s的退出请求 \r\n", 2906200,
                                  app->GetUserName(answering).c_str(), agree ? "答应" : "拒绝",
                                  app->GetUserName(asking).c_str()));
@@ -290,7 +291,7 @@ void CServerNotifyHandler::OnReturnToHall(const uint8_t* /*body*/, size_t /*leng
 void CServerNotifyHandler::OnForwardToHall(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     plat::PostMessage(app->GetHallWindow(), WM_HALL_FORWARD, app->GetMainWindowHandle(),
-                      plat::LPARAM(WordAt(body, length, 0)));
+                      plat::LPARAM(WordAtByte(body, length, 0)));
 }
 
 void CServerNotifyHandler::OnSilverShort(const uint8_t* body, size_t length) {
@@ -312,25 +313,25 @@ void CServerNotifyHandler::OnScoreOverLimit(const uint8_t* body, size_t length) 
 void CServerNotifyHandler::OnPlayerRoundsOver(const uint8_t* body, size_t length) {
     ShowBox(
         FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。",
-                   App()->GetUserName(WordAt(body, length, 0)).c_str(), WordAt(body, length, 12)),
+                   App()->GetUserName(WordAtByte(body, length, 0)).c_str(), WordAtByte(body, length, 12)),
         30, 1);
 }
 
 void CServerNotifyHandler::OnTableRoundsOver(const uint8_t* body, size_t length) {
-    ShowBox(FormatText("这一桌的局数超出限制(%d局)，游戏结束。", WordAt(body, length, 8)), 30, 1);
+    ShowBox(FormatText("这一桌的局数超出限制(%d局)，游戏结束。", WordAtByte(body, length, 8)), 30, 1);
 }
 
 void CServerNotifyHandler::OnOutsideOpenHours(const uint8_t* body, size_t length) {
     std::string text = "已超出限定时间，不能继续游戏。";
-    const int32_t count = WordAt(body, length, 8);
+    const int32_t count = WordAtByte(body, length, 8);
     if (count > 0) {
         text += "下列时间段开放：\r\n\r\n";
         // Each period needs its start and its end word in the body.
         const int periods = std::min(EntriesHeld(length, 28, count, 4, kMaxPeriods),
                                      EntriesHeld(length, 60, count, 4, kMaxPeriods));
         for (int i = 0; i < periods; ++i) {
-            const int32_t start = WordAt(body, length, 28 + 4 * size_t(i));
-            const int32_t end = WordAt(body, length, 60 + 4 * size_t(i));
+            const int32_t start = WordAtByte(body, length, 28 + 4 * size_t(i));
+            const int32_t end = WordAtByte(body, length, 60 + 4 * size_t(i));
             text += FormatText("%d点%02d分 ~ %d点%02d分\r\n", start / 100, start % 100, end / 100,
                                end % 100);
         }
@@ -355,10 +356,10 @@ void CServerNotifyHandler::OnLeaveWithResults(const uint8_t* body, size_t length
 
 void CServerNotifyHandler::OnIdleRounds(const uint8_t* body, size_t length) {
     CGameApp* app = App();
-    if (WordAt(body, length, 0) != app->GetUserID() ||
-        WordAt(body, length, 4) != app->GetChairNo() || app->IsLookOn())
+    if (WordAtByte(body, length, 0) != app->GetUserID() ||
+        WordAtByte(body, length, 4) != app->GetChairNo() || app->IsLookOn())
         return;
-    ShowBox(FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", WordAt(body, length, 8)),
+    ShowBox(FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", WordAtByte(body, length, 8)),
             5, 1);
 }
 
@@ -366,7 +367,7 @@ void CServerNotifyHandler::OnOutCountFull(const uint8_t* body, size_t length) {
     App()->ShowChatLine(
         FormatText(" <z=kq系统通知><c=255,s=240> "
                    "出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n",
-                   WordAt(body, length, 8)));
+                   WordAtByte(body, length, 8)));
 }
 
 void CServerNotifyHandler::OnGameTimeout() {
@@ -377,13 +378,13 @@ void CServerNotifyHandler::OnGameTimeout() {
 
 void CServerNotifyHandler::OnPlayersUpdate(const uint8_t* body, size_t length) {
     CGameApp* app = App();
-    const int count = EntriesHeld(length, kPlayersEntriesAt, WordAt(body, length, 0),
+    const int count = EntriesHeld(length, kPlayersEntriesAt, WordAtByte(body, length, 0),
                                   kPlayersEntrySize, kMaxSeats + kMaxLookOns);
     ByteCursor in(body, length);
     bool changed = false;
     for (int i = 0; i < count; ++i) {
         const size_t at = kPlayersEntriesAt + size_t(i) * kPlayersEntrySize;
-        PlayerRecord* record = app->FindPlayer(WordAt(body, length, at));
+        PlayerRecord* record = app->FindPlayer(WordAtByte(body, length, at));
         if (!record || record->userId == 0) continue;
         in.ReadI32At(at + 8, record->score);
         in.ReadI32At(at + 12, record->silver);
@@ -396,7 +397,7 @@ void CServerNotifyHandler::OnPlayersUpdate(const uint8_t* body, size_t length) {
 
 void CServerNotifyHandler::OnPlayerChanged(const uint8_t* body, size_t length) {
     CGameApp* app = App();
-    const int32_t userId = WordAt(body, length, 0);
+    const int32_t userId = WordAtByte(body, length, 0);
     const PlayerRecord* record = userId ? app->FindPlayer(userId) : nullptr;
     if (!record) return;
     // The scene clears the record it is given once its children saw it: it gets a copy.
@@ -423,8 +424,8 @@ void CServerNotifyHandler::OnPlayerEnter(const uint8_t* body, size_t length) {
 void CServerNotifyHandler::OnPlayerLeave(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     if (!TakenWhilePlaying()) return;
-    const int32_t userId = WordAt(body, length, 0), chair = WordAt(body, length, 4);
-    const int32_t tableNo = WordAt(body, length, 28), agreed = WordAt(body, length, 32);
+    const int32_t userId = WordAtByte(body, length, 0), chair = WordAtByte(body, length, 4);
+    const int32_t tableNo = WordAtByte(body, length, 28), agreed = WordAtByte(body, length, 32);
     PlayerRecord* record = userId ? app->FindPlayer(userId) : nullptr;
     if (!record || record->tableNo != tableNo || record->chair != chair || record->lookOn) return;
     PlayerRecord* seat = app->GetSeat(chair);
@@ -450,7 +451,7 @@ void CServerNotifyHandler::OnTableInfo(const uint8_t* body, size_t length) {
     std::vector<uint8_t> copy = CopyWithZero(body, length);
     app->LoadSeatsFromTable(copy.data(), length);
     app->SceneOnSeatsChanged();
-    const int32_t count = WordAt(body, length, 8);
+    const int32_t count = WordAtByte(body, length, 8);
     const size_t end = kSeatEntriesAt + size_t(std::clamp(count, 0, kMaxSeats)) * SeatEntry::kSize;
     const size_t at = std::min(end, length);
     OnTableInfoItem(copy.data() + at, length - at);
@@ -585,7 +586,7 @@ void CServerNotifyHandler::OnPlayerDetailAt(const uint8_t* body, size_t length) 
 
 void CServerNotifyHandler::OnMatchStatus28(const uint8_t* body, size_t length) {
     CGameApp* app = App();
-    const intptr_t count = WordAt(body, length, 8);
+    const intptr_t count = WordAtByte(body, length, 8);
     app->SendToObject(app->GetGameView(), CMD_MATCH_STATUS_28, count, 0);
     app->SendToObject(app->GetSidePanel(), CMD_MATCH_STATUS_28, count, 0);
 }

@@ -14,8 +14,6 @@ struct UrlOpenJob {
     std::string url;        // at most 1023 characters
 };
 
-// Only http and https addresses are opened (any case of the scheme).
-bool IsWebAddress(const std::string& url);
 // The worker: opens an http or https address with the shell's "open", the address as one
 // argument, then returns the job to its window.
 void OpenUrlThread(UrlOpenJob* job);

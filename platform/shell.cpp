@@ -29,14 +29,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-bool IsWebAddress(const std::string& target) {
-    for (unsigned char c : target)
-        if (c <= 0x20 || c == 0x7F) return false;  // no spaces or controls inside an address
-    const size_t rest = StartsWithNoCase(target, "https://")  ? 8
-                        : StartsWithNoCase(target, "http://") ? 7
-                                                              : 0;
-    return rest && target.size() > rest;
-}
 
 std::string RealPath(const std::string& native) {
     char buffer[PATH_MAX];
@@ -65,6 +57,15 @@ std::string ProgramFolder(const std::string& target) {
 }
 
 }  // namespace
+
+bool IsWebAddress(const std::string& target) {
+    for (unsigned char c : target)
+        if (c <= 0x20 || c == 0x7F) return false;  // no spaces or controls inside an address
+    const size_t rest = StartsWithNoCase(target, "https://")  ? 8
+                        : StartsWithNoCase(target, "http://") ? 7
+                                                              : 0;
+    return rest && target.size() > rest;
+}
 
 bool IsShellTargetAllowed(const std::string& target) {
     return IsWebAddress(target) || !ProgramFolder(target).empty();

@@ -22,6 +22,10 @@ intptr_t ShellExecute(HWND hwnd, const char* operation, const char* file, const 
 inline constexpr intptr_t SE_ERR_ACCESSDENIED = 5;
 inline constexpr intptr_t SE_ERR_NOASSOC = 31;
 
+// An http:// or https:// address (any case of the scheme) with something after the scheme and no
+// space or control byte anywhere: the one rule for what the program opens or shows as a page.
+bool IsWebAddress(const std::string& target);
+
 // Whether ShellExecute would open the target (GBK): a web address, or a folder of the program.
 bool IsShellTargetAllowed(const std::string& target);
 

@@ -8,6 +8,7 @@
 #include "services/web_page_dlg.h"
 #include "side_panel/chat_box.h"
 #include "side_panel/stretched_ends.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void CActivityBar::OpenActivity(int kind) {
     int width = 0, height = 0;
     app->MakeSignedUrl(url, kind, width, height);
     // An activity without a page gets only the signing parameters: no address to open.
-    if (url.empty() || !IsWebAddress(url)) return;
+    if (url.empty() || !plat::IsWebAddress(url)) return;
     m_dialog->SetSize(width, height);
     m_dialog->Open(name, url, "");
 }

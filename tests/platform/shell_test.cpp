@@ -54,6 +54,8 @@ TEST_F(ShellTest, OnlyWebAddressesAndProgramFoldersOpen) {
             ShellExecute(0, "open", c.target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         EXPECT_EQ(result > 32, c.opens);
         EXPECT_EQ(IsShellTargetAllowed(c.target), c.opens);
+        // The program's one rule for web addresses, which every caller uses.
+        EXPECT_EQ(IsWebAddress(c.target), c.opens && c.target.rfind('/', 0) != 0);
         ASSERT_EQ(got.size(), c.opens ? 1u : 0u);
         if (c.opens) {
             ASSERT_EQ(got[0].size(), 2u);
