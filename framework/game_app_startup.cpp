@@ -1,7 +1,11 @@
 // CGameApp's start-up and shut-down: InitInstance in its order, the connection with the version
 // check, entering the table or the match, the main window, restarting and relaunching the
 // program, and ExitInstance.
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 #include <string>
 
 #include "engine/entity_base.h"
@@ -172,6 +176,33 @@ int CGameApp::CreateMainWindowWith(std::unique_ptr<CGameFrameWnd> window) {
 }
 
 void CGameApp::InstallHeadlessQueries() {
+    // Every object of the scene by id, one line each: "ID PARENT VISIBLE LEFT TOP RIGHT BOTTOM
+    // ENABLED CLASS NAME" (PARENT 0 for none, NAME "-" for none), so that a test can find the
+    // unnamed parts of a panel by their class and place.
+    plat::SetHeadlessQuery("objects", [this](const std::string&, std::string* answer) {
+        EntityBase* scene = m_mainFrame ? m_mainFrame->GetScene() : nullptr;
+        ObjectModule* objects = scene ? scene->GetObjectModule() : nullptr;
+        answer->clear();
+        if (!objects) return true;
+        const int count = objects->GetEntityCount();
+        for (int id = 1, found = 0; found < count && id < (1 << 30); ++id) {
+            EntityBase* object = objects->GetObjectById(id);
+            if (!object) continue;
+            ++found;
+            int status = 0;
+            char* type = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+            const EntityBase* parent = object->GetParent();
+            *answer += FormatText(
+                "%d %d %d %ld %ld %ld %ld %d %s %s\n", id, parent ? parent->GetId() : 0,
+                object->IsVisible() ? 1 : 0, std::lround(object->GetLeft()),
+                std::lround(object->GetTop()), std::lround(object->GetRight()),
+                std::lround(object->GetBottom()), object->IsEnabled() ? 1 : 0,
+                status == 0 && type ? type : typeid(*object).name(),
+                object->GetName() ? plat::GbkToUtf8(object->GetName()).c_str() : "-");
+            std::free(type);
+        }
+        return true;
+    });
     // The rectangle is the object's box in the window's client area, rounded.
     plat::SetHeadlessQuery("object", [this](const std::string& name, std::string* answer) {
         EntityBase* scene = m_mainFrame ? m_mainFrame->GetScene() : nullptr;

@@ -27,7 +27,9 @@
 //                                   (SetHeadlessQuery), run on the thread that registered it
 //
 // The client program registers its queries: "object NAME" (the framework's) answers "VISIBLE
-// LEFT TOP RIGHT BOTTOM ENABLED" of the engine object of that name (flags 0 or 1); the game's
+// LEFT TOP RIGHT BOTTOM ENABLED" of the engine object of that name (flags 0 or 1), "objects"
+// (the framework's) every object, a line "ID PARENT VISIBLE LEFT TOP RIGHT BOTTOM ENABLED CLASS
+// NAME" each (PARENT 0 and NAME "-" for none); the game's
 // "chat" answers the chat box's text (lines end in '\n'), "hand" the own hand's cards left to
 // right, a line "ID FACE_UP RAISED VISIBLE LEFT TOP RIGHT BOTTOM" each. An unknown object
 // answers "err no object NAME".

@@ -92,6 +92,7 @@ int E2eDriver::GamesToPlay(int byDefault) {
 }
 
 bool E2eDriver::SaveFrame(const std::string& name) {
+    if (m_onScreen) m_onScreen(name);
     const char* folder = std::getenv("QSJP_E2E_FRAMES");
     HeadlessControlClient::Frame frame;
     if (!folder || !*folder || !m_control.GetFrame(&frame)) return false;
@@ -108,6 +109,7 @@ void E2eDriver::WriteKeys() {
     std::ofstream keys(m_programDir + "keys.ini");
     keys << "[Hall]\nKey=" << Hex(16) << "\n[GameChannel]\n";
     for (int i = 0; i < 4; ++i) keys << "Block" << i << "=" << Hex(128) << "\n";
+    keys << "[SafeBox]\nPassword=" << m_options.safeBoxPassword << "\n";
 }
 
 bool E2eDriver::WaitFor(int ms, const std::function<bool()>& done) {
@@ -150,10 +152,12 @@ void E2eDriver::Start(const E2eOptions& options) {
     ASSERT_TRUE(std::regex_search(listening, m, std::regex(":([0-9]+)")));
     const std::string port = m[1];
 
-    // Room option 64: the enter request carries the whole player record, the name with it.
+    // The room of the options; table 1, chair 0 asked for.
     ASSERT_TRUE(m_hall->Start({QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1",
                                "--port", port, "--user", std::to_string(options.userId), "--name",
-                               options.name, "--table", "1", "--chair", "0", "--room-options", "64",
+                               options.name, "--table", "1", "--chair", "0", "--room-flags",
+                               std::to_string(options.roomFlags), "--room-options",
+                               std::to_string(options.roomOptions),
                                "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"}));
     const std::string started = m_hall->WaitLine("^hall: started client [0-9]+");
     ASSERT_TRUE(std::regex_search(started, m, std::regex("client ([0-9]+)"))) << "no client";

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct E2eOptions {
     uint32_t thinkMs = 30;  // the bots' delay before each move
     int userId = 10001;
     std::string name = "\xe4\xb8\x9c\xe6\x96\xb9";  // UTF-8, as the hall takes it
+    // The room: option 64 sends the whole player record on entering; a silver room (flag 4)
+    // with option 1 << 24 has the safe box.
+    int32_t roomFlags = 0;
+    int32_t roomOptions = 64;
+    std::string safeBoxPassword;  // the server's protection password; none when empty
 };
 
 // One finished game as the server's log tells it.
@@ -71,6 +77,9 @@ public:
     // With QSJP_E2E_FRAMES naming a folder, the client's frame goes there as NAME.ppm (to look
     // at a run afterwards); false when it could not be written.
     bool SaveFrame(const std::string& name);
+    // Called where a game passes a screen worth keeping (the deal, the result box) with its
+    // name, besides SaveFrame.
+    void OnScreen(std::function<void(const std::string& name)> hook) { m_onScreen = std::move(hook); }
 
 private:
     void WriteKeys();
@@ -91,4 +100,5 @@ private:
     HeadlessControlClient m_control;
     pid_t m_client = -1;
     int m_chair = -1;
+    std::function<void(const std::string&)> m_onScreen;
 };

@@ -38,6 +38,16 @@ public:
         int left = 0, top = 0, right = 0, bottom = 0;
         int CentreX() const { return (left + right) / 2; }
         int CentreY() const { return (top + bottom) / 2; }
+        int Width() const { return right - left; }
+        int Height() const { return bottom - top; }
+    };
+    // A line of "objects": an engine object with its parent's id (0: none), its class and its
+    // name ("-": none).
+    struct SceneObject : Object {
+        int id = 0;
+        int parent = 0;
+        std::string type;
+        std::string name;
     };
     struct Card {
         int id = -1;
@@ -162,6 +172,25 @@ public:
     std::string Chat() {
         const Answer a = Request("chat");
         return a.ok ? a.bytes : std::string();
+    }
+    // Every object of the scene, by id.
+    std::vector<SceneObject> Objects() {
+        std::vector<SceneObject> out;
+        const Answer a = Request("objects");
+        if (!a.ok) return out;
+        std::istringstream in(a.bytes);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream row(line);
+            SceneObject o;
+            int visible = 0, enabled = 0;
+            if (row >> o.id >> o.parent >> visible >> o.left >> o.top >> o.right >> o.bottom >>
+                enabled >> o.type >> o.name) {
+                o.visible = visible != 0;
+                o.enabled = enabled != 0;
+                out.push_back(o);
+            }
+        }
+        return out;
     }
     // The own hand's cards, left to right.
     std::vector<Card> Hand() {

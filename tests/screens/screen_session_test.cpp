@@ -1,0 +1,437 @@
+// The screen session: the real server, hall and client (the client on the headless display,
+// driven through its control socket) in a silver room with the safe box, played as a player
+// plays: two whole games, forty chat lines, every panel a player can reach opened and closed,
+// text typed into every input box. The checks read the presented frame: what a panel drew goes
+// when it closes, the side panel outside the chat stays as the chat fills, typed text shows, and
+// no area is one picture stretched over it. Every screen passed is written to build/screens/
+// (NN-NAME.png) with one contact sheet of them all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+#include "tests/screens/frame_checks.h"
+#include "tests/screens/screen_shots.h"
+#include "tests/support/e2e_driver.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+using Object = HeadlessControlClient::Object;
+using SceneObject = HeadlessControlClient::SceneObject;
+
+constexpr int kVkReturn = 13;
+constexpr int kVkEscape = 27;
+constexpr int kVkBack = 8;
+constexpr int kChatLines = 40;
+constexpr double kRestoredAtLeast = 0.95;  // of what a panel drew, gone when it closed
+constexpr int kPanelPixels = 400;          // a panel or a menu that opens changes this many
+constexpr int kTypedPixels = 20;           // typed characters change this many in their box
+const char kPassword[] = "12345678";       // the safe box's protection password
+
+// Literals here are GBK (the program's texts); the control socket speaks UTF-8.
+std::string U(const std::string& gbk) {
+    return plat::GbkToUtf8(gbk);
+}
+
+// Checks that fail until a mend lands, each with the fault it waits for. A listed check still
+// runs and its result is printed, but it fails nothing; once its mend is on main it comes off
+// the list and fails the session again when the fault comes back.
+struct KnownFault {
+    const char* check;
+    const char* fault;
+};
+#define QSJP_SCROLL_BAR_FAULT \
+    "the chat's scroll bar covers the side panel with its stretched art (issue 67 item 1)"
+#define QSJP_STAYS_DRAWN_FAULT "a panel stays drawn after it closed (issue 67 item 2)"
+#define QSJP_BEHIND_FAULT \
+    "drawn behind or over what a panel left on the screen after it closed (issue 67 item 2)"
+const KnownFault kKnownFaults[] = {
+    {"side panel outside the chat unchanged as the chat fills", QSJP_SCROLL_BAR_FAULT},
+    // Not always reached after the take-out dialog's 取消, in a safe box drawn over by the chat's
+    // scroll bar art; not yet understood.
+    {"deposit dialog opens", "the deposit dialog is not always reached (not yet understood)"},
+    {"no stretched block in the side panel", QSJP_SCROLL_BAR_FAULT},
+    {"emoticon picker by a face closed", QSJP_STAYS_DRAWN_FAULT},
+    {"emoticon picker by its button closed", QSJP_BEHIND_FAULT},
+    {"quick voice closed", QSJP_BEHIND_FAULT},
+    {"quick silver closed", QSJP_BEHIND_FAULT},
+    {"user-list menu by Escape closed", QSJP_STAYS_DRAWN_FAULT},
+    {"user-list menu by a click elsewhere opens", QSJP_BEHIND_FAULT},
+    {"user-list menu by a click elsewhere closed", QSJP_BEHIND_FAULT},
+    {"ranking by OK closed", QSJP_STAYS_DRAWN_FAULT},
+    {"ranking by its close button opens", QSJP_BEHIND_FAULT},
+    {"ranking by its close button closed", QSJP_STAYS_DRAWN_FAULT},
+    {"sign-in opens", QSJP_BEHIND_FAULT},
+    {"sign-in closed", QSJP_STAYS_DRAWN_FAULT},
+    {"charge opens", QSJP_BEHIND_FAULT},
+    {"charge closed", QSJP_STAYS_DRAWN_FAULT},
+    {"notice box opens", QSJP_BEHIND_FAULT},
+    {"notice box closed", QSJP_BEHIND_FAULT},
+    {"QR opens", QSJP_BEHIND_FAULT},
+    {"QR closed", QSJP_BEHIND_FAULT},
+    {"settings opens", QSJP_BEHIND_FAULT},
+    {"settings closed", QSJP_BEHIND_FAULT},
+};
+#undef QSJP_SCROLL_BAR_FAULT
+#undef QSJP_STAYS_DRAWN_FAULT
+#undef QSJP_BEHIND_FAULT
+
+const KnownFault* FindKnownFault(const std::string& check) {
+    for (const KnownFault& k : kKnownFaults)
+        if (check == k.check) return &k;
+    return nullptr;
+}
+
+class ScreenSession : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        m_driver = std::make_unique<E2eDriver>(m_native);
+        m_shots = std::make_unique<ScreenShots>(QSJP_SCREENS_DIR);
+    }
+    void TearDown() override {
+        if (m_shots->Count()) EXPECT_TRUE(m_shots->WriteSheet("contact-sheet.png"));
+        std::printf("screens: %d in %s, with contact-sheet.png\n", m_shots->Count(),
+                    m_shots->Folder().c_str());
+        for (const std::string& line : m_knownSeen) std::printf("%s\n", line.c_str());
+        m_driver.reset();
+        TempDirTest::TearDown();
+    }
+
+    HeadlessControlClient& Control() { return m_driver->Control(); }
+
+    // The frame once the screen has settled: two frames a little apart that agree, or the last
+    // of a few tries (a clock or a caret may never rest).
+    Frame Settled() {
+        Frame last, now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        Control().GetFrame(&last);
+        for (int tries = 0; tries < 6; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            if (!Control().GetFrame(&now)) break;
+            if (ChangedPixels(last, now, {0, 0, now.width, now.height}) == 0) break;
+            last = std::move(now);
+        }
+        return now.pixels.empty() ? last : now;
+    }
+    // The settled frame, written as the next screen.
+    Frame Shot(const std::string& name) {
+        Frame frame = Settled();
+        EXPECT_TRUE(m_shots->Take(name, frame)) << "screen " << name << " not written";
+        return frame;
+    }
+
+    // A check on the frame; one on the list of known faults is printed, not failed.
+    void Check(const std::string& check, bool ok, const std::string& detail) {
+        if (const KnownFault* known = FindKnownFault(check)) {
+            m_knownSeen.push_back(std::string(ok ? "known fault no longer seen (take it off "
+                                                   "the list): "
+                                                 : "known fault still seen: ") +
+                                  check + " -- " + known->fault + (ok ? "" : "; " + detail));
+            return;
+        }
+        EXPECT_TRUE(ok) << check << ": " << detail;
+    }
+
+    Object Find(const std::string& gbkName) {
+        Object o;
+        EXPECT_TRUE(Control().FindObject(U(gbkName), &o)) << "no object " << U(gbkName);
+        return o;
+    }
+    void Click(const Object& o) {
+        if (o.right > o.left) Control().Click(o.CentreX(), o.CentreY());
+    }
+    // The visible objects of the class, in the order of their ids.
+    std::vector<SceneObject> OfClass(const std::string& type) {
+        std::vector<SceneObject> out;
+        for (const SceneObject& o : Control().Objects())
+            if (o.visible && o.type == type) out.push_back(o);
+        return out;
+    }
+    // The visible picture buttons on the first object of the class (shown or not: a panel that
+    // hid itself may still be drawn); none without such an object.
+    std::vector<SceneObject> ButtonsOf(const std::string& type) {
+        const std::vector<SceneObject> all = Control().Objects();
+        const auto panel = std::find_if(all.begin(), all.end(),
+                                        [&](const SceneObject& o) { return o.type == type; });
+        std::vector<SceneObject> out;
+        if (panel == all.end()) return out;
+        // The panel's own objects: those it is an ancestor of.
+        std::map<int, int> parents;
+        for (const SceneObject& o : all) parents[o.id] = o.parent;
+        const auto under = [&](int id) {
+            for (int hops = 0; id && hops < 16; ++hops, id = parents[id])
+                if (id == panel->id) return true;
+            return false;
+        };
+        for (const SceneObject& o : all)
+            if (o.visible && o.type == "PictureButton" && under(o.parent)) out.push_back(o);
+        return out;
+    }
+    // The first visible object of the class; id 0 when there is none.
+    SceneObject First(const std::string& type) {
+        const std::vector<SceneObject> all = OfClass(type);
+        return all.empty() ? SceneObject{} : all.front();
+    }
+    // Clicks the object found, nothing when none was (id 0).
+    void Click(const SceneObject& o) {
+        if (o.id) Control().Click(o.CentreX(), o.CentreY());
+    }
+
+    // Opens a panel with `open`, closes it with `close`, and checks that it drew something and
+    // that what it drew went again. The screens are NAME-open and NAME-closed.
+    void OpenAndClose(const std::string& name, const std::function<void()>& open,
+                      const std::function<void()>& close) {
+        const Frame before = Settled();
+        open();
+        const Frame opened = Shot(name + "-open");
+        const Area whole{0, 0, opened.width, opened.height};
+        const int drawn = ChangedPixels(before, opened, whole);
+        Check(name + " opens", drawn >= kPanelPixels, std::to_string(drawn) + " pixels changed");
+        close();
+        const Frame after = Shot(name + "-closed");
+        const double restored = RestoredShare(before, opened, after, whole);
+        Check(name + " closed", restored >= kRestoredAtLeast,
+              std::to_string(int(restored * 100)) + "% of what it drew went, in " +
+                  ChangedBox(before, after, whole).Text() + " the screen is not as before");
+    }
+
+    // Types into the box under the point, and checks the box shows the text.
+    void TypeInto(const std::string& name, Area box, const std::string& utf8) {
+        Control().Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        const Frame before = Settled();
+        Control().Type(utf8);
+        const Frame typed = Shot(name + "-typed");
+        const int changed = ChangedPixels(before, typed, box);
+        Check("typed text appears in " + name, changed >= kTypedPixels,
+              std::to_string(changed) + " pixels changed in " + box.Text());
+    }
+
+    // The side panel's bars: the advert bar, the user list, the input bar; the chat's box.
+    Area Bar(const char* name) { return AreaOf(Find(name)); }
+
+    void SideRegionsStayAsTheChatFills();
+    void ChatLines();
+    void TablePanels();
+    void SidePanels();
+    void SafeBox();
+
+    E2eOptions m_options;
+    std::unique_ptr<E2eDriver> m_driver;
+    std::unique_ptr<ScreenShots> m_shots;
+    std::vector<std::string> m_knownSeen;
+};
+
+// A chat line of the table as the server sends it (201210): the sender's id in word 0, the
+// table and chair after it, the GBK text at byte 48.
+std::string ChatPush(int32_t sender, int table, int chair, const std::string& text) {
+    std::vector<uint8_t> body(128, 0);
+    const int32_t words[4] = {sender, 0, table, chair};
+    for (int w = 0; w < 4; ++w)
+        for (int b = 0; b < 4; ++b) body[size_t(w * 4 + b)] = uint8_t(uint32_t(words[w]) >> (8 * b));
+    std::copy_n(text.begin(), std::min<size_t>(text.size(), 61), body.begin() + 48);
+    static const char digits[] = "0123456789abcdef";
+    std::string line = "push " + std::to_string(sender) + " 201210 hex ";
+    for (uint8_t v : body) {
+        line += digits[v >> 4];
+        line += digits[v & 15];
+    }
+    return line;
+}
+
+std::string ChatLine(int n) {
+    return "line " + std::to_string(n) + " of the screen session";
+}
+
+void ScreenSession::ChatLines() {
+    // The player's own lines, typed and sent with Enter (a player may send one every 2 s);
+    // the rest come from the table.
+    const Area input = AreaOf(First("RichEdit"));
+    TypeInto("chat input", input, ChatLine(1));
+    const Frame before = Settled();
+    Control().Key(kVkReturn);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Control().Type(ChatLine(2));
+    Control().Key(kVkReturn);
+    for (int i = 3; i <= kChatLines; ++i)
+        m_driver->Server().Write(ChatPush(m_options.userId, 1, m_driver->OwnChair(), ChatLine(i)));
+    std::string chat;
+    for (int tries = 0; tries < 50; ++tries) {
+        chat = Control().Chat();
+        if (chat.find(ChatLine(kChatLines)) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(chat.find(ChatLine(kChatLines) + "\n"), std::string::npos)
+        << "the last line is not in the chat:\n"
+        << chat;
+    const Frame filled = Shot("chat-filled");
+    for (const char* bar : {"AdvertBar", "UserListBar", "InputBar"}) {
+        const Area area = Bar(bar);
+        const int changed = ChangedPixels(before, filled, area);
+        Check("side panel outside the chat unchanged as the chat fills", changed == 0,
+              std::string(bar) + ": " + std::to_string(changed) + " pixels changed in " +
+                  area.Text());
+    }
+    for (const char* bar : {"AdvertBar", "UserListBar", "ChatBox", "InputBar"}) {
+        std::string why;
+        const bool stretched = LooksStretched(filled, Bar(bar), &why);
+        Check("no stretched block in the side panel", !stretched, std::string(bar) + ": " + why);
+    }
+}
+
+// Of the buttons, the one the order puts first; id 0 when there are none.
+template <class Less>
+SceneObject Pick(const std::vector<SceneObject>& buttons, Less less) {
+    const auto it = std::min_element(buttons.begin(), buttons.end(), less);
+    return it == buttons.end() ? SceneObject{} : *it;
+}
+SceneObject Smallest(const std::vector<SceneObject>& buttons) {
+    return Pick(buttons, [](auto& a, auto& b) { return a.Width() * a.Height() < b.Width() * b.Height(); });
+}
+SceneObject Largest(const std::vector<SceneObject>& buttons) {
+    return Pick(buttons, [](auto& a, auto& b) { return a.Width() * a.Height() > b.Width() * b.Height(); });
+}
+SceneObject Lowest(const std::vector<SceneObject>& buttons) {
+    return Pick(buttons, [](auto& a, auto& b) { return a.top > b.top; });
+}
+SceneObject Rightmost(const std::vector<SceneObject>& buttons) {
+    return Pick(buttons, [](auto& a, auto& b) { return a.left > b.left; });
+}
+
+void ScreenSession::TablePanels() {
+    OpenAndClose(
+        "ranking by OK", [&] { Click(Find("大分辨率排行榜按钮")); },
+        [&] { Click(Lowest(ButtonsOf("CRankingPanel"))); });
+    OpenAndClose(
+        "ranking by its close button", [&] { Click(Find("大分辨率排行榜按钮")); },
+        [&] { Click(Smallest(ButtonsOf("CRankingPanel"))); });
+    OpenAndClose(
+        "sign-in", [&] { Click(Find("大分辨率签到按钮")); },
+        [&] { Click(Smallest(ButtonsOf("CSignInPanel"))); });
+    OpenAndClose(
+        "charge", [&] { Click(Find("大分辨率充值按钮")); },
+        [&] { Click(Smallest(ButtonsOf("CChargePanel"))); });
+    OpenAndClose(
+        "notice box", [&] { Click(Find("大分辨率公告按钮")); }, [&] { Click(Find("确定按钮")); });
+    // The phone button (the square one beside the table's top right) opens the QR panel and
+    // closes it again.
+    SceneObject phone;
+    for (const SceneObject& b : OfClass("PictureButton"))
+        if (b.parent == 0 && b.name == "-" && b.Width() == b.Height() && b.Width() >= 40) phone = b;
+    EXPECT_NE(phone.id, 0) << "no phone button";
+    OpenAndClose("QR", [&] { Click(phone); }, [&] { Click(phone); });
+    // The settings: the second of the title bar's three word buttons; closed with 取消.
+    std::vector<SceneObject> title;
+    for (const SceneObject& b : OfClass("PictureButton"))
+        if (b.top < 25 && b.Width() == 40) title.push_back(b);
+    std::sort(title.begin(), title.end(), [](auto& a, auto& b) { return a.left < b.left; });
+    ASSERT_EQ(title.size(), 3u) << "the title bar's 商城, 设置 and 帮助";
+    OpenAndClose(
+        "settings", [&] { Click(title[1]); },
+        [&] { Click(Rightmost(ButtonsOf("CGameSetPanel"))); });
+}
+
+void ScreenSession::SidePanels() {
+    OpenAndClose(
+        "emoticon picker by a face", [&] { Click(Find("系统栏表情按钮")); },
+        [&] {
+            const SceneObject picker = First("CFacePicker");
+            Control().Click(picker.left + 20, picker.top + 40);
+        });
+    OpenAndClose(
+        "emoticon picker by its button", [&] { Click(Find("系统栏表情按钮")); },
+        [&] { Click(Find("系统栏表情按钮")); });
+    OpenAndClose(
+        "quick voice", [&] { Click(Find("语音")); }, [&] { Click(Find("语音")); });
+    OpenAndClose(
+        "quick silver", [&] { Click(Find("系统栏划银按钮")); },
+        [&] { Control().Click(700, 200); });
+    const Area users = AreaOf(First("CUserListBlock"));
+    const auto rightPress = [&] {
+        const int x = users.left + 60, y = users.top + 48;  // the second row
+        Control().Request("down right " + std::to_string(x) + " " + std::to_string(y));
+        Control().Request("up right " + std::to_string(x) + " " + std::to_string(y));
+    };
+    OpenAndClose("user-list menu by Escape", rightPress, [&] { Control().Key(kVkEscape); });
+    OpenAndClose("user-list menu by a click elsewhere", rightPress,
+                 [&] { Control().Click(700, 200); });
+}
+
+void ScreenSession::SafeBox() {
+    // The quick silver menu's last item opens the safe box; its two buttons open the amount
+    // dialogs, the take-out one asking for the protection password on the keypad.
+    const auto openSafeBox = [&] {
+        Click(Find("系统栏划银按钮"));
+        Settled();
+        std::vector<SceneObject> items = OfClass("CPopMenuItem");
+        std::sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.top < b.top; });
+        if (!items.empty()) Click(items.back());
+    };
+    const auto amountDialog = [&](const std::string& name, int button, const char* type) {
+        std::vector<SceneObject> buttons = ButtonsOf("CSafeBoxDlg");
+        std::sort(buttons.begin(), buttons.end(), [](auto& a, auto& b) { return a.left < b.left; });
+        if (buttons.size() < 3) return ADD_FAILURE() << "the safe box has no amount buttons", void();
+        Click(buttons[size_t(button)]);
+        Shot(name + "-open");
+        const SceneObject dialog = First(type);
+        Check(name + " dialog opens", dialog.id != 0, std::string("no ") + type);
+        if (!dialog.id) return;
+        // The amount box: the widest edit or combo box inside the dialog.
+        SceneObject edit;
+        for (const SceneObject& o : Control().Objects()) {
+            const bool box = o.type.find("Edit") != std::string::npos ||
+                             o.type.find("Combo") != std::string::npos;
+            if (o.visible && box && o.left >= dialog.left && o.right <= dialog.right &&
+                o.top >= dialog.top && o.bottom <= dialog.bottom && o.Width() > edit.Width())
+                edit = o;
+        }
+        EXPECT_NE(edit.id, 0) << "no amount box in " << type;
+        if (edit.id) TypeInto(name + " amount", AreaOf(edit), "100");
+    };
+    // 取消: the right one of the dialog's lowest buttons; the safe box by its close button.
+    const auto closeDialog = [&](const char* type) {
+        std::vector<SceneObject> buttons = ButtonsOf(type);
+        const SceneObject low = Lowest(buttons);
+        std::erase_if(buttons, [&](const SceneObject& b) { return b.top != low.top; });
+        Click(Rightmost(buttons));
+    };
+    OpenAndClose("safe box", openSafeBox, [&] {
+        amountDialog("take-out", 0, "CTakeDepositDlg");
+        closeDialog("CTakeDepositDlg");
+        amountDialog("deposit", 1, "CSaveDepositDlg");
+        closeDialog("CSaveDepositDlg");
+        Click(Smallest(ButtonsOf("CSafeBoxDlg")));
+    });
+}
+
+TEST_F(ScreenSession, APlayerPassesEveryScreenAndEachShowsWhatItShould) {
+    m_options.roomFlags = 4;                 // a silver room
+    m_options.roomOptions = 64 | (1 << 24);  // with the safe box
+    m_options.safeBoxPassword = kPassword;
+    m_driver->Start(m_options);
+    ASSERT_FALSE(HasFatalFailure());
+    m_driver->OnScreen([this](const std::string& name) { Shot(name); });
+    Shot("seated");
+    ChatLines();
+    m_driver->PlayGame(1, E2eDriver::Play::kByHand);
+    ASSERT_FALSE(HasFatalFailure());
+    Shot("game1-closed");
+    m_driver->PlayGame(2, E2eDriver::Play::kAutoPlay);
+    ASSERT_FALSE(HasFatalFailure());
+    Shot("game2-closed");
+    // Panels last: one that stays drawn after it closed stays clickable too, over the table.
+    SafeBox();
+    SidePanels();
+    TablePanels();
+}
+
+}  // namespace
