@@ -1,8 +1,12 @@
 // The application's ways into the frame scene: the message-box relays, the view's idle timer
 // and the player table's news.
+#include <algorithm>
+#include <cstring>
+
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
 #include "framework/game_view.h"
+#include "framework/scene_commands.h"
 
 void CGameApp::ShowMessageBox(const std::string& text, const EventRecord* okCommand,
                               const EventRecord* cancelCommand, int seconds, int style,
@@ -32,11 +36,17 @@ void CGameApp::SceneRefreshPlayerDetail(int32_t userId) {
     if (frame && (userId == 0 || frame->GetDetailUserId() == userId)) frame->RefreshPlayerDetail();
 }
 
-void CGameApp::SceneOnStatusCmd(int command, const uint8_t* body, size_t /*length*/) {
+void CGameApp::SceneOnStatusCmd(int command, const uint8_t* body, size_t length) {
     CGameFrame* frame = GetMainScene();
     if (!frame) return;
     const intptr_t value = reinterpret_cast<intptr_t>(body);
-    if (command == 21) frame->OnStatusCmd21(value);
+    if (command == 21) {
+        // The transfer record goes on without a length and is read whole (its base silver at
+        // 20); a shorter notification is handed on zero-filled to that size.
+        uint8_t transfer[kSafeBoxTransferSize] = {};
+        if (body) std::memcpy(transfer, body, std::min(length, sizeof transfer));
+        frame->OnStatusCmd21(reinterpret_cast<intptr_t>(transfer));
+    }
     if (command == 62) frame->OnStatusCmd62(value);
     if (command == 104) frame->OnStatusCmd104(value);
 }

@@ -3,6 +3,7 @@
 // ("SubSystem"), and the server notices the view routes to its hooks. A number may mean
 // something else to another receiver; these are the scene's and the view's meanings.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/command_codes.h"  // the notification commands the view routes too
@@ -64,6 +65,10 @@ enum : int32_t {
     CMD_IDLE_KICK = 80000103,
     CMD_CHARGE_RESULT = 80000104,
 };
+
+// The safe-box transfer record CMD_SAFEBOX_NOTICE carries, without a length: user id at 0, kind
+// at 8, amount at 12, silver now at 16, base silver at 20.
+inline constexpr size_t kSafeBoxTransferSize = 24;
 
 // The engine's integer settings that the scene installs for the screens below it.
 enum : int32_t {

@@ -463,7 +463,7 @@ int CSidePanel::OnEvent(EventRecord* event) {
             WriteTableChanged();
             break;
         case CMD_SAFEBOX_NOTICE:
-            WriteSafeBoxNotice(p2 > 0 ? body : whole(24));
+            WriteSafeBoxNotice(p2 > 0 ? body : whole(kSafeBoxTransferSize));
             break;
         case CMD_MATCH_LIST_UPDATE:
             if (auto* bar = dynamic_cast<CMatchListBar*>(Bar("MatchListBar"))) bar->RebuildRows();

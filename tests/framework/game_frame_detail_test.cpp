@@ -193,6 +193,20 @@ TEST_F(SceneDetailTest, BroadcastsReachTheTableThenThePanel) {
     m_frame->RefreshMainGame();
     EXPECT_EQ(TakeLog(), (SceneLog{"main 80000021", "side 80000021", "side 80000104",
                                    "main 80000003"}));
+    // Status 21's transfer record reaches both whole, a short notification zero-filled.
+    std::vector<std::vector<uint8_t>> records;
+    m_frame->view->onEvent = [&](const EventRecord& e) {
+        const auto* r = reinterpret_cast<const uint8_t*>(e.param1);
+        records.emplace_back(r, r + kSafeBoxTransferSize);
+    };
+    const uint8_t shortTransfer[20] = {11, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 44, 1};
+    m_app->SceneOnStatusCmd(21, shortTransfer, sizeof shortTransfer);
+    m_frame->view->onEvent = nullptr;
+    EXPECT_EQ(TakeLog(), (SceneLog{"main 80000021", "side 80000021"}));
+    ASSERT_EQ(records.size(), 1u);
+    std::vector<uint8_t> padded(shortTransfer, shortTransfer + 20);
+    padded.resize(kSafeBoxTransferSize, 0);
+    EXPECT_EQ(records[0], padded);
     // The application's status 62 goes to its side panel first, then its view.
     const uint8_t body[52 * 3] = {};
     m_app->SceneOnStatusCmd(62, body, sizeof body);

@@ -122,7 +122,8 @@ TEST_F(GameServerTest, SafeBoxRequestsReachOnlyTheOwnBoxOfTheUserWhoEntered) {
     EXPECT_EQ(WordAt(box.data, 0), 11);
     EXPECT_EQ(WordAt(box.data, 4), 100000);
     EXPECT_EQ(Ask(*client, 200043, query).requestId, 60000);  // no password set
-    // a deposit of 300 out of 800 in the game: the game's silver after it comes as 211930
+    // a deposit of 300 out of 800 in the game: the transfer comes as 211600, with the game's
+    // silver after it
     std::string deposit(112, '\0');
     auto* d = reinterpret_cast<uint8_t*>(deposit.data());
     WriteLe32(d, 11);
@@ -131,14 +132,15 @@ TEST_F(GameServerTest, SafeBoxRequestsReachOnlyTheOwnBoxOfTheUserWhoEntered) {
     WriteLe32(d + 20, 300);
     WriteLe32(d + 80, 800);
     EXPECT_EQ(Ask(*client, 200042, deposit).requestId, 10);
-    Message change;
-    ASSERT_TRUE(Next(*client, 211930, &change));
-    ASSERT_EQ(change.data.size(), 116u);
-    EXPECT_EQ(WordAt(change.data, 0), 11);
-    EXPECT_EQ(WordAt(change.data, 4), 2);
-    EXPECT_EQ(WordAt(change.data, 12), 77);
-    EXPECT_EQ(WordAt(change.data, 24), 500);
-    EXPECT_EQ(WordAt(change.data, 112), 1);
+    Message transfer;
+    ASSERT_TRUE(Next(*client, 211600, &transfer));
+    ASSERT_EQ(transfer.data.size(), 24u);
+    EXPECT_EQ(WordAt(transfer.data, 0), 11);
+    EXPECT_EQ(WordAt(transfer.data, 4), 1);    // chair
+    EXPECT_EQ(WordAt(transfer.data, 8), 2);    // put in
+    EXPECT_EQ(WordAt(transfer.data, 12), 300);
+    EXPECT_EQ(WordAt(transfer.data, 16), 500);
+    EXPECT_EQ(WordAt(transfer.data, 20), 0);
     EXPECT_EQ(m_server->GetSafeBoxBalance(11), 100300);
     WriteLe32(reinterpret_cast<uint8_t*>(query.data()), 12);
     EXPECT_EQ(Ask(*client, 200040, query).requestId, 1011);  // another user's box

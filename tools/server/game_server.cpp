@@ -838,18 +838,29 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
     reply->result = answer.result;
     reply->body = std::move(answer.body);
     if ((code == 200041 || code == 200042) && answer.result == SRV_ERR_SUCCESS) {
-        // The game's silver after the transfer, as the client reported it before: 211930 of
-        // kind 2 (the own game), value 0 (silver), the chair at 112.
+        // The transfer as the table hears it, 211600: user, chair, kind (1 taken out, 2 put
+        // in), amount, the game's silver after it (from the silver the client reported), and
+        // the base silver (0: none said). Every seat of the user's table gets it, the user too
+        // when he is not seated.
         const int64_t amount = Word(request.body, 20), before = Word(request.body, 80);
         const int64_t after = code == 200041 ? before + amount : before - amount;
-        std::vector<uint8_t> change(116, 0);
-        plat::SetLeI32(change.data(), user);
-        plat::SetLeI32(change.data() + 4, 2);
-        plat::SetLeI32(change.data() + 12, Word(request.body, 4));
-        plat::SetLeI32(change.data() + 24,
+        std::vector<uint8_t> transfer(24, 0);
+        plat::SetLeI32(transfer.data(), user);
+        plat::SetLeI32(transfer.data() + 4, Word(request.body, 16));
+        plat::SetLeI32(transfer.data() + 8, code == 200041 ? 1 : 2);
+        plat::SetLeI32(transfer.data() + 12, int32_t(amount));
+        plat::SetLeI32(transfer.data() + 16,
                        int32_t(std::clamp<int64_t>(after, INT32_MIN, INT32_MAX)));
-        plat::SetLeI32(change.data() + 112, Word(request.body, 16));
-        Queue(user, 211930, std::move(change));
+        std::vector<int32_t> hearers;
+        {
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            if (auto table = m_seats.find(c.table); c.table >= 0 && table != m_seats.end())
+                for (int32_t seated : table->second)
+                    if (seated != 0) hearers.push_back(seated);
+        }
+        if (std::find(hearers.begin(), hearers.end(), user) == hearers.end())
+            hearers.push_back(user);
+        for (int32_t hearer : hearers) Queue(hearer, 211600, transfer);
     }
     return true;
 }
