@@ -76,6 +76,7 @@ public:
         return index >= 0 && index < kKeys ? m_keys[index] : nullptr;
     }
     CInputBox* GetDisplay() const { return m_display; }
+    PictureButton* GetCloseButton() const { return m_close; }
     const std::string& GetKeyCaption(int index) const { return m_captions[index]; }
     int GetPasswordLength() const;
 

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/canvas_entity.h"
 #include "engine_ui/picture_button.h"
 #include "services/num_key_pad_dlg.h"
 #include "services/save_deposit_dlg.h"
 #include "services/take_deposit_dlg.h"
+#include "side_panel/input_box.h"
 #include "side_panel/skin_combo_box.h"
 #include "tests/services/safe_box_fixture.h"
 
@@ -136,6 +138,46 @@ TEST_F(SafeBoxDlgTest, TakeOutGoesThroughTheKeypadWithTheChallengesChecksum) {
     Command(pad, CMD_KEYPAD_CONFIRM);
     EXPECT_EQ(m_app->boxes.back().text, "保护密码计算结果错误。");
     EXPECT_EQ(m_server->GetSafeBoxBalance(kSafeBoxUser), 900);
+}
+
+TEST_F(SafeBoxDlgTest, TheKeypadIsDrawnInItsFrameWithItsTitleOverTheSafeBox) {
+    auto* take = OpenAmountDialog<CTakeDepositDlg>(CMD_SAFEBOX_OPEN_TAKE);
+    ASSERT_NE(take, nullptr);
+    Type(take, "100");
+    Command(take, CMD_TAKE_DEPOSIT_OK);
+    CNumKeyPadDlg* pad = m_bar->GetKeypad();
+    ASSERT_NE(pad, nullptr);
+    const ShownFrame shown = Shown();
+    SaveShown(shown, "safe_box_keypad");
+
+    auto rectOf = [](const EntityBase* e) {
+        return plat::RECT{int(e->GetLeft()), int(e->GetTop()), int(e->GetRight()),
+                          int(e->GetBottom())};
+    };
+    std::vector<plat::RECT> parts{rectOf(pad->GetDisplay()), rectOf(pad->GetTitleCanvas()),
+                                  rectOf(pad->GetCloseButton())};
+    for (int i = 0; i < CNumKeyPadDlg::kKeys; ++i) parts.push_back(rectOf(pad->GetKey(i)));
+    const plat::RECT area = rectOf(pad);
+    ASSERT_EQ(area.right - area.left, 210);  // 190 x 180 inside the frame's borders
+    // Between its own parts the keypad shows only its frame and fill (one colour in these
+    // pictures): nothing of the safe box's texts beneath it.
+    const uint32_t frame = shown.At(area.left, area.top);
+    int foreign = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            bool onPart = false;
+            for (const plat::RECT& r : parts)
+                onPart = onPart || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            if (!onPart && shown.At(x, y) != frame) ++foreign;
+        }
+    EXPECT_EQ(foreign, 0);
+    // The title is written on it.
+    const plat::RECT title = rectOf(pad->GetTitleCanvas());
+    int written = 0;
+    for (int y = title.top; y < title.bottom; ++y)
+        for (int x = title.left; x < title.right; ++x)
+            written += shown.At(x, y) != frame;
+    EXPECT_GT(written, 0) << "请输入保护密码";
 }
 
 TEST_F(SafeBoxDlgTest, WithoutPasswordTheTakeOutSendsZeroAndShowsNoKeypad) {
