@@ -588,7 +588,10 @@ void CQsjpTableView::PlaceCountNumber(int chair, int count) {
     const int seat = ChairToSeat(chair);
     CPlayerBoard* board = GetBoard(seat);
     if ((seat != 1 && seat != 2) || !board) return;
+    // The number tells the cards the seat still holds; with none left it goes, as there is no
+    // card to place it by (it kept whatever it showed last).
     const int held = CountCards(chair, CARD_IN_HAND);
+    board->SetRestCards(held);
     CCardSprite* reference = FindSpriteAt(chair, seat == 1 ? 0 : count - 1);
     if (!reference) return;
     EntityBase* body = reference->GetBody();
@@ -615,8 +618,6 @@ void CQsjpTableView::PlaceCountNumber(int chair, int count) {
         m_lastCardMarkShown[side] = 0;
         m_lastCardState[side] = 1;
     }
-    // The number tells the cards the seat still holds (it kept whatever it showed last).
-    board->SetRestCards(held);
     board->MoveRestCards(x, y);
 }
 

@@ -172,6 +172,23 @@ TEST_F(QsjpPlaysTest, SideSeatsCountTheCardsTheyStillHold) {
     EXPECT_EQ(m_qsjp->GetBoard(right)->GetRestCards()->GetValue(), 1);
 }
 
+TEST_F(QsjpPlaysTest, ASideSeatThatPlaysItsLastCardShowsNoCount) {
+    DealTable({0, 13}, {40, 41}, {kTen});
+    const int right = m_qsjp->ChairToSeat(1);
+    const ShownFrame before = Shown();
+    m_qsjp->UpdateHandCount(1);
+    EntityBase* count = m_qsjp->GetBoard(right)->GetRestCards();
+    ASSERT_TRUE(count->IsVisible());
+    const plat::RECT area{int(count->GetLeft()), int(count->GetTop()), int(count->GetRight()),
+                          int(count->GetBottom())};
+    ASSERT_GT(Changed(before, Shown(), area, true), 0) << "\"1张\" is drawn";
+
+    m_qsjp->OnCardsThrown(Play(1, 2, {kTen}, CT_SINGLE));
+    EXPECT_FALSE(count->IsVisible());
+    for (int i = 0; i < 50; ++i) Frame();  // the played card has landed
+    EXPECT_EQ(Changed(before, Shown(), area, true), 0) << "the count's place is clear again";
+}
+
 TEST_F(QsjpPlaysTest, PassEndingTheRoundGivesTheNextPlayerAFreeLead) {
     DealTable({1, 3, 5});
     Deal(2, {9}, 40);
