@@ -178,6 +178,21 @@ protected:
         ClientToScreen(page, &p);
         return p;
     }
+    // Whether the page covers the page area: its corners, just inside, and not the frame's
+    // pixels just outside it.
+    static bool PageOverArea(HWND page) {
+        RECT r{};
+        GetClientRect(page, &r);
+        POINT origin{0, 0};
+        ClientToScreen(page, &origin);
+        const int l = origin.x, t = origin.y, rr = origin.x + r.right, b = origin.y + r.bottom;
+        for (POINT in : {POINT{l + 2, t + 2}, POINT{rr - 3, t + 2}, POINT{l + 2, b - 3},
+                         POINT{rr - 3, b - 3}})
+            if (!Near(ScreenPixel(in.x, in.y), kPageColour)) return false;
+        for (POINT out : {POINT{l - 2, t - 2}, POINT{rr + 1, b + 1}})
+            if (Near(ScreenPixel(out.x, out.y), kPageColour)) return false;
+        return true;
+    }
 
     std::string m_root;
     std::vector<std::string> m_log;
@@ -193,10 +208,10 @@ TEST_F(WebHostScreenTest, APageDialogClosedAndOpenedAgainShowsItsPageEachTimeAnd
         ASSERT_TRUE(dialog.Open("活动", kPage, query));
         ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?" + query; },
                               30000));
-        const POINT middle = PageMiddle(dialog.GetWebControl().m_hWnd);
-        EXPECT_TRUE(PumpUntil([&] { return Near(ScreenPixel(middle.x, middle.y), kPageColour); },
-                              5000))
-            << std::hex << ScreenPixel(middle.x, middle.y);
+        const HWND page = dialog.GetWebControl().m_hWnd;
+        const POINT middle = PageMiddle(page);
+        EXPECT_TRUE(PumpUntil([&] { return PageOverArea(page); }, 5000))
+            << "the page is not laid over its area";
         SendMessage(dialog.m_hWnd, WM_COMMAND, 34465, 0);  // the close button
         ASSERT_EQ(dialog.m_hWnd, 0u);
         EXPECT_TRUE(PumpUntil([&] { return !Near(ScreenPixel(middle.x, middle.y), kPageColour); },
@@ -250,9 +265,7 @@ TEST_F(WebHostScreenTest, TheHostLivesThroughAnyRecordOfTheClient) {
     SendMessage(dialog.m_hWnd, WM_COMMAND, 34465, 0);
     ASSERT_TRUE(dialog.Open("活动", kPage, "after"));
     ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?after"; }, 30000));
-    const POINT middle = PageMiddle(dialog.GetWebControl().m_hWnd);
-    EXPECT_TRUE(
-        PumpUntil([&] { return Near(ScreenPixel(middle.x, middle.y), kPageColour); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return PageOverArea(dialog.GetWebControl().m_hWnd); }, 5000));
     EXPECT_FALSE(WebHostUnavailable());
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
