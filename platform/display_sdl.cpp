@@ -517,6 +517,7 @@ private:
             return;
         }
         m_wakeEvent = SDL_RegisterEvents(1);
+        DropStaleX11WakeUpErrors();
         ReadScreen();
         SDL_StartTextInput();
         started.set_value(true);

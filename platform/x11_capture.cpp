@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -21,6 +23,13 @@ int MaskShift(unsigned long mask) {
 uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
     const unsigned long v = pixel & mask;
     return uint8_t(shift >= 0 ? v >> shift : v << -shift);
+}
+
+XErrorHandler g_nextErrorHandler = nullptr;
+
+int DropStaleWakeUp(::Display* x, XErrorEvent* e) {
+    if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+    return g_nextErrorHandler ? g_nextErrorHandler(x, e) : 0;
 }
 
 }  // namespace
@@ -63,6 +72,13 @@ uint32_t SdlWindowX11Id(void* sdlWindow) {
         info.subsystem != SDL_SYSWM_X11)
         return 0;
     return uint32_t(info.info.x11.window);
+}
+
+void DropStaleX11WakeUpErrors() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    const XErrorHandler previous = XSetErrorHandler(DropStaleWakeUp);
+    if (previous != DropStaleWakeUp) g_nextErrorHandler = previous;
 }
 
 }  // namespace plat

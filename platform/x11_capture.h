@@ -14,4 +14,11 @@ bool ReadX11Root(std::vector<uint32_t>* rgb, int* width, int* height, int* depth
 // Called on the display thread.
 uint32_t SdlWindowX11Id(void* sdlWindow);
 
+// When SDL draws through X11: SDL wakes the display thread, for an event pushed from another
+// thread, with a message sent to one of its windows on a connection of its own, and a window
+// destroyed meanwhile (a dialog closed) answers with an error that Xlib's default handler ends
+// the process for. That error alone is dropped from here on; every other goes on as before.
+// Called on the display thread once SDL's video has started.
+void DropStaleX11WakeUpErrors();
+
 }  // namespace plat
