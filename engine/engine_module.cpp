@@ -19,6 +19,10 @@ int EngineModule::Tick(uint32_t now) {
     return 1;
 }
 
+int64_t EngineModule::WorkDueIn(uint32_t) const {
+    return m_ring.Count() > 0 ? 0 : -1;
+}
+
 void EngineModule::ReleaseMessage(const ModuleMessage&) {}
 
 void EngineModule::SetProtected(bool on) {

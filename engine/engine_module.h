@@ -36,6 +36,10 @@ public:
     virtual int GetQueueLimit() const { return 8192; }
     // Runs the module when more than its interval has passed since its last run.
     virtual int Tick(uint32_t now);
+    // Milliseconds from now until the module has work of its own (0: at its next run), or -1
+    // when it has none until a message or a call reaches it. The base has work while messages
+    // wait in its ring.
+    virtual int64_t WorkDueIn(uint32_t now) const;
     // Frees what a message carries when it will never be delivered (the ring overflowed, or the
     // module or the core went away first). The receiver owns heap records that travel with its
     // messages, so only the module knows which codes carry them; the base frees nothing.

@@ -231,6 +231,23 @@ uint32_t GameCore::Now() {
     return m_clock ? uint32_t(m_clock->GetTime()) : 0;
 }
 
+int64_t GameCore::WorkDueIn(uint32_t now) const {
+    for (const ModuleMessage& message : m_posted)
+        if (message.target == MOD_CORE || GetModule(message.target)) return 0;
+    int64_t due = -1;
+    for (const EngineModule* module : m_modules) {
+        if (!(module->GetFlags() & MODF_ENABLED)) continue;
+        int64_t d = module->WorkDueIn(now);
+        if (d < 0) continue;
+        // A module runs once more than its interval has passed since its last run.
+        const int64_t next =
+            int64_t(module->GetInterval()) + 1 - int64_t(uint32_t(now - module->GetLastRunTime()));
+        d = std::max(d, next);
+        if (due < 0 || d < due) due = d;
+    }
+    return due;
+}
+
 bool GameCore::SendMessage(int32_t target, int32_t code, intptr_t param, intptr_t extra) {
     if (target == MOD_CORE) {
         OnCoreMessage(code, param, extra);
@@ -243,6 +260,7 @@ bool GameCore::SendMessage(int32_t target, int32_t code, intptr_t param, intptr_
 
 void GameCore::PostMessage(int32_t target, int32_t code, intptr_t param, intptr_t extra) {
     m_posted.push_back(ModuleMessage{target, code, param, extra, m_frameCount});
+    RequestFrame();
 }
 
 void GameCore::OnCoreMessage(int32_t code, intptr_t param, intptr_t) {

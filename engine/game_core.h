@@ -2,6 +2,7 @@
 // messages routed between them, the engine clock and the two settings tables.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -44,6 +45,16 @@ public:
     void RunModule(EngineModule* module, uint32_t now);
     // Engine milliseconds, the low 32 bits of the clock.
     uint32_t Now();
+    // Milliseconds from now until a frame has work: a posted message for the core or a loaded
+    // module, or a module's own work, counted to the module's next run (its interval); -1 when
+    // nothing is due until a message, a call or input arrives.
+    int64_t WorkDueIn(uint32_t now) const;
+    // Called when work arrives between frames (a message, a change to draw, an action), so that
+    // the engine window can wake a frame timer that sleeps.
+    void SetWakeHandler(std::function<void()> wake) { m_wake = std::move(wake); }
+    void RequestFrame() {
+        if (!m_inFrame && m_wake) m_wake();
+    }
 
     // Delivers at once; true when the module answered RESULT_OK (always true for the core).
     bool SendMessage(int32_t target, int32_t code, intptr_t param, intptr_t extra = 0);
@@ -83,6 +94,7 @@ private:
     std::map<int32_t, int32_t> m_intSettings;
     std::map<int32_t, std::string> m_stringSettings;
     plat::HWND m_window = 0;
+    std::function<void()> m_wake;
 
     // A frame walks a copy of the module list, and modules unloaded while it runs are destroyed
     // when it ends, so a module may unload itself or another from inside its own run.

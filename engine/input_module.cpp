@@ -428,6 +428,18 @@ void InputModule::UnbindListenerEvent(int code) {
     if (EntityBase* listener = Object(m_listenerId)) listener->UnbindEvent(code);
 }
 
+int64_t InputModule::WorkDueIn(uint32_t now) const {
+    const int64_t base = EngineModule::WorkDueIn(now);
+    if (base == 0) return 0;
+    // What moved, came or went under a still pointer is looked for at the next run.
+    const ObjectModule* objects = Objects();
+    if (objects && objects->GetRedrawCount() != m_redrawsSeen) return 0;
+    if (!m_hasPreviousRun || (m_state.flags & INPUT_HOVER_RAISED)) return base;
+    const int64_t left =
+        int64_t(m_hoverThreshold) - int64_t(m_hoverTime) - int64_t(uint32_t(now - m_previousRun));
+    return std::max<int64_t>(left, 0);
+}
+
 int InputModule::Run() {
     DispatchMessages();
     const uint32_t now = GetLastRunTime();
@@ -442,6 +454,7 @@ int InputModule::Run() {
     m_previousRun = now;
 
     if (ObjectModule* objects = Objects()) {
+        m_redrawsSeen = objects->GetRedrawCount();
         // Objects that moved, appeared or vanished under a still cursor get their enter and
         // leave events here.
         if (!(m_state.flags & INPUT_LBUTTON)) {

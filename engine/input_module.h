@@ -31,6 +31,9 @@ public:
     int Init() override;
     int Release() override;
     int Run() override;
+    // Work is due when the still pointer's hover time runs out; input itself reaches the module
+    // through the window, which wakes the engine.
+    int64_t WorkDueIn(uint32_t now) const override;
     int GetID() const override { return MOD_INPUT; }
     const char* GetName() const override { return "InputModule"; }
     int OnMessage(int32_t code, intptr_t param, intptr_t extra) override;
@@ -98,6 +101,7 @@ private:
     int m_listenerId = 0;
     int m_modalId = 0;
     uint32_t m_hoverThreshold = 500;
+    uint32_t m_redrawsSeen = 0;  // the object module's redraw count at the last run
     uint32_t m_hoverTime = 0;
     uint32_t m_doubleClickTime = 500;
     uint32_t m_lastClickTime = 0;

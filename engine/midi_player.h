@@ -52,6 +52,8 @@ public:
     // the end of a song the stream is closed, reopened and primed at the start. The owner calls
     // it regularly; Play calls it too.
     void Service();
+    // Whether the device's callback left an end of song for Service.
+    bool NeedsService() const { return m_endPending.load(); }
 
     bool IsPlaying() const { return m_playing.load(); }
     bool IsPaused() const { return m_paused; }

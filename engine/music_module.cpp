@@ -7,6 +7,7 @@
 
 #include "engine/engine_messages.h"
 #include "engine/engine_util.h"
+#include "engine/game_core.h"
 #include "engine/resource_module.h"
 
 MusicModule::MusicModule() = default;
@@ -46,6 +47,11 @@ int MusicModule::Release() {
 
 std::string MusicModule::SoundNameOf(std::string_view name) {
     return GetFileTitle(name) + ".sound";
+}
+
+int64_t MusicModule::WorkDueIn(uint32_t now) const {
+    if (!m_playing.empty() || (m_midi && (m_midi->IsPlaying() || m_midi->NeedsService()))) return 0;
+    return EngineModule::WorkDueIn(now);
 }
 
 int MusicModule::Run() {
@@ -132,6 +138,7 @@ uint32_t MusicModule::PlayByName(std::string_view name, int count, const EventRe
 uint32_t MusicModule::PlayChannel(uint32_t channel, int count, const EventRecord* event) {
     if (m_library) m_library->ChannelPlay(channel, false);
     m_playing.push_back(PlayingNode{channel, count, event ? *event : EventRecord{}});
+    if (GameCore* core = GetCore()) core->RequestFrame();  // its end is watched
     return channel;
 }
 
@@ -139,6 +146,7 @@ int MusicModule::PlayMidi(int count, const EventRecord* event) {
     if (!m_midi) return 0;
     m_midi->Play(false);
     m_playing.push_back(PlayingNode{0, count, event ? *event : EventRecord{}});
+    if (GameCore* core = GetCore()) core->RequestFrame();
     return 1;
 }
 

@@ -53,6 +53,9 @@ public:
     int IsMuted() const { return m_muted; }
     MidiPlayer* GetMidiPlayer() const { return m_midi.get(); }
     size_t PlayingCount() const { return m_playing.size(); }
+    // Work is due at each run while sounds play (their ends and repeats) or a song needs its
+    // player serviced.
+    int64_t WorkDueIn(uint32_t now) const override;
     size_t LoadedSoundCount() const { return m_sounds.size(); }
 
     // The resource name under which a sound file is registered.

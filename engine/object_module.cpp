@@ -9,6 +9,7 @@
 #include "engine/game_core.h"
 #include "engine/picture_handle.h"
 #include "engine/stock_entity_maker.h"
+#include "engine/tween_actions.h"
 
 namespace {
 
@@ -382,6 +383,7 @@ void ObjectModule::RemoveDrawList(ObjectEntry* entry) {
 void ObjectModule::AddDirtyRect(const plat::RECT& rect) {
     plat::RECT inside;
     if (!Intersect(rect, m_viewRect, &inside)) return;
+    if (GameCore* core = GetCore()) core->RequestFrame();
     if (m_dirty.empty()) {
         m_dirty.push_back(inside);
         return;
@@ -501,6 +503,7 @@ bool ObjectModule::IsMainWindowMinimised() {
 
 void ObjectModule::Redraw() {
     if (m_dirty.empty() || IsMainWindowMinimised()) return;
+    ++m_redraws;
     auto* list = new RenderList;
     {
         plat::CriticalSectionLock lock(m_lock);
@@ -653,6 +656,7 @@ int ObjectModule::GetActionCount() const {
 
 void ObjectModule::AddAction(ActionNode* action) {
     if (!action) return;
+    if (GameCore* core = GetCore()) core->RequestFrame();
     action->next = nullptr;
     if (m_lastAction)
         m_lastAction->next = action;
@@ -764,6 +768,23 @@ void ObjectModule::StopObjectActions(int id) {
     // A stopped action's target may be gone already: look only at the ones still running.
     for (ActionNode* a = m_firstAction; a; a = a->next)
         if (!a->stopped && a->target && a->target->GetId() == id) a->stopped = 1;
+}
+
+int64_t ObjectModule::WorkDueIn(uint32_t now) const {
+    if (!m_dirty.empty()) return 0;
+    int64_t due = EngineModule::WorkDueIn(now);
+    for (const ActionNode* a = m_firstAction; a && due != 0; a = a->next) {
+        if (a->waiting) continue;  // its group's end comes in a frame with work of its own
+        int64_t d = 0;
+        if (a->started && !a->stopped) {
+            d = std::max<int64_t>(int32_t(a->last + a->period - now), 0);
+            const int64_t change = ActionChangeDueIn(*a, now);
+            if (change == -1) continue;
+            d = std::max(d, change);
+        }
+        if (due < 0 || d < due) due = d;
+    }
+    return due;
 }
 
 void ObjectModule::RunActions() {

@@ -140,6 +140,9 @@ public:
     const char* GetName() const override { return "ObjectModule"; }
     int OnMessage(int32_t code, intptr_t param, intptr_t extra) override;
     int GetQueueLimit() const override { return 1048576; }
+    // Work is due while rectangles wait to be drawn, and for each running action at its next
+    // step (a timeout when its time is up).
+    int64_t WorkDueIn(uint32_t now) const override;
     void ReleaseMessage(const ModuleMessage& message) override;
 
     // Gives the object the next id and registers it; answers its OnCreate().
@@ -183,6 +186,8 @@ public:
     int GetEntityCount() const { return int(m_ids.size()); }
     int GetActionCount() const;
     const std::vector<plat::RECT>& GetDirtyRects() const { return m_dirty; }
+    // Counts the redraws that drew something, for modules that look again after a change.
+    uint32_t GetRedrawCount() const { return m_redraws; }
     // Past this many rectangles the dirty list becomes one rectangle of the whole view.
     static constexpr size_t kMaxDirtyRects = 256;
 
@@ -247,6 +252,7 @@ private:
     plat::RECT m_viewRect;
     std::vector<plat::RECT> m_dirty;
     bool m_fullRedraw = false;
+    uint32_t m_redraws = 0;
 
     uint64_t m_handleCounter = 0;
     ActionGroup* m_currentGroup = nullptr;

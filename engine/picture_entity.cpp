@@ -7,8 +7,8 @@ namespace {
 
 bool SameView(const PictureView& a, const PictureView& b) {
     return a.serial == b.serial && a.record == b.record && a.srcX == b.srcX && a.srcY == b.srcY &&
-           a.width == b.width && a.height == b.height && a.frame == b.frame &&
-           a.matte == b.matte && a.key == b.key;
+           a.width == b.width && a.height == b.height && a.frame == b.frame && a.matte == b.matte &&
+           a.key == b.key;
 }
 
 }  // namespace

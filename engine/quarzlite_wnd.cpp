@@ -1,6 +1,7 @@
 // The engine window: module loading, the frame timer, resizes and the message forwards.
 #include "engine/quarzlite_wnd.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/engine_messages.h"
@@ -20,6 +21,9 @@ namespace {
 // Every engine window of the process gets a timer id of its own.
 std::atomic<UINT_PTR> g_nextTimerId{19840323};
 constexpr UINT kFrameMs = 5;
+// After work arrives from outside the engine the frames run at the full rate this long, so that
+// every module runs at least once after it whatever it keeps to itself.
+constexpr uint32_t kAwakeMs = 200;
 }  // namespace
 
 CQuarzliteWnd::~CQuarzliteWnd() {
@@ -77,11 +81,41 @@ UINT_PTR CQuarzliteWnd::StartEngine(EntityBase* scene, EngineModule* resourceMod
     }
     const UINT_PTR id = g_nextTimerId.fetch_add(1);
     m_timerId = SetTimer(m_hWnd, id, kFrameMs, &CQuarzliteWnd::EngineTimerProc);
+    m_frameWait = m_timerId ? kFrameMs : 0;
+    m_lastWork = m_core.Now();
+    m_core.SetWakeHandler([this] { Wake(); });
     return m_timerId;
 }
 
 void CQuarzliteWnd::RunFrame() {
     m_core.Run();
+    ScheduleFrame();
+}
+
+void CQuarzliteWnd::ScheduleFrame() {
+    if (!m_timerId) return;
+    const uint32_t now = m_core.Now();
+    const int64_t due = m_core.WorkDueIn(now);
+    if (due == 0 || m_woken) m_lastWork = now;
+    m_woken = false;
+    // While nothing moves the timer sleeps until the next action step, timeout, hover or sound
+    // is due, or for good until input or a message wakes it.
+    UINT wait = kFrameMs;
+    if (uint32_t(now - m_lastWork) >= kAwakeMs)
+        wait = due < 0 ? 0 : UINT(std::clamp<int64_t>(due, kFrameMs, INT32_MAX));
+    if (wait == m_frameWait) return;
+    m_frameWait = wait;
+    if (wait)
+        SetTimer(m_hWnd, m_timerId, wait, &CQuarzliteWnd::EngineTimerProc);
+    else
+        KillTimer(m_hWnd, m_timerId);
+}
+
+void CQuarzliteWnd::Wake() {
+    m_woken = true;
+    if (!m_timerId || m_frameWait == kFrameMs) return;
+    m_frameWait = kFrameMs;
+    SetTimer(m_hWnd, m_timerId, kFrameMs, &CQuarzliteWnd::EngineTimerProc);
 }
 
 void CQuarzliteWnd::EngineTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD) {
@@ -114,6 +148,7 @@ void CQuarzliteWnd::OnEngineResize() {
 RectPanel* CQuarzliteWnd::ScenePanel() const { return dynamic_cast<RectPanel*>(m_scene); }
 
 void CQuarzliteWnd::OnDestroy() {
+    m_core.SetWakeHandler(nullptr);
     m_core.UnloadAllModules();
     m_scene = nullptr;
     if (m_timerId) KillTimer(m_hWnd, m_timerId);
@@ -124,6 +159,10 @@ LRESULT CQuarzliteWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
     const auto keys = uint32_t(wParam);
+    // Input and the other window messages may give the engine work. Painting only shows what is
+    // drawn, and a timer of the window's own that changes the scene reaches the core, which
+    // wakes the frames then.
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_TIMER) Wake();
     switch (message) {
         case WM_PAINT:
             m_core.SendMessage(MOD_PAINT, MSG_PAINT_PRESENT, 0);

@@ -1,5 +1,6 @@
 // The window that hosts the engine: it owns the GameCore, loads the five engine modules on the
-// scene, runs one engine frame per tick of its 5 ms timer and hands its window messages to the
+// scene, runs one engine frame per tick of its 5 ms timer while there is work (and sleeps until
+// the next work is due or input arrives when there is none) and hands its window messages to the
 // paint, object and input modules.
 #pragma once
 #include <cstdint>
@@ -44,11 +45,19 @@ private:
     static void EngineTimerProc(plat::HWND hwnd, plat::UINT message, plat::UINT_PTR id,
                                 plat::DWORD time);
     InputModule* Input();
+    // Sets the frame timer after a frame: the full rate while there is work, else the time until
+    // the next work is due, or none.
+    void ScheduleFrame();
+    // Work arrived between frames: the frame timer runs at the full rate again.
+    void Wake();
     // The scene as the rect panel that lays out the screen and takes the hall's records.
     RectPanel* ScenePanel() const;
 
     EntityBase* m_scene = nullptr;  // not owned: the object module owns it once added
     plat::UINT_PTR m_timerId = 0;
+    plat::UINT m_frameWait = 0;  // the frame timer's period, 0 while it is stopped
+    uint32_t m_lastWork = 0;     // engine ms of the last frame that had work or was woken
+    bool m_woken = false;
     int m_width = 0;
     int m_height = 0;
     GameCore m_core;

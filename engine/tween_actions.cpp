@@ -1,6 +1,7 @@
 // The tween action creators of EngineObject and the per-step work of each action kind.
 #include "engine/tween_actions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,44 @@ int FlipStep(EntityBase* target, void* block, GameCore*, uint32_t) {
     if (last) return 1;
     p->progress += p->step;
     return 0;
+}
+
+namespace {
+
+// When the shown frame of an animation over the picture's frame delays next changes, or its
+// limit ends it.
+int64_t AnimationChangeDueIn(const ActionNode& action, uint32_t now) {
+    const auto* p = reinterpret_cast<const AnimateParams*>(action.parameters);
+    const PictureHandle* picture = action.target ? action.target->GetPicture() : nullptr;
+    if (p->mode > 2 || !picture || !picture->IsValid()) return -2;
+    const uint32_t elapsed = now - action.start;
+    int64_t due = -1;
+    if (p->limit != 0) due = std::max<int64_t>(int64_t(p->limit) - int64_t(elapsed), 0);
+    const int count = picture->GetFrameCount();
+    const uint32_t total = uint32_t(picture->GetTotalDelay());
+    if (count <= 1 || total == 0) return due;
+    const uint32_t into = elapsed % total;
+    uint64_t sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += uint32_t(picture->GetFrameDelayAt(WrapIndex(p->startFrame + i, count)));
+        if (into < sum) {
+            const int64_t change = int64_t(sum - into);
+            return due < 0 ? change : std::min(due, change);
+        }
+    }
+    return due;
+}
+
+}  // namespace
+
+int64_t ActionChangeDueIn(const ActionNode& action, uint32_t now) {
+    if (action.step == TimeoutStep) {
+        const auto* p = reinterpret_cast<const TimeoutParams*>(action.parameters);
+        if (p->duration < 0) return 0;
+        return std::max<int64_t>(int32_t(p->created + uint32_t(p->duration) + 1 - now), 0);
+    }
+    if (action.step == AnimateStep) return AnimationChangeDueIn(action, now);
+    return -2;
 }
 
 int CallStep(EntityBase*, void* block, GameCore*, uint32_t) {

@@ -74,6 +74,11 @@ static_assert(sizeof(ResizeParams) <= kActionParamLimit);
 static_assert(sizeof(FlipParams) <= sizeof(ActionNode::parameters));
 static_assert(sizeof(CallParams) <= sizeof(ActionNode::parameters));
 
+// Milliseconds from now until a started action's step can next change anything, for the steps
+// that only watch the clock in between (a timeout, a frame animation): -1 when it never will,
+// -2 for the other steps, which may change something at each of them.
+int64_t ActionChangeDueIn(const ActionNode& action, uint32_t now);
+
 int BlinkStep(EntityBase* target, void* params, GameCore* core, uint32_t elapsed);
 int RotateStep(EntityBase* target, void* params, GameCore* core, uint32_t elapsed);
 int FadeStep(EntityBase* target, void* params, GameCore* core, uint32_t elapsed);

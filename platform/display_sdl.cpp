@@ -762,6 +762,8 @@ private:
                 int x = 0, y = 0;
                 SDL_GetGlobalMouseState(&x, &y);
                 Input().SetCursorPos(POINT{x, y});
+                // The window hears of it, so that an engine whose frames sleep looks again.
+                PostInputMessage(h, WM_MOUSELEAVE, 0, 0, POINT{x, y});
                 break;
             }
             case SDL_WINDOWEVENT_CLOSE:

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "tests/engine/object_fixture.h"
+#include "tests/engine/service_fixture.h"
 
 namespace {
 
@@ -233,6 +234,54 @@ TEST_F(EngineWindowTest, FrameTimerRunsTheCoreAndIdsGrowPerWindow) {
     EXPECT_EQ(a.GetCore().ModuleCount(), 0);
     EXPECT_EQ(a.GetScene(), nullptr);
     EXPECT_FALSE(KillTimer(0, first));
+}
+
+TEST_F(EngineWindowTest, AStillEngineSleepsUntilAnActionIsDueAndInputWakesItAtOnce) {
+    TestWnd w;
+    Open(w);
+    auto* scene = new RecordingService;
+    w.StartEngine(scene, nullptr);
+    GameCore& core = w.GetCore();
+    // Time passes in steps of 5 ms, each pumping the window's messages; answers the engine time
+    // at which `until` first held, or 0.
+    auto pass = [&](int ms, const std::function<bool()>& until = nullptr) -> uint32_t {
+        for (int t = 0; t < ms; t += 5) {
+            m_clock.Advance(5);
+            Pump();
+            if (until && until()) return core.Now();
+        }
+        return 0;
+    };
+    // The start's work is drawn and the still pointer's hover raised; with nothing due the
+    // frames stop.
+    pass(800);
+    int frames = w.music->frames;
+    pass(2000);
+    EXPECT_EQ(w.music->frames, frames);
+
+    // A delay fires when due, though no frame runs in between.
+    EventRecord done;
+    MakeEventRecord(&done, scene->GetId(), 4242, 0, 0);
+    const uint32_t posted = core.Now();
+    scene->ActionDelay(1000, &done);
+    pass(400);
+    frames = w.music->frames;
+    const uint32_t fired = pass(1000, [&] { return !scene->done.empty(); });
+    ASSERT_NE(fired, 0u);
+    EXPECT_GE(fired - posted, 1000u);
+    EXPECT_LE(fired - posted, 1020u);
+    EXPECT_EQ(w.music->frames, frames + 1);  // the one frame that stepped it
+
+    // Input wakes the engine for its next frame.
+    pass(300);
+    frames = w.music->frames;
+    GetHeadlessDisplay()->MouseMove(w.m_hWnd, 30, 40);
+    Pump();
+    pass(5);
+    EXPECT_EQ(w.music->frames, frames + 1);
+    InputState s;
+    Input(w)->GetInputState(&s);
+    EXPECT_EQ(s.x, 30);
 }
 
 TEST_F(EngineWindowTest, PaintPresentsWhatThePaintModuleDrew) {

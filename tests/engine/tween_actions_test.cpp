@@ -38,8 +38,24 @@ protected:
         }
         return frames;
     }
+    // The target shows a 1 x 1 picture of three frames, with the frame delays given or none.
+    void ShowThreeFrames(int32_t* delays = nullptr) {
+        m_record.width = 1;
+        m_record.height = 1;
+        m_record.frameCount = 3;
+        m_record.byteSize = 12;
+        m_record.pixels = m_bytes;
+        m_record.delays = delays;
+        PictureView view;
+        view.record = &m_record;
+        view.width = 1;
+        view.height = 1;
+        m_target->picture.SetView(&view);
+    }
     Svc* m_svc = nullptr;
     RecordingEntity* m_target = nullptr;
+    PictureRecord m_record;
+    uint8_t m_bytes[12] = {};
 };
 
 TEST_F(TweenTest, FadeRaisesByItsStepAndEndsExactlyOnTheTarget) {
@@ -274,18 +290,7 @@ TEST_F(TweenTest, ShowDelayAndRemoveRunOnceAndRemoveDeletesOnTheFollowingPass) {
 }
 
 TEST_F(TweenTest, AnimateSetsAFrameOrStepsOneFramePerStep) {
-    PictureRecord record;
-    record.width = 1;
-    record.height = 1;
-    record.frameCount = 3;
-    record.byteSize = 12;
-    std::vector<uint8_t> bytes(12, 0xff);
-    record.pixels = bytes.data();
-    PictureView view;
-    view.record = &record;
-    view.width = 1;
-    view.height = 1;
-    m_target->picture.SetView(&view);
+    ShowThreeFrames();
     ASSERT_TRUE(m_target->picture.IsValid());
 
     const EventRecord done = Done();
@@ -374,6 +379,38 @@ TEST_F(TweenTest, EveryCreatorAnswersZeroWithoutAnObjectModule) {
     EXPECT_EQ(loose.NextGroup(), nullptr);
     loose.EndGroup();
     loose.StopActions(1);
+}
+
+}  // namespace
+
+namespace {
+
+// What a frame timer that sleeps is told: a frame animation next changes with its picture's frame
+// delays and a timeout when its time is up, though both step every frame they are given.
+TEST_F(TweenTest, ClockWatchingActionsAreDueWhenTheyNextChangeSomething) {
+    int32_t delays[3] = {200, 100, 300};
+    ShowThreeFrames(delays);
+
+    m_svc->ActionAnimate(m_target, 0, -1, 0, 0, nullptr);  // round and round
+    Frame();                                               // its first step
+    const uint32_t start = m_core.Now();
+    EXPECT_EQ(m_objects->WorkDueIn(start), 200);
+    EXPECT_EQ(m_objects->WorkDueIn(start + 150), 50);
+    Frame(210);
+    EXPECT_EQ(m_target->picture.GetFrame(), 1);
+    EXPECT_EQ(m_objects->WorkDueIn(m_core.Now()), 300 - int64_t(m_core.Now() - start));
+    Frame(400);  // 610 ms: the third frame's 300 ms end at 600, the first is shown again
+    EXPECT_EQ(m_target->picture.GetFrame(), 0);
+    EXPECT_EQ(m_objects->WorkDueIn(m_core.Now()), 800 - int64_t(m_core.Now() - start));
+    m_svc->StopActions(m_target->GetId());
+    Frame();
+    EXPECT_EQ(m_objects->WorkDueIn(m_core.Now()), -1);  // nothing left to wait for
+
+    const uint32_t created = m_core.Now();
+    const EventRecord done = Done();
+    m_svc->ActionTimeout(500, &done);
+    Frame();
+    EXPECT_EQ(m_objects->WorkDueIn(m_core.Now()), 501 - int64_t(m_core.Now() - created));
 }
 
 }  // namespace
