@@ -9,6 +9,7 @@
 
 #include "net/md5.h"
 #include "net/net_helpers.h"
+#include "net/ozt_log.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/fs.h"
@@ -39,6 +40,12 @@ std::string& TrimSpaces(std::string& text) {
 
 std::string GetUrlSigningConstant() {
     return plat::GetPrivateProfileString("Web", "SignKey", "", plat::ProgramDir() + "keys.ini");
+}
+
+std::string GetSigningConstantFor(const char* page) {
+    std::string constant = GetUrlSigningConstant();
+    if (constant.empty()) OztLog("%s not opened: no [Web] SignKey in keys.ini", page);
+    return constant;
 }
 
 std::string AppendUrlQuery(const std::string& url, const std::string& query) {

@@ -25,6 +25,9 @@ std::string& TrimSpaces(std::string& text);
 // The constant that signs the charge pages' addresses, shared with the web server: keys.ini
 // [Web] SignKey in the program folder, read at each use, never logged. Empty when missing.
 std::string GetUrlSigningConstant();
+// The constant for a page whose address must be signed. Without it such a page is not opened:
+// empty, and one log line names the page.
+std::string GetSigningConstantFor(const char* page);
 
 // The URL, and when the query is not empty "?" (the URL holds none) or "&" and the query.
 std::string AppendUrlQuery(const std::string& url, const std::string& query);

@@ -12,7 +12,6 @@
 #include "framework/command_codes.h"
 #include "framework/game_app.h"
 #include "framework/url_open_job.h"
-#include "net/ozt_log.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/fs.h"
@@ -62,16 +61,16 @@ void CGameApp::MakeSignedUrl(std::string& url, int kind, int& width, int& height
         url = item->text;
     }
     if (kind == kChargePage) {
-        const std::string constant = GetUrlSigningConstant();
+        const std::string constant = GetSigningConstantFor("charge page");
         if (constant.empty()) {
-            OztLog("charge page without a signature: no [Web] SignKey in keys.ini");
-        } else {
-            const int64_t now = plat::GetUnixTime();
-            const std::string source = FormatText(
-                "hall_id%dgame_id%dgame_code%suser_id%dunix_time%" PRId64 "%s", m_room.hallId,
-                GetGameID(), m_gameCode.c_str(), GetUserID(), now, constant.c_str());
-            url += "&v_sign=" + Md5Hex(source) + FormatText("&unix_time=%" PRId64, now);
+            url.clear();
+            return;
         }
+        const int64_t now = plat::GetUnixTime();
+        const std::string source = FormatText(
+            "hall_id%dgame_id%dgame_code%suser_id%dunix_time%" PRId64 "%s", m_room.hallId,
+            GetGameID(), m_gameCode.c_str(), GetUserID(), now, constant.c_str());
+        url += "&v_sign=" + Md5Hex(source) + FormatText("&unix_time=%" PRId64, now);
     }
     url = AppendUserSign(url, 1);
     url += FormatText("&game_id=%d&game_code=%s&hall_id=%d", GetGameID(), m_gameCode.c_str(),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/hall_crypt.h"
 #include "framework/hall_protocol.h"
@@ -100,9 +101,10 @@ std::string CGameApp::GetSignFromHall() {
 
 std::string CGameApp::AppendUserSign(const std::string& url, int withSign) {
     if (!withSign) return url;
-    char query[320];
-    std::snprintf(query, sizeof query, "uid=%d&sign=%s", GetUserID(), GetSignFromHall().c_str());
-    return AppendUrlQuery(url, query);
+    // The hall's sign is one parameter whatever its bytes: a '&' or '#' in it must not add or
+    // cut parameters.
+    return AppendUrlQuery(url, FormatText("uid=%d&sign=", GetUserID()) +
+                                   PercentEncode(GetSignFromHall()));
 }
 
 int CGameApp::SwitchToMatchItem(int32_t itemId) {

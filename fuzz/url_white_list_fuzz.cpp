@@ -17,7 +17,7 @@ constexpr uint8_t kKey[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
 
 // A list entry that a browser's host can be: lower case, no separators, no user information.
 bool IsPlainHost(const std::string& host) {
-    return !host.empty() && host.find_first_of("/?#\\@") == std::string::npos &&
+    return !host.empty() && host.find_first_of("/?#\\@%") == std::string::npos &&
            plat::GbkToLowerAscii(host) == host;
 }
 

@@ -235,11 +235,13 @@ void CChargePanel::PayByQrCode() {
         OztLog("QR charge page not opened: [CHARGE] HallPayHost is not set");
         return;
     }
+    const std::string constant = GetSigningConstantFor("QR charge page");
+    if (constant.empty()) return;
     const CGameApp* app = GetGameApp();
     const int exchange = m_exchange && m_exchange->GetCheck() ? 1 : 0;
     const std::string url =
         MakeQrPayUrl(m_endpoints.qrPay, app ? app->GetUserID() : 0, m_items[m_selected]->GetMoney(),
-                     exchange, plat::GetUnixTime(), GetUrlSigningConstant());
+                     exchange, plat::GetUnixTime(), constant);
     OpenQrDialog(url);
     Hide();
 }

@@ -92,7 +92,9 @@ bool IsJavascriptUrl(std::string_view url) {
 bool IsHostOnWhiteList(const std::string& url, const std::vector<std::string>& list) {
     if (IsJavascriptUrl(url)) return true;
     const std::string host = plat::GbkToLowerAscii(UrlHostForWhiteList(url));
-    if (host.empty() || list.empty()) return false;
+    // A '%' is no part of a host name: a browser may decode "%2f" into a separator, so the host
+    // it goes to is not the one compared here.
+    if (host.empty() || list.empty() || host.find('%') != std::string::npos) return false;
     if (Holds(list, host)) return true;
     const size_t first = host.find('.');
     if (first == std::string::npos) return false;

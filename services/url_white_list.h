@@ -9,7 +9,8 @@
 // '?', '#' or '\' and drops user information up to the last '@', so that the host compared is
 // the one a browser goes to. "javascript:" addresses pass without the list; otherwise the
 // lower-cased host passes when the list holds it whole, without its first label, or as its
-// last two labels. Other schemes keep "scheme:" as their host and so pass only when listed so.
+// last two labels, and never when it holds a '%' (a browser may decode it into a separator).
+// Other schemes keep "scheme:" as their host and so pass only when listed so.
 #pragma once
 #include <cstdint>
 #include <functional>

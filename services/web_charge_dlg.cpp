@@ -6,7 +6,6 @@
 #include "engine/engine_object.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
-#include "net/ozt_log.h"
 #include "platform/clock.h"
 
 namespace {
@@ -26,7 +25,8 @@ std::string MakeChargeUrl(const std::string& baseUrl, int hallId, int userId,
                    kChargeGameId, code, userId, unixTime, constant.c_str());
     return baseUrl + FormatText("?hall_id=%d&game_id=%d&game_code=%s&uid=%d&sign=%s"
                                 "&unix_time=%" PRId64 "&v_sign=%s&init_money=%d",
-                                hallId, kChargeGameId, code, userId, sign.c_str(), unixTime,
+                                hallId, kChargeGameId, code, userId, PercentEncode(sign).c_str(),
+                                unixTime,
                                 Md5Hex(source).c_str(), amount);
 }
 
@@ -39,6 +39,8 @@ CWebChargeDlg::CWebChargeDlg() {
 
 bool CWebChargeDlg::Open(const std::string& url, int amount) {
     if (url.empty()) return false;
+    m_signKey = GetSigningConstantFor("charge page");
+    if (m_signKey.empty()) return false;
     m_url = url;
     m_amount = amount;
     Create();
@@ -58,12 +60,9 @@ void CWebChargeDlg::OnInitDialog() {
     plat::MoveWindow(m_hWnd, viewWidth / 2 - 227, viewHeight / 2 - 200, kWidth, kHeight, true);
 
     std::string url = m_url;
-    if (app) {
-        const std::string constant = GetUrlSigningConstant();
-        if (constant.empty()) OztLog("charge page signed without [Web] SignKey of keys.ini");
+    if (app)
         url = MakeChargeUrl(m_url, app->GetRoomRecord().hallId, app->GetUserID(),
-                            app->GetSignFromHall(), plat::GetUnixTime(), constant, m_amount);
-    }
+                            app->GetSignFromHall(), plat::GetUnixTime(), m_signKey, m_amount);
     m_web.NavigateUrl(url);
     plat::UpdateWindow(m_hWnd);
 }

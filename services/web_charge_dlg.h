@@ -12,7 +12,7 @@
 
 inline constexpr int kChargeGameId = 686;
 
-// The signed charge address for the base URL (the hall's answer is the sign).
+// The signed charge address for the base URL (the hall's answer is the sign, percent-encoded).
 std::string MakeChargeUrl(const std::string& baseUrl, int hallId, int userId,
                           const std::string& sign, int64_t unixTime, const std::string& constant,
                           int amount);
@@ -20,7 +20,8 @@ std::string MakeChargeUrl(const std::string& baseUrl, int hallId, int userId,
 class CWebChargeDlg : public CNoTemplateDlg {
 public:
     CWebChargeDlg();
-    // false for an empty URL; otherwise keeps both and creates the dialog.
+    // false for an empty URL, and without the signing constant (the log says so); otherwise
+    // keeps both and creates the dialog.
     bool Open(const std::string& url, int amount);
     CWebChargeHtmlCtrl& GetWebControl() { return m_web; }
 
@@ -31,4 +32,5 @@ private:
     CWebChargeHtmlCtrl m_web;
     std::string m_url;
     int m_amount = 0;
+    std::string m_signKey;
 };

@@ -149,12 +149,10 @@ TEST_F(ServicesTest, SignedActivityAddresses) {
     m_app->MakeSignedUrl(url, -1, width, height);
     EXPECT_EQ(url, "");
 
-    // Without the setting the charge page goes unsigned, and says so in the log.
+    // Without the setting the charge page has no address to open, and the log says why.
     WriteNative("keys.ini", "[Web]\n");
     m_app->MakeSignedUrl(url, 2, width, height);
-    EXPECT_EQ(url,
-              "http://pay.example/"
-              "charge.aspx?from=game&uid=10001&sign=&game_id=3&game_code=qsjp&hall_id=7");
+    EXPECT_EQ(url, "");
     OztLogDone();
     std::string logs;
     for (const plat::DirEntry& entry : plat::ListDirectory(m_dir)) logs += ReadNative(entry.name);

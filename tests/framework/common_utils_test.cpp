@@ -82,6 +82,20 @@ TEST(WealthLevelName, ByTheHighestThresholdReached) {
     for (const auto& c : cases) EXPECT_EQ(GetWealthLevelName(c.silver), c.name) << c.silver;
 }
 
+TEST(PercentEncode, KeepsUnreservedBytesAndEncodesEveryOther) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {"aZ09-_.~", "aZ09-_.~"},
+        {"a b&c=d/%", "a%20b%26c%3Dd%2F%25"},
+        {"#?+;@:", "%23%3F%2B%3B%40%3A"},
+        {"\xC5\xC6", "%C5%C6"},  // both bytes of a GBK character
+        {std::string("\0\x1f\x7f\x80\xff", 5), "%00%1F%7F%80%FF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PercentEncode(c.in), c.out) << c.in;
+}
+
 TEST(Md5Hex, IsLowerCaseHexOfTheBytes) {
     EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");

@@ -301,21 +301,23 @@ TEST_F(HallChannelTest, SwitchClosesOnlyWhenTheHallTookTheRecord) {
 }
 
 TEST_F(HallChannelTest, SignAnsweredForTheUserOrAnotherAndAppended) {
-    StartHall({"--user", "1001", "--sign", "s1"});
+    StartHall({"--user", "1001", "--sign", "s1&v_sign=0#"});
     ASSERT_FALSE(Line("client: record 1 ").empty());
     Do(CMD_SIGN);
     const std::string ask = Line("hall: message 37132");
     EXPECT_EQ(After(ask, "wParam"), std::to_string(m_reply));
     EXPECT_EQ(Line("client: sign reply"), "client: sign reply 1");
-    EXPECT_EQ(Line("client: sign ["), "client: sign [s1]");
+    EXPECT_EQ(Line("client: sign ["), "client: sign [s1&v_sign=0#]");
 
     // Each request has an id of its own.
     Do(CMD_APPEND_SIGN, 0);
-    EXPECT_EQ(Line("client: append"), "client: append [http://a/b?uid=1001&sign=s1]");
+    // The sign is one parameter: its '&', '=' and '#' add or cut none.
+    EXPECT_EQ(Line("client: append"), "client: append [http://a/b?uid=1001&sign=s1%26v_sign%3D0%23]");
     const std::string again = Line("hall: message 37132");
     EXPECT_NE(After(again, "lParam"), After(ask, "lParam"));
     Do(CMD_APPEND_SIGN, 1);
-    EXPECT_EQ(Line("client: append"), "client: append [http://a/b?x=1&uid=1001&sign=s1]");
+    EXPECT_EQ(Line("client: append"),
+              "client: append [http://a/b?x=1&uid=1001&sign=s1%26v_sign%3D0%23]");
 
     // A reply for another user sets the event without a text: empty at once, no time-out.
     Tell("sign-user 999");

@@ -439,20 +439,21 @@ TEST_F(WelfareTest, NoSubsidyForSpectatorsMarkedSeatsOrEnoughInTheBox) {
 // ---- Share link and exchange page ----
 
 TEST(ShareLink, EveryParameterIsPercentEncodedAndNeedsBothHosts) {
-    EXPECT_EQ(PercentEncode("aZ09-_.~"), "aZ09-_.~");
-    EXPECT_EQ(PercentEncode("a b&c=d/%"), "a%20b%26c%3Dd%2F%25");
-    EXPECT_EQ(PercentEncode("牌"), "%C5%C6");  // the GBK bytes, which the page decodes back
     const std::string link =
         MakeShareLink("share.test", "site.test", "来玩&pics=http://evil", "http://p.test/a b.png");
     const std::string page = "http%3A%2F%2Fsite.test%2Fgame%2Fqsjp.html";
+    // The texts as their GBK bytes, each byte encoded, so that the page decodes them back.
     EXPECT_EQ(link,
               "http://share.test/cgi-bin/qzshare/cgi_qzshare_onekey?url=" + page +
-                  "&showcount=1&desc=" + PercentEncode("来玩") +
-                  "%26pics%3Dhttp%3A%2F%2Fevil&summary=" +
-                  PercentEncode("青石争先牌是流行于青石地区的一种扑克游戏，使用一副牌去掉大王、"
-                                "小王、三个2和一个A，三个人玩，每人16张牌，谁先出完算谁赢。") +
-                  "%20&title=" + PercentEncode("我在砾川游玩青石争先牌，快来跟我一起玩吧！") +
-                  "&site=" + page + "&pics=http%3A%2F%2Fp.test%2Fa%20b.png");
+                  "&showcount=1&desc=%C0%B4%CD%E6%26pics%3Dhttp%3A%2F%2Fevil&summary="
+                  "%C7%E0%CA%AF%D5%F9%CF%C8%C5%C6%CA%C7%C1%F7%D0%D0%D3%DA%C7%E0%CA%AF%B5%D8"
+                  "%C7%F8%B5%C4%D2%BB%D6%D6%C6%CB%BF%CB%D3%CE%CF%B7%A3%AC%CA%B9%D3%C3%D2%BB"
+                  "%B8%B1%C5%C6%C8%A5%B5%F4%B4%F3%CD%F5%A1%A2%D0%A1%CD%F5%A1%A2%C8%FD%B8%F62"
+                  "%BA%CD%D2%BB%B8%F6A%A3%AC%C8%FD%B8%F6%C8%CB%CD%E6%A3%AC%C3%BF%C8%CB16%D5%C5"
+                  "%C5%C6%A3%AC%CB%AD%CF%C8%B3%F6%CD%EA%CB%E3%CB%AD%D3%AE%A1%A3%20&title="
+                  "%CE%D2%D4%DA%C0%F9%B4%A8%D3%CE%CD%E6%C7%E0%CA%AF%D5%F9%CF%C8%C5%C6%A3%AC"
+                  "%BF%EC%C0%B4%B8%FA%CE%D2%D2%BB%C6%F0%CD%E6%B0%C9%A3%A1&site=" +
+                  page + "&pics=http%3A%2F%2Fp.test%2Fa%20b.png");
     EXPECT_EQ(MakeShareLink("", "site.test", "x", "y"), "");
     EXPECT_EQ(MakeShareLink("share.test", "", "x", "y"), "");
 }
@@ -468,7 +469,7 @@ TEST_F(SilverTest, ShareButtonOpensTheEncodedLinkAsTheOpenersOneArgument) {
     EXPECT_EQ(opened[0], (std::vector<std::string>{
                              "xdg-open", MakeShareLink("share.test", "site.test", "好牌 & 好运",
                                                        "http://pic.test/x.png?a=1")}));
-    EXPECT_NE(opened[0][1].find("&desc=" + PercentEncode("好牌") + "%20%26%20"), std::string::npos);
+    EXPECT_NE(opened[0][1].find("&desc=%BA%C3%C5%C6%20%26%20"), std::string::npos);
     // Without a share host nothing opens.
     SetHosts("help.test", "", "site.test", "exchange.test");
     Command(CMD_SHARE);

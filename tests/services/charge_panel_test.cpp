@@ -184,6 +184,13 @@ TEST_F(ChargePanelTest, QrPaymentSignsTheSelectedMoneyAndTheBoxAndHidesThePanel)
     Send(CMD_CHARGE_QR_PAY);
     EXPECT_EQ(panel->qr.size(), 2u);
     EXPECT_TRUE(panel->IsVisible());
+
+    // Nor without the signing constant: the page is never signed with an empty one.
+    Write("keys.ini", "[Web]\n");
+    Send(CMD_CHARGE_SELECT_AMOUNT, 3);
+    Send(CMD_CHARGE_QR_PAY);
+    EXPECT_EQ(panel->qr.size(), 2u);
+    EXPECT_TRUE(panel->IsVisible());
 }
 
 TEST_F(ChargePanelTest, PagesOpenInTheBrowserOfflineAndThroughTheHallOtherwise) {

@@ -51,6 +51,10 @@ TEST_F(FixHtmlViewTest, HostsPassWholeWithoutTheirFirstLabelOrAsTheirLastTwo) {
         {"http://good.com@evil.example/", false},
         {"http://evil.example@www.good.com/", true},
         {"http://www.good.com?x=1", true},
+        // An encoded separator may be decoded by the browser: no host with '%' passes.
+        {"http://evil.example%2f.good.com/", false},
+        {"http://evil.example%2F.www.good.com/", false},
+        {"http://www%2egood.com/", false},
     };
     for (const auto& c : cases) EXPECT_EQ(view->IsUrlAllowed(c.url), c.allowed) << c.url;
 }

@@ -139,6 +139,8 @@ TEST_F(HallLinkTest, OldLinksNavigateInPlaceSignedOnlyForListedHosts) {
     Go("kqzold://evil.example/a");
     EXPECT_EQ(m_fake->Requests().back().url, "http://evil.example/a");
     EXPECT_EQ(m_fake->GetDocumentUrl(), "http://evil.example/a");
+    Go("kqzold://evil.example%2f.good.com/a");  // a separator encoded in the host
+    EXPECT_EQ(m_fake->Requests().back().url, "http://evil.example%2f.good.com/a");
 }
 
 TEST_F(HallLinkTest, NewLinksOpenInTheBrowserSignedOnlyForListedHostsAndOnline) {

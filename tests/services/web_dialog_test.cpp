@@ -22,6 +22,12 @@ TEST(WebCharge, TheAddressIsSignedOverItsParametersAndTheConstant) {
                             "0123456789abcdef", 50),
               "http://pay.test/charge?hall_id=7&game_id=686&game_code=qsjp&uid=123456&sign=S1GN"
               "&unix_time=1700000000&v_sign=024cf0d00134fcd10204f9c2ecbd999a&init_money=50");
+    // The sign is one parameter: its '&', '=' and '#' add or cut none.
+    EXPECT_EQ(MakeChargeUrl("http://pay.test/charge", 7, 123456, "S&init_money=9#", 1700000000,
+                            "0123456789abcdef", 50),
+              "http://pay.test/charge?hall_id=7&game_id=686&game_code=qsjp&uid=123456"
+              "&sign=S%26init_money%3D9%23&unix_time=1700000000"
+              "&v_sign=024cf0d00134fcd10204f9c2ecbd999a&init_money=50");
 }
 
 TEST(NoTemplateDlg, TheTemplateIsItsByteRecord) {
@@ -152,12 +158,18 @@ TEST_F(WebDialogTest, APageDialogNavigatesItsAddressInItsFrameAndClosesByItsButt
 }
 
 TEST_F(WebDialogTest, TheChargeDialogNavigatesTheSignedAddress) {
-    WriteNative("keys.ini", std::string("[Web]\nSignKey=0123456789abcdef\nWhiteListKey=") +
-                                kTestWhiteListKey + "\n");
     CWebChargeDlg dialog;
     auto fake = std::make_unique<plat::FakeWebView>();
     plat::FakeWebView* view = fake.get();
     dialog.GetWebControl().SetWebView(std::move(fake));
+    // Without the signing constant the page is not opened.
+    WriteNative("keys.ini", std::string("[Web]\nWhiteListKey=") + kTestWhiteListKey + "\n");
+    EXPECT_FALSE(dialog.Open("http://pay.test/charge", 50));
+    EXPECT_EQ(dialog.m_hWnd, 0u);
+    EXPECT_TRUE(view->Requests().empty());
+
+    WriteNative("keys.ini", std::string("[Web]\nSignKey=0123456789abcdef\nWhiteListKey=") +
+                                kTestWhiteListKey + "\n");
     EXPECT_FALSE(dialog.Open("", 50));
     ASSERT_TRUE(dialog.Open("http://pay.test/charge", 50));
     ASSERT_EQ(view->Requests().size(), 1u);
