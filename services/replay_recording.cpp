@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "rules/game_state_holder.h"
 #include "services/ftp_upload.h"
 
@@ -27,8 +28,9 @@ int TimeWord(const plat::SYSTEMTIME& t) {
     return (t.wHour * 100 + t.wMinute) * 100 + t.wSecond;
 }
 
-bool IsLeadByte(uint8_t c) {
-    return c >= 0x81 && c <= 0xFE;
+// The second byte of a two-byte character.
+bool IsTrailByte(uint8_t c) {
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
 }
 
 // The fields both header records share, in both directions.
@@ -92,15 +94,21 @@ std::string ReplaySafeName(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t c = uint8_t(text[i]);
-        if (IsLeadByte(c) && i + 1 < text.size()) {
-            out.append(text, i, 2);
-            ++i;
+        if (plat::IsGbkLeadByte(c)) {
+            // A lead byte without its trail is dropped: in the path it would take the separator
+            // or the '_' that follows the name as its trail.
+            if (i + 1 < text.size() && IsTrailByte(uint8_t(text[i + 1]))) {
+                out.append(text, i, 2);
+                ++i;
+            }
         } else if (c != '\\' && c != '/' && c != ':') {
             out.push_back(char(c));
         }
     }
     // ".." pairs may meet again once one is taken out ("..." keeps one dot, "...." none).
     for (size_t at = out.find(".."); at != std::string::npos; at = out.find("..")) out.erase(at, 2);
+    // Nothing, or dots only, would name no folder or the one above.
+    if (out.find_first_not_of('.') == std::string::npos) out = "_";
     return out;
 }
 

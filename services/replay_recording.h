@@ -159,6 +159,7 @@ protected:
     void OnSaved(const std::string& path) override;
 };
 
-// A title or game name made safe as one folder or file name: '\', '/', ':' and ".." removed
-// (two-byte characters kept whole).
+// A title or game name made safe as one folder or file name: '\', '/', ':', ".." and lead bytes
+// without their trail removed (two-byte characters kept whole); "_" when nothing but dots is
+// left.
 std::string ReplaySafeName(const std::string& text);

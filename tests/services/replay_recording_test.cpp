@@ -327,6 +327,12 @@ TEST_F(ReplayRecordingTest, FilePathWritesUserNameAndIconOnceAndStaysInsideTheUs
     m_app->m_matchMode = 1;
     plat::SetFieldText(m_app->m_matchBlock.title, "周赛");
     EXPECT_EQ(rec.MakeFilePath(), Root() + "replays\\1001\\xy\\周赛_2017年1月5日8时4分9秒.kqrep");
+
+    // A title of dots gets a folder of its own; a name ending in a lead byte keeps its '_'.
+    m_app->m_commandLine.title = "...";
+    plat::SetFieldText(m_app->m_matchBlock.title, "周\xD6");
+    EXPECT_EQ(rec.MakeFilePath(), Root() + "replays\\1001\\_\\周_2017年1月5日8时4分9秒.kqrep");
+    EXPECT_TRUE(FileExists(Root() + "replays\\1001\\_"));
 }
 
 TEST_F(ReplayRecordingTest, MatchFileGoesToTheUploadHostWhenTheTableAsksForIt) {
@@ -357,9 +363,17 @@ TEST(ReplaySafeName, RemovesSeparatorsAndDotPairsButKeepsCharacters) {
         {"斗地主", "斗地主"},
         {"..\\..\\x", "x"},
         {"a/b:c", "abc"},
-        {"...", "."},
-        {"....", ""},
         {".a.", ".a."},
+        // Dots only, or nothing, name no folder of their own.
+        {"...", "_"},
+        {"....", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"..\\..", "_"},
+        // A lead byte without its trail is dropped, a whole character before it kept.
+        {"\xB6\xB7\xB5", "\xB6\xB7"},
+        {"a\x81/b", "ab"},
+        {"a\x81\x7f", "a\x7f"},
         {"\x95\x5C"
          "b",
          "\x95\x5C"
