@@ -252,9 +252,8 @@ void FontRenderer::DrawGlyph(const char* ch, int bytes) {
     }
     if (m_drawPass && m_target && m_source && m_hasFont && size > 0 &&
         !(ch[0] == ' ' && !m_style.underline)) {
-        const std::u32string code = plat::GbkToUnicode(std::string_view(ch, bytes));
         const plat::GlyphBitmap bitmap{m_bitmap.data(), kMaxSize, kMaxSize, kMaxSize};
-        m_source->TextOut(code.empty() ? U'?' : code[0], advance, bitmap);
+        m_source->TextOut(plat::GbkCharToUnicode(std::string_view(ch, bytes)), advance, bitmap);
         const uint32_t c = m_drawColor;
         const int red = c & 0xff, green = (c >> 8) & 0xff, blue = (c >> 16) & 0xff;
         const int alpha = m_style.alpha;

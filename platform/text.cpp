@@ -3,16 +3,59 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace plat {
 namespace {
 
+// The three conversions the program makes, each with a converter kept per thread: opening
+// one loads and sets up its tables, which costs far more than converting a line.
+enum Direction { kGbkToUtf8, kUtf8ToGbk, kGbkToUtf32, kDirections };
+
+class Converters {
+public:
+    Converters() {
+        for (iconv_t& cd : m_cd) cd = kNone;
+    }
+    ~Converters() {
+        for (iconv_t cd : m_cd)
+            if (cd != kNone) iconv_close(cd);
+    }
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+
+    // The open converter, back in its initial state; (iconv_t)-1 when it cannot open.
+    iconv_t Get(Direction d) {
+        static const char* const kNames[kDirections][2] = {
+            {"UTF-8", "GBK"}, {"GBK", "UTF-8"}, {"UTF-32LE", "GBK"}};
+        if (m_cd[d] == kNone) m_cd[d] = iconv_open(kNames[d][0], kNames[d][1]);
+        if (m_cd[d] != kNone) iconv(m_cd[d], nullptr, nullptr, nullptr, nullptr);
+        return m_cd[d];
+    }
+
+private:
+    static inline const iconv_t kNone = (iconv_t)-1;
+    iconv_t m_cd[kDirections];
+};
+
+iconv_t ConverterFor(Direction d) {
+    thread_local Converters converters;
+    return converters.Get(d);
+}
+
+// The '?' that stands for a bad unit, in the encoding converted to: four bytes in UTF-32, so
+// that the code points after it stay whole.
+std::string_view Replacement(Direction d) {
+    using namespace std::string_view_literals;
+    return d == kGbkToUtf32 ? "?\0\0\0"sv : "?"sv;
+}
+
 // Converts with iconv; an unconvertible or cut sequence becomes '?' (one per bad input unit)
 // and conversion goes on, so a stray byte never loses the rest of the text.
-std::string Convert(const char* to, const char* from, std::string_view in, size_t badSkip) {
-    iconv_t cd = iconv_open(to, from);
+std::string Convert(Direction direction, std::string_view in, size_t badSkip) {
+    iconv_t cd = ConverterFor(direction);
     if (cd == (iconv_t)-1) return std::string(in);
     std::string out;
     out.resize(in.size() * 2 + 8);
@@ -30,8 +73,10 @@ std::string Convert(const char* to, const char* from, std::string_view in, size_
             continue;
         }
         // EILSEQ or EINVAL: emit a replacement and step over the bad unit.
-        if (out.size() - used < 1) out.resize(out.size() * 2);
-        out[used++] = '?';
+        const std::string_view mark = Replacement(direction);
+        if (out.size() - used < mark.size()) out.resize(out.size() * 2 + mark.size());
+        out.replace(used, mark.size(), mark);
+        used += mark.size();
         size_t skip = badSkip;
         if (badSkip == 0) {
             // UTF-8 input: step over one byte and any continuation bytes after it.
@@ -44,25 +89,39 @@ std::string Convert(const char* to, const char* from, std::string_view in, size_
         src += skip;
         srcLeft -= skip;
     }
-    iconv_close(cd);
     out.resize(used);
     return out;
 }
 
 }  // namespace
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, 2); }
+std::string GbkToUtf8(std::string_view gbk) { return Convert(kGbkToUtf8, gbk, 2); }
 
-std::string Utf8ToGbk(std::string_view utf8) { return Convert("GBK", "UTF-8", utf8, 0); }
+std::string Utf8ToGbk(std::string_view utf8) { return Convert(kUtf8ToGbk, utf8, 0); }
 
 std::u32string GbkToUnicode(std::string_view gbk) {
-    std::string utf32 = Convert("UTF-32LE", "GBK", gbk, 2);
+    std::string utf32 = Convert(kGbkToUtf32, gbk, 2);
     std::u32string out(utf32.size() / 4, U'\0');
     for (size_t i = 0; i < out.size(); ++i) {
         const auto* b = reinterpret_cast<const unsigned char*>(utf32.data() + i * 4);
         out[i] = char32_t(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24));
     }
     return out;
+}
+
+char32_t GbkCharToUnicode(std::string_view ch) {
+    if (ch.empty()) return U'?';
+    const auto lead = static_cast<unsigned char>(ch[0]);
+    if (lead < 0x80) return lead;  // GBK's single bytes below 0x80 are ASCII
+    iconv_t cd = ConverterFor(kGbkToUtf32);
+    if (cd == (iconv_t)-1) return U'?';
+    char* src = const_cast<char*>(ch.data());
+    size_t srcLeft = std::min<size_t>(ch.size(), IsGbkLeadByte(lead) ? 2 : 1);
+    unsigned char out[4];
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dstLeft = sizeof out;
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == (size_t)-1 || dstLeft != 0) return U'?';
+    return char32_t(out[0] | (out[1] << 8) | (out[2] << 16) | (uint32_t(out[3]) << 24));
 }
 
 size_t GbkCutLength(std::string_view text, size_t maxBytes) {

@@ -1,7 +1,9 @@
 // GBK conversions and cuts, the fake clock, events and semaphores.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -21,6 +23,40 @@ TEST(Text, BadBytesBecomeQuestionMarksAndTheRestSurvives) {
     EXPECT_EQ(plat::GbkToUtf8(std::string("a\xff" "b", 3)), "a?b");
     EXPECT_EQ(plat::GbkToUtf8(std::string("ab\x81", 3)), "ab?");  // cut in the middle
     EXPECT_EQ(plat::Utf8ToGbk("x\xc3(y"), "x?(y");
+    // In code points the mark is one code point too, and those after it stay whole.
+    EXPECT_EQ(plat::GbkToUnicode("a\xff牌\x81"), std::u32string(U"a?\u724c?"));
+}
+
+// One character at a time, as the glyph renderer asks: the first character only, and '?' for
+// one GBK does not map or one cut short, after which the next converts as ever.
+TEST(Text, OneCharacterToItsCodePoint) {
+    const struct {
+        std::string gbk;
+        char32_t code;
+    } cases[] = {{"A", U'A'},        {"牌", U'\u724c'}, {"牌背", U'\u724c'}, {"\x81", U'?'},
+                 {"\x81\x20", U'?'}, {"\xff", U'?'},    {"", U'?'},          {"背", U'\u80cc'}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::GbkCharToUnicode(c.gbk), c.code) << plat::GbkToUtf8(c.gbk);
+}
+
+// The converters kept open are each thread's own: threads converting at once, with bad bytes
+// among the good, all get their own texts back.
+TEST(Text, ConvertersOfThreadsAtOnce) {
+    const std::string gbk = "牌背面71x96";
+    const std::string utf8 = plat::GbkToUtf8(gbk);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                wrong[t] += plat::GbkToUtf8(gbk) != utf8;
+                wrong[t] += plat::Utf8ToGbk(utf8 + "\xc3(") != gbk + "?(";
+                wrong[t] += plat::GbkToUnicode(gbk + "\x81").back() != U'?';
+                wrong[t] += plat::GbkCharToUnicode("面") != U'\u9762';
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(Text, CutsOnCharacterBoundaries) {
