@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -55,8 +56,10 @@ public:
 
     bool SelectFont(const FontRequest& request) override {
         if (request.size <= 0) return false;
+        // Text in one style asks for the same font run after run.
+        if (m_face && SameFont(request, m_request)) return true;
         Match match;
-        if (!Find(FontFamilyForFace(request.face), request, &match)) return false;
+        if (!Find(FamilyOf(request.face), request, &match)) return false;
         m_request = request;
         m_face = match.face;
         m_emboldenFace =
@@ -83,33 +86,20 @@ public:
             slant = m_slantFallback;
         }
         const int size = m_request.size;
-        if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return 0;
-        // The baseline splits the cell as the font's ascender and descender split its height.
-        const double ascender = face->ascender, descender = -face->descender;
-        int baseline = ascender + descender > 0
-                           ? static_cast<int>(std::lround(size * ascender / (ascender + descender)))
-                           : size * 7 / 8;
-        baseline = std::clamp(baseline, size / 2, std::max(size - 1, 1));
-        int advance = 0;
-        if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-            FT_GlyphSlot slot = face->glyph;
-            if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-                if (embolden) FT_Outline_Embolden(&slot->outline, std::max(size * 64 / 24, 32));
-                if (slant) {
-                    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
-                    FT_Outline_Transform(&slot->outline, &shear);
-                }
-            }
-            advance = static_cast<int>((slot->advance.x + 32) >> 6);
-            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) Blend(slot, baseline, bitmap);
-        }
+        const Glyph* glyph = GlyphOf(face, size, embolden, slant, ch);
+        if (!glyph) return 0;
+        const int baseline = glyph->baseline;
+        for (int row = 0; row < glyph->rows; ++row)
+            for (int col = 0; col < glyph->width; ++col)
+                if (const uint8_t value = glyph->coverage[size_t(row) * glyph->width + col])
+                    PutCoverage(bitmap, glyph->left + col, baseline - glyph->top + row, value);
         if (m_request.underline) {
             const int thickness = std::max(1, size / 16);
             const int top = std::min(baseline + std::max(1, size / 16), size - thickness);
             for (int y = top; y < top + thickness; ++y)
                 for (int x = 0; x < cellWidth; ++x) PutCoverage(bitmap, x, y, 255);
         }
-        return advance;
+        return glyph->advance;
     }
 
 private:
@@ -122,22 +112,91 @@ private:
         bool slanted = false;
     };
 
-    static void Blend(FT_GlyphSlot slot, int baseline, const GlyphBitmap& bitmap) {
+    static bool SameFont(const FontRequest& a, const FontRequest& b) {
+        return a.size == b.size && a.weight == b.weight && a.italic == b.italic &&
+               a.underline == b.underline && a.face == b.face;
+    }
+
+    // The family of a face, resolved once per source: the lookup reads the settings file.
+    const std::string& FamilyOf(const std::string& face) {
+        auto known = m_families.find(face);
+        if (known == m_families.end())
+            known = m_families.emplace(face, FontFamilyForFace(face)).first;
+        return known->second;
+    }
+
+    // A character drawn once in one face, size and synthetic style: its coverage, where it
+    // stands against the pen and the baseline, and its advance.
+    struct Glyph {
+        int advance = 0;
+        int baseline = 0;  // the row of the cell the baseline lies on
+        int left = 0;      // the coverage's first column right of the pen
+        int top = 0;       // its first row above the baseline
+        int width = 0;
+        int rows = 0;
+        std::vector<uint8_t> coverage;  // width x rows
+    };
+    struct GlyphKey {
+        FT_Face face;
+        int size;
+        bool embolden, slant;
+        char32_t ch;
+        bool operator<(const GlyphKey& o) const {
+            return std::tie(face, size, embolden, slant, ch) <
+                   std::tie(o.face, o.size, o.embolden, o.slant, o.ch);
+        }
+    };
+    // Rendered glyphs kept: text redraws the same few hundred characters over and over. The
+    // store starts again when it is full.
+    static constexpr size_t kMaxGlyphs = 4096;
+
+    // The glyph, rendered by FreeType the first time it is asked for; null when the face cannot
+    // take the size.
+    const Glyph* GlyphOf(FT_Face face, int size, bool embolden, bool slant, char32_t ch) {
+        const GlyphKey key{face, size, embolden, slant, ch};
+        auto known = m_glyphs.find(key);
+        if (known != m_glyphs.end()) return &known->second;
+        if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return nullptr;
+        Glyph glyph;
+        // The baseline splits the cell as the font's ascender and descender split its height.
+        const double ascender = face->ascender, descender = -face->descender;
+        glyph.baseline =
+            ascender + descender > 0
+                ? static_cast<int>(std::lround(size * ascender / (ascender + descender)))
+                : size * 7 / 8;
+        glyph.baseline = std::clamp(glyph.baseline, size / 2, std::max(size - 1, 1));
+        if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+            FT_GlyphSlot slot = face->glyph;
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+                if (embolden) FT_Outline_Embolden(&slot->outline, std::max(size * 64 / 24, 32));
+                if (slant) {
+                    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
+                    FT_Outline_Transform(&slot->outline, &shear);
+                }
+            }
+            glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) Keep(slot, &glyph);
+        }
+        if (m_glyphs.size() >= kMaxGlyphs) m_glyphs.clear();
+        return &m_glyphs.emplace(key, std::move(glyph)).first->second;
+    }
+
+    // The rendered coverage of the slot, for the pixel modes the renderer draws (others none).
+    static void Keep(FT_GlyphSlot slot, Glyph* glyph) {
         const FT_Bitmap& b = slot->bitmap;
+        if (b.pixel_mode != FT_PIXEL_MODE_MONO && b.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+        glyph->left = slot->bitmap_left;
+        glyph->top = slot->bitmap_top;
+        glyph->width = static_cast<int>(b.width);
+        glyph->rows = static_cast<int>(b.rows);
+        glyph->coverage.resize(size_t(b.width) * b.rows);
         for (unsigned row = 0; row < b.rows; ++row) {
             const unsigned char* line = b.buffer + static_cast<ptrdiff_t>(row) * b.pitch;
-            for (unsigned col = 0; col < b.width; ++col) {
-                uint8_t value;
-                if (b.pixel_mode == FT_PIXEL_MODE_MONO)
-                    value = (line[col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
-                else if (b.pixel_mode == FT_PIXEL_MODE_GRAY)
-                    value = line[col];
-                else
-                    return;
-                if (value)
-                    PutCoverage(bitmap, slot->bitmap_left + static_cast<int>(col),
-                                baseline - slot->bitmap_top + static_cast<int>(row), value);
-            }
+            for (unsigned col = 0; col < b.width; ++col)
+                glyph->coverage[size_t(row) * b.width + col] =
+                    b.pixel_mode == FT_PIXEL_MODE_MONO
+                        ? ((line[col / 8] & (0x80 >> (col % 8))) ? 255 : 0)
+                        : line[col];
         }
     }
 
@@ -198,6 +257,8 @@ private:
     FT_Library m_library = nullptr;
     std::map<std::string, FT_Face> m_faces;
     std::map<std::string, Match> m_matches;
+    std::map<std::string, std::string> m_families;
+    std::map<GlyphKey, Glyph> m_glyphs;
     FontRequest m_request;
     FT_Face m_face = nullptr;
     FT_Face m_fallback = nullptr;

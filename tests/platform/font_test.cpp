@@ -3,6 +3,7 @@
 // settings override it, and the fake draws its exact blocks.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/font.h"
@@ -77,6 +78,27 @@ TEST(FreeTypeGlyphs, WeightItalicAndUnderlineChangeTheCoverage) {
     EXPECT_EQ(box[2], 10);
     EXPECT_GT(box[1], 12);
     EXPECT_LE(box[3], 20);
+}
+
+// A source keeps what it has drawn: a character drawn again, after other sizes, weights and
+// styles, is the same as from a source that draws it for the first time.
+TEST(FreeTypeGlyphs, DrawnAgainAsDrawnFirst) {
+    auto source = plat::CreateFreeTypeGlyphSource();
+    ASSERT_NE(source, nullptr);
+    const char32_t ch = plat::GbkToUnicode("字")[0];
+    const plat::FontRequest requests[] = {{20, 400, false, false, "黑体"},
+                                          {30, 400, false, false, "黑体"},
+                                          {20, 700, false, false, "黑体"},
+                                          {20, 400, true, true, "黑体"},
+                                          {20, 400, false, false, "宋体"}};
+    for (int round = 0; round < 2; ++round)
+        for (const plat::FontRequest& r : requests) {
+            SCOPED_TRACE(std::to_string(r.size) + " " + std::to_string(r.weight) + " " +
+                         std::to_string(r.italic) + " " + plat::GbkToUtf8(r.face));
+            auto fresh = plat::CreateFreeTypeGlyphSource();
+            EXPECT_EQ(Render(*source, r, ch, r.size).bits, Render(*fresh, r, ch, r.size).bits);
+        }
+    EXPECT_NE(Render(*source, requests[0], ch, 20).bits, Render(*source, requests[1], ch, 20).bits);
 }
 
 TEST(FreeTypeGlyphs, NoFontOfSizeZero) {
