@@ -166,7 +166,27 @@ void DrawResampledRows(BlitMember member, const BlitArgs& args, const RowResampl
     }
 }
 
+// The top-left corner of what a draw changes: the drawn box's, or the rotation square's.
+void BoxCorner(const DrawRecord& record, bool square, int64_t* left, int64_t* top) {
+    *left = square ? int64_t(record.centreX) - record.radius
+                   : int64_t(record.centreX) - (int64_t(record.width) + 1) / 2;
+    *top = square ? int64_t(record.centreY) - record.radius
+                  : int64_t(record.centreY) - (int64_t(record.height) + 1) / 2;
+}
+
 }  // namespace
+
+BlitRect DrawnBox(const DrawRecord& record, BlitMember member) {
+    const bool square = ScansRotationSquare(member);
+    int64_t left, top;
+    BoxCorner(record, square, &left, &top);
+    const int64_t radius =
+        record.radius > 0 ? record.radius : BoxRadius(record.width, record.height);
+    const int64_t width = square ? 2 * radius : record.width;
+    const int64_t height = square ? 2 * radius : record.height;
+    return {ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + std::max<int64_t>(width, 0)),
+            ClampToInt32(top + std::max<int64_t>(height, 0))};
+}
 
 int32_t BoxRadius(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return 0;
@@ -328,10 +348,8 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
 
     const BlitMember member = ChooseBlitMember(picture.flags, record.flags, record.angle, alpha);
     const bool square = ScansRotationSquare(member);
-    const int64_t left = square ? int64_t(record.centreX) - record.radius
-                                : int64_t(record.centreX) - (int64_t(dw) + 1) / 2;
-    const int64_t top = square ? int64_t(record.centreY) - record.radius
-                               : int64_t(record.centreY) - (int64_t(dh) + 1) / 2;
+    int64_t left, top;
+    BoxCorner(record, square, &left, &top);
 
     BlitRect clip{0, 0, target.width, target.height};
     if (record.flags & OBJF_CLIP) {

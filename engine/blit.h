@@ -111,6 +111,11 @@ void DrawPicture(const DrawTarget& target, DrawRecord& record, const PictureReco
                  int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, double alpha,
                  uint32_t matte);
 
+// The destination rectangle a DrawPicture of the record by the member can change, before any
+// clip: the drawn box, or the rotation square for the members that scan it (edges beyond 32-bit
+// coordinates are clamped).
+BlitRect DrawnBox(const DrawRecord& record, BlitMember member);
+
 // Runs one member of the family.
 void RunBlitMember(BlitMember member, const BlitArgs& args);
 

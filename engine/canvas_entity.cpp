@@ -268,7 +268,10 @@ int CanvasEntity::DrawPicture(const PictureView* view, int x, int y, int w, int 
         ::DrawPicture(target, draw, picture, view->srcX, view->srcY + frame * picture.height,
                       view->width, view->height, alpha, kNoMatte);
     }
-    ApplyColorKey();
+    // Only the drawn box holds new pixels: the rest of the canvas was keyed when it was drawn.
+    KeyBox(DrawnBox(draw, ChooseBlitMember(picture.flags, draw.flags, angle, alpha)));
+    m_picture.MarkChanged();
+    Invalidate();
     return RESULT_OK;
 }
 
@@ -361,12 +364,20 @@ void CanvasEntity::SetCanvasSize(int w, int h) {
     Invalidate();
 }
 
+void CanvasEntity::KeyBox(const BlitRect& box) {
+    const int left = std::max(box.left, 0), top = std::max(box.top, 0);
+    const int right = std::min(box.right, GetCanvasWidth());
+    const int bottom = std::min(box.bottom, GetCanvasHeight());
+    if (!m_pixels || left >= right || top >= bottom) return;
+    const uint32_t key = ColorToPixel(GetColorKey(), ~0u) & 0x00ffffff;
+    for (int y = top; y < bottom; ++y)
+        for (uint32_t *p = &At(left, y), *end = p + (right - left); p < end; ++p)
+            if ((*p & 0x00ffffff) == key) *p &= 0x00ffffff;
+}
+
 int CanvasEntity::ApplyColorKey() {
     if (!m_pixels) return 0;
-    const uint32_t key = ColorToPixel(GetColorKey(), ~0u) & 0x00ffffff;
-    const size_t count = static_cast<size_t>(GetCanvasWidth()) * GetCanvasHeight();
-    for (size_t i = 0; i < count; ++i)
-        if ((m_pixels[i] & 0x00ffffff) == key) m_pixels[i] &= 0x00ffffff;
+    KeyBox(BlitRect{0, 0, GetCanvasWidth(), GetCanvasHeight()});
     m_picture.MarkChanged();
     Invalidate();
     return RESULT_OK;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/blit.h"
 #include "engine/entity_base.h"
 #include "engine/font_renderer.h"
 #include "engine/picture_handle.h"
@@ -98,6 +99,8 @@ private:
     bool OrderAndClip(int& left, int& top, int& right, int& bottom) const;
     void BuildRecord(int w, int h);
     void FreeRecord();
+    // Makes the pixels of the key's colour inside the box (cut to the canvas) transparent.
+    void KeyBox(const BlitRect& box);
     int DrawPart(const PictureView& view, int srcX, int srcY, int srcW, int srcH, int x, int y,
                  int w, int h);
 

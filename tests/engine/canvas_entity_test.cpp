@@ -195,6 +195,46 @@ TEST_F(Canvas, TintDarkenInvertAndKey) {
     EXPECT_EQ(m_canvas.GetPixelAlpha(0, 0), 255);
 }
 
+// A drawn picture keys the pixels of its box (the rotation square when it turns), and nothing
+// around it: pixels of the key's colour made opaque outside the box stay as they are.
+TEST_F(Canvas, PictureKeysItsDrawnBoxOnly) {
+    const uint32_t A = Px(1, 0, 0, 255), K = Px(255, 0, 255, 255);
+    const auto opaqueKey = [&](int x, int y) {
+        m_canvas.SetPixel(x, y, kMagenta);
+        m_canvas.SetPixelAlpha(x, y, 1.0);
+    };
+    OwnedPicture pic;
+    Make32(pic, 2, 2, {A, K, A, A}, PICF_ALPHA);
+    PictureView view;
+    view.record = &pic.r;
+    view.width = view.height = 2;
+    Make(6, 4);
+    for (auto [x, y] : {std::pair{1, 1}, {4, 1}, {2, 0}, {3, 3}, {0, 0}}) opaqueKey(x, y);
+    m_canvas.DrawPicture(&view, 2, 1, -1, -1, 0.0, 1.0);  // the box x 2..3, y 1..2
+    EXPECT_EQ(m_canvas.GetPixelAlpha(3, 1), 0);
+    EXPECT_EQ(At(2, 1), A);
+    for (auto [x, y] : {std::pair{1, 1}, {4, 1}, {2, 0}, {3, 3}, {0, 0}})
+        EXPECT_EQ(At(x, y), K) << x << "," << y;
+
+    // Turned, it may change the square around its centre (6, 6), 2 from it each way: the
+    // square's top corners, which the picture turned by 30 degrees leaves as they were, are
+    // keyed too; the pixels around the square are not.
+    OwnedPicture clear;
+    Make32(clear, 4, 4, std::vector<uint32_t>(16, Px(0, 0, 0, 0)), PICF_ALPHA);
+    PictureView kv;
+    kv.record = &clear.r;
+    kv.width = kv.height = 4;
+    Make(12, 12, 0x000000);
+    for (int y = 3; y <= 8; ++y)
+        for (int x = 3; x <= 8; ++x) opaqueKey(x, y);
+    m_canvas.DrawPicture(&kv, 4, 4, -1, -1, 30.0, 1.0);
+    EXPECT_EQ(m_canvas.GetPixelAlpha(4, 4), 0);
+    EXPECT_EQ(m_canvas.GetPixelAlpha(7, 4), 0);
+    for (int i = 3; i <= 8; ++i)
+        for (auto [x, y] : {std::pair{i, 3}, {i, 8}, {3, i}, {8, i}})
+            EXPECT_EQ(At(x, y), K) << x << "," << y;
+}
+
 TEST_F(Canvas, PicturesDrawnStretchedAndInThreeParts) {
     const uint32_t A = Px(1, 0, 0, 255), B = Px(2, 0, 0, 255), C = Px(3, 0, 0, 255),
                    D = Px(4, 0, 0, 255), E = Px(5, 0, 0, 255), K = Px(255, 0, 255, 255);
