@@ -269,6 +269,7 @@ void RichText::Resize(int width, int height) {
         m_lineHeight = 0;
         m_lineCount = 0;
         m_contentWidth = 0;
+        ResetLineIndex();
         const plat::POINT end = LayoutRuns(0, m_contentTop, m_head, INT_MAX);
         m_endX = end.x;
         m_endY = end.y;
@@ -460,6 +461,7 @@ TextRun* RichText::DetachFrom(TextRun* run) {
     TextRun* before = nullptr;
     for (TextRun* r = m_head; r && r != run; r = r->next) before = r;
     if (before && before->next != run) return nullptr;  // not in the list
+    ResetLineIndex();
     for (TextRun* r = run; r; r = r->next) --m_runCount;
     if (run == m_head) {
         m_head = m_last = nullptr;
@@ -662,6 +664,9 @@ bool RichText::DropOldestLine() {
     while (m_head && m_head->Bottom() == b && m_head != m_last) {
         TextRun* gone = m_head;
         m_head = gone->next;
+        // The index's lines stand in list order: a line going first is its first entry.
+        if (!m_lineIndex.empty() && m_lineIndex.front() == gone) m_lineIndex.pop_front();
+        if (m_indexEnd == gone) ResetLineIndex();
         if (m_caretRun == gone) m_caretRun = nullptr;
         if (m_selStart == gone || m_selEnd == gone) m_selStart = m_selEnd = nullptr;
         RemoveObjectRun(gone);
@@ -704,6 +709,7 @@ int RichText::Clear() {
     m_contentHeight = m_contentWidth = m_lineHeight = m_lineCount = m_runCount = 0;
     m_cachedTop = 0x0F000000;
     m_caretRun = m_head = m_last = nullptr;
+    ResetLineIndex();
     m_pendFirst = m_pendLast = nullptr;
     m_pendCount = 0;
     m_hoveredLink = nullptr;

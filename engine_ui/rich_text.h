@@ -17,6 +17,7 @@
 // Derived views replace the parsers to add attributes and emoticons.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -291,6 +292,8 @@ public:
 
     // ---- hit tests and links ----
     TextRun* FindRunAtPoint(int x, int y) const;
+    // The first shown run whose bottom is below y (its line is the first that reaches past y),
+    // found through the line index.
     TextRun* FindRunAt(int y) const;
     // The run the caret stands before for a point (none: after the last run).
     TextRun* FindCaretRunAt(int x, int y) const;
@@ -353,6 +356,10 @@ protected:
     int IndexOf(const TextRun* run) const;
     TextRun* RunAtIndex(int index) const;
     void SetSelection(TextRun* from, TextRun* to);
+    // Empties the line index: runs moved between lines, were hidden or shown, or went.
+    void ResetLineIndex();
+    // Takes the runs appended since the last search into the line index.
+    void ExtendLineIndex() const;
     void RemoveBar(ScrollBar*& bar);
 
     CanvasEntity* m_backCanvas = nullptr;
@@ -402,6 +409,12 @@ protected:
     TextRun* m_caretRun = nullptr;
     TextRun* m_selStart = nullptr;
     TextRun* m_selEnd = nullptr;
+    // The line index: the first shown run of each line, in list order (lines stand in the
+    // order of their bottoms). It covers the runs up to m_indexEnd, the last run it took in;
+    // runs appended later join at the next search, the line cap takes lines off its front,
+    // and whatever moves runs between lines empties it, to be built again by the next search.
+    mutable std::deque<TextRun*> m_lineIndex;
+    mutable TextRun* m_indexEnd = nullptr;
     // The last run the previous redraw drew: its x and its line's top.
     int m_boundX = 0;
     int m_boundY = 0;

@@ -296,8 +296,7 @@ void RichText::DrawRun(const TextRun* run, bool useCache) {
     }
     const int w = m_viewWidth, h = m_viewHeight;
     uint32_t* bits = m_textCanvas->GetBits();
-    if (useCache &&
-        (run->lineTop < m_boundY || (run->lineTop == m_boundY && run->x <= m_boundX)) &&
+    if (useCache && (run->lineTop < m_boundY || (run->lineTop == m_boundY && run->x <= m_boundX)) &&
         m_cachedTop <= run->y && run->y + run->height < m_cachedTop + h && m_scrollY <= run->y &&
         run->y + run->height < m_scrollY + h) {
         // Wholly visible before and now: its pixels move with the scroll.
@@ -331,8 +330,32 @@ void RichText::ClientToContent(plat::POINT* point) const {
     point->y = point->y - int(m_textCanvas->GetTop()) + m_scrollY;
 }
 
+void RichText::ResetLineIndex() {
+    m_lineIndex.clear();
+    m_indexEnd = nullptr;
+}
+
+void RichText::ExtendLineIndex() const {
+    TextRun* r = m_indexEnd ? m_indexEnd->next : m_head;
+    for (; r; r = r->next) {
+        m_indexEnd = r;
+        if (r->flags & RUN_HIDDEN) continue;
+        if (m_lineIndex.empty() || m_lineIndex.back()->lineTop != r->lineTop)
+            m_lineIndex.push_back(r);
+    }
+}
+
 TextRun* RichText::FindRunAt(int y) const {
-    for (TextRun* r = m_head; r; r = r->next)
+    ExtendLineIndex();
+    // The first line whose bottom is below y. Runs of one line share their bottom, except on a
+    // single line, where a run taller than the view's height sits higher; so the search goes
+    // on through the runs from the line before, which holds a line's runs at most.
+    const auto line =
+        std::partition_point(m_lineIndex.begin(), m_lineIndex.end(),
+                             [y](const TextRun* first) { return first->Bottom() <= y; });
+    if (m_lineIndex.empty()) return nullptr;
+    TextRun* from = line == m_lineIndex.begin() ? *line : *(line - 1);
+    for (TextRun* r = from; r; r = r->next)
         if (!(r->flags & RUN_HIDDEN) && r->Bottom() > y) return r;
     return nullptr;
 }

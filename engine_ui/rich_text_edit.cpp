@@ -499,6 +499,7 @@ void RichText::HideRunAt(int index) {
     TextRun* run = RunAtIndex(index);
     if (!run) return;
     run->flags |= RUN_HIDDEN;
+    ResetLineIndex();
     if (run->flags & RUN_OBJECT)
         if (auto* object = dynamic_cast<InlineObject*>(GetObjectById(int(run->code))))
             object->Hide();
@@ -506,8 +507,10 @@ void RichText::HideRunAt(int index) {
 
 void RichText::ShowRunAt(int index) {
     if (TextRun* run = RunAtIndex(index)) run->flags &= ~RUN_HIDDEN;
+    ResetLineIndex();
 }
 
 void RichText::ShowAllRuns() {
     for (TextRun* r = m_head; r; r = r->next) r->flags &= ~RUN_HIDDEN;
+    ResetLineIndex();
 }

@@ -91,6 +91,49 @@ TEST_F(ViewTest, TheLineLimitDropsWholeFirstLinesAndKeepsPositions) {
     EXPECT_EQ(Text(view), "c\nd");
 }
 
+// The first run under a height, as the redraw and the wheel ask for it through the line index,
+// is the one a scan from the first run finds, for every height of the content, through appends
+// (to an open line too, which a taller run makes grow), the line cap (also dropping runs the
+// index had not reached), deletes, hidden and shown runs, a new width and clearing.
+TEST_F(ViewTest, TheLineIndexFindsTheRunTheScanFinds) {
+    RecordingRichText* view = Make(60, 40, 0);
+    const auto agrees = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const int top = view->GetContentTop();
+        for (int y = top - 3; y < top + view->GetContentHeight() + 30; ++y) {
+            const TextRun* scan = nullptr;
+            for (const TextRun* r = view->Head(); r && !scan; r = r->next)
+                if (!(r->flags & RUN_HIDDEN) && r->Bottom() > y) scan = r;
+            ASSERT_EQ(view->FindRunAt(y), scan) << "y " << y;
+        }
+    };
+    agrees("empty");
+    view->SetMaxLines(6);
+    view->AppendText("ab\ncdefghijklmnopq\n");  // the second line wraps
+    agrees("appended");
+    view->AppendText("rs");
+    agrees("an open line");
+    view->AppendText("<size=20>t<>u\n");
+    agrees("the open line grown taller");
+    for (int i = 0; i < 4; ++i) view->AppendText("vw\n");
+    agrees("the cap dropped lines");
+    for (int i = 0; i < 12; ++i) view->AppendText("x\n");  // past every run indexed
+    agrees("the cap dropped what the index covered");
+    std::vector<TextRun*> runs = Runs(view);
+    view->DeleteRuns(runs[2], runs[5]);
+    agrees("deleted");
+    view->HideRunAt(0);
+    agrees("hidden");
+    view->ShowAllRuns();
+    agrees("shown");
+    view->Resize(30, 40);
+    agrees("narrower");
+    view->Clear();
+    agrees("cleared");
+    view->AppendText("<size=20>a<>b\nc");
+    agrees("appended again");
+}
+
 TEST_F(ViewTest, AppendsWithinFiveMillisecondsCostOneRedraw) {
     RecordingRichText* view = Make(300, 100, 0);
     view->redraws = 0;
