@@ -406,8 +406,8 @@ void Backend::Send(const WebHostRecord& record) {
     if (state == State::NotStarted && !Start()) return;
     auto bytes = WriteWebHostRecord(record);
     if (!bytes) return;
-    if (state == State::Running) return sender.Queue(run, host, window->m_hWnd, record.kind,
-                                                     std::move(*bytes));
+    if (state == State::Running)
+        return sender.Queue(run, host, window->m_hWnd, record.kind, std::move(*bytes));
     if (waiting.size() >= kMaxWaiting) return Fail("the host does not take records");
     waiting.emplace_back(record.kind, std::move(*bytes));
 }

@@ -316,8 +316,8 @@ std::string NoSandbox() {
     g_free(proxy);
     gchar* bwrap = g_find_program_in_path("bwrap");
     if (!bwrap) return "no bwrap";
-    const gchar* argv[] = {bwrap,   "--ro-bind", "/",    "/",     "--dev", "/dev", "--proc", "/proc",
-                           "--unshare-all", "--die-with-parent", "true", nullptr};
+    const gchar* argv[] = {bwrap,   "--ro-bind", "/",    "/",    "--dev", "/dev",
+                           "--proc", "/proc",    "--unshare-all", "true", nullptr};
     gint status = -1;
     gchar* err = nullptr;
     const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,

@@ -20,7 +20,8 @@ bool SetX11TransientFor(GtkWidget* toplevel, uint32_t parent) {
     if (exists)
         XSetTransientForHint(x, self, parent);
     else
-        XDeleteProperty(x, self, gdk_x11_get_xatom_by_name_for_display(display, "WM_TRANSIENT_FOR"));
+        XDeleteProperty(x, self,
+                        gdk_x11_get_xatom_by_name_for_display(display, "WM_TRANSIENT_FOR"));
     gdk_x11_display_error_trap_pop_ignored(display);
     return exists;
 }
