@@ -29,7 +29,8 @@
 // Makes outside text safe to put into markup: a bare '<' or '>' becomes "#<" or "#>", so no tag
 // can start; the escapes the text already holds ("##", "#/", "#<", "#>") stay as they are, and so
 // do '#' emoticon and colour codes. Any byte above 0x80 takes the next one with it, as the
-// scanner reads characters, so a trail byte never starts or ends an escape.
+// scanner reads characters, so a trail byte never starts or ends an escape. The result can be
+// followed by markup: a last lone '#' becomes "##" and a last lone lead byte is dropped.
 std::string EscapeMarkup(const std::string& text);
 
 class CanvasEntity;

@@ -100,12 +100,18 @@ std::string EscapeMarkup(const std::string& text) {
     out.reserve(text.size() + text.size() / 4);
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (uint8_t(c) > 0x80 && i + 1 < text.size()) {  // a trail byte is never markup
+        if (uint8_t(c) > 0x80) {  // a trail byte is never markup
+            // A lead byte at the end would take the caller's next byte (a '<') as its trail.
+            if (i + 1 == text.size()) break;
             out += c;
             out += text[++i];
             continue;
         }
-        if (c == '#' && i + 1 < text.size()) {
+        if (c == '#' && i + 1 == text.size()) {  // a last '#' would escape the caller's next '<'
+            out += "##";
+            break;
+        }
+        if (c == '#') {
             const char n = text[i + 1];
             if (n == '#' || n == '/' || n == '<' || n == '>') {  // an escape stays one
                 out += c;

@@ -7,6 +7,7 @@
 
 #include "engine/engine_object.h"
 #include "engine_ui/rich_text.h"
+#include "framework/chat_line.h"
 #include "framework/command_codes.h"
 #include "framework/game_app.h"
 #include "framework/game_server_client.h"
@@ -235,9 +236,9 @@ void CServerNotifyHandler::OnPlayerCall(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     const int32_t caller = WordAtByte(body, length, 0), called = WordAtByte(body, length, 16);
     // The names are the players' own: escaped, so neither opens a tag in everyone's chat.
-    app->ShowChatLine(FormatText(" %s呼叫 <c=%d>%s\n",
-                                 EscapeMarkup(app->GetUserDisplayName(caller)).c_str(), 32768,
-                                 EscapeMarkup(app->GetUserDisplayName(called)).c_str()));
+    app->ShowChatLine(FormatChatLine(" %s呼叫 <c=%d>%s\n",
+                                 app->GetUserDisplayName(caller), 32768,
+                                 app->GetUserDisplayName(called)));
     if (called == app->GetUserID())
         if (EngineObject* scene = app->GetGameFrame())
             scene->PlaySoundEffect("SndAhoo", 1, nullptr);
@@ -268,9 +269,10 @@ void CServerNotifyHandler::OnExitRequestAnswered(const uint8_t* body, size_t len
     CGameApp* app = App();
     const int32_t answering = WordAtByte(body, length, 0), asking = WordAtByte(body, length, 16);
     const int32_t agree = WordAtByte(body, length, 20);
-    app->ShowChatLine(FormatText(" <c=%d>%s%s%s的退出请求 \r\n", 2906200,
-                                 app->GetUserName(answering).c_str(), agree ? "答应" : "拒绝",
-                                 app->GetUserName(asking).c_str()));
+    // The names are the players' own: escaped, as in every line that carries one.
+    app->ShowChatLine(FormatChatLine(" <c=%d>%s%s%s的退出请求 \r\n", 2906200,
+                                     app->GetUserName(answering), agree ? "答应" : "拒绝",
+                                     app->GetUserName(asking)));
     if (!agree)
         if (CGameStateHolder* holder = app->GetGameStateHolder()) holder->SetForceQuitTick(0);
 }

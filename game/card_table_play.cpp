@@ -10,6 +10,7 @@
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
@@ -866,8 +867,8 @@ void CCardTableView::AskLookCard() {
         MakeEventRecord(&enable, m_askCardButton->GetId(), EVT_ENABLED, 0, 0);
         ActionDelay(kLookCardAgainMs, &enable);
     }
-    WriteChat(FormatText(" <c=%d>请求%s给我看牌\r\n", 2906200,
-                         EscapeMarkup(app->GetChairDisplayName(OwnChair())).c_str()));
+    WriteChat(FormatChatLine(" <c=%d>请求%s给我看牌\r\n", 2906200,
+                         app->GetChairDisplayName(OwnChair())));
 }
 
 void CCardTableView::AnswerLookCard(int32_t spectatorId, int allow) {

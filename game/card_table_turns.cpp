@@ -12,6 +12,7 @@
 #include "engine_ui/message_sequencer.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
@@ -341,8 +342,8 @@ void CCardTableView::OnPlayerStarted(int chair) {
     CGameApp* app = GetApp();
     if (!app || app->IsMatchMode() || !IsValidChair(chair)) return;
     if (chair != OwnChair())
-        WriteChat(FormatText("<c=%d> %s 已经开始\r\n", 8421504,
-                             EscapeMarkup(app->GetChairDisplayName(chair)).c_str()));
+        WriteChat(FormatChatLine("<c=%d> %s 已经开始\r\n", 8421504,
+                             app->GetChairDisplayName(chair)));
     if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowReady();
 }
 
@@ -352,8 +353,8 @@ void CCardTableView::OnPlayerOffline(int32_t userId) {
     const int chair = app->GetUserChair(userId);
     if (!IsValidChair(chair)) return;
     if (IsSpectator() || chair != OwnChair()) {
-        WriteChat(FormatText(" <z=kq系统通知> <c=%d>%s掉线了!\r\n", 4953725,
-                             EscapeMarkup(app->GetChairDisplayName(chair)).c_str()));
+        WriteChat(FormatChatLine(" <z=kq系统通知> <c=%d>%s掉线了!\r\n", 4953725,
+                             app->GetChairDisplayName(chair)));
         if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowOffline(true);
         return;
     }
@@ -379,9 +380,9 @@ void CCardTableView::OnGameMessage(int32_t code, const uint8_t* payload, int len
     if (!board || !board->IsOffline()) return;
     CGameApp* app = GetApp();
     if (app)
-        WriteChat(FormatText(" <z=kq系统通知> <c=%d>%s重新回到了游戏!\r\n",
+        WriteChat(FormatChatLine(" <z=kq系统通知> <c=%d>%s重新回到了游戏!\r\n",
                              GetIntSetting(CFG_APP_TEXT_COLOR_2),
-                             EscapeMarkup(app->GetChairDisplayName(chair)).c_str()));
+                             app->GetChairDisplayName(chair)));
     board->ShowOffline(false);
     ShowButton(m_clock, true);
     CGameStateHolder* holder = GetHolder();
@@ -446,9 +447,9 @@ void CCardTableView::OnLookCardAnswer(const uint8_t* body, size_t length) {
     const int chair = WordAt(body, length, 3);
     const int32_t spectator = WordAt(body, length, 4);
     const int allow = WordAt(body, length, 5);
-    WriteChat(FormatText(" <c=%d>%s%s%s看牌 \r\n", 2906200,
-                         EscapeMarkup(app->GetUserName(owner)).c_str(), allow ? "允许" : "禁止",
-                         EscapeMarkup(app->GetUserName(spectator)).c_str()));
+    WriteChat(FormatChatLine(" <c=%d>%s%s%s看牌 \r\n", 2906200,
+                         app->GetUserName(owner), allow ? "允许" : "禁止",
+                         app->GetUserName(spectator)));
     if (allow || spectator != app->GetUserID() || chair != OwnChair() || !HasWatchedCards()) return;
     for (CCardSprite* card : m_cards) {
         if (!card || card->m_ownerChair != chair || card->m_cardState != CARD_IN_HAND) continue;

@@ -9,6 +9,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine_ui/rich_text.h"
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/notify_codes.h"
 #include "game/card_counter_panel.h"
@@ -118,8 +119,8 @@ void WriteSampleChat(CQsjpApp& app) {
         const std::string name = app.GetChairUserName(chair);
         const uint32_t color = chair == app.GetChairNo() ? kOwnRowColor : kOtherRowColor;
         const std::string pad(name.size() <= 18 ? 19 - name.size() : 0, ' ');
-        app.ShowChatLine(FormatText(
-            " <c=%d>[%s]%s<c=%d>%s%d %s\r\n", color, EscapeMarkup(name).c_str(), pad.c_str(), color,
+        app.ShowChatLine(FormatChatLine(
+            " <c=%d>[%s]%s<c=%d>%s%d %s\r\n", color, name, pad.c_str(), color,
             round.amounts[chair] >= 0 ? "+" : "", round.amounts[chair], unit));
     }
     app.ShowChatLine("\r\n");

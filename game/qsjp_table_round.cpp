@@ -14,6 +14,7 @@
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "engine_ui/rich_text.h"
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/player_records.h"
@@ -373,7 +374,7 @@ std::string CQsjpTableView::SummaryRow(int chair, int32_t amount, const char* un
     CGameApp* app = GetApp();
     const std::string name = app ? app->GetChairUserName(chair) : std::string();
     const int colour = chair == OwnChair() ? 255 : 2302755;
-    std::string row = FormatText(" <c=%d>[%s]", colour, EscapeMarkup(name).c_str());
+    std::string row = FormatChatLine(" <c=%d>[%s]", colour, name);
     // The padding lines the amounts up under each other; it counts the name's own bytes.
     if (name.size() < size_t(kNamePadding)) row.append(kNamePadding - name.size(), ' ');
     row += FormatText(amount >= 0 ? "<c=%d>+%d %s\r\n" : "<c=%d>%d %s\r\n", colour, amount, unit);

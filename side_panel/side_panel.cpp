@@ -14,6 +14,7 @@
 #include "engine_ui/rich_edit.h"
 #include "engine_ui/screen_jpeg.h"
 #include "engine_ui/tip_box.h"
+#include "framework/chat_line.h"
 #include "framework/command_codes.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -617,8 +618,8 @@ void CSidePanel::WriteOwnChat(const char* text) {
     const std::string prefix = app->IsMemberUser(self) ? "<m=kq蓝钻>" : " ";
     const std::string style =
         app->IsPrivilegedUser(self) ? "<c=255,e=b,s=240>" : FormatText("<c=%d>", color1);
-    AppendChat(FormatText("%s<c=%d>我说: %s%s<><>\r\n", prefix.c_str(), color1, style.c_str(),
-                          EscapeMarkup(cut).c_str()));
+    AppendChat(FormatChatLine("%s<c=%d>我说: %s%s<><>\r\n", Markup{prefix}, color1, Markup{style},
+                          cut));
 }
 
 void CSidePanel::PutInputText(const char* text, intptr_t /*value*/, int force) {

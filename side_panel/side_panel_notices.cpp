@@ -1,10 +1,11 @@
 // The side panel's notice writers: every line the game writes into the chat box besides what
-// the user types. Names and texts that players chose pass through EscapeMarkup; the server's
-// own texts stay markup.
+// the user types. Names and texts that players chose go in through FormatChatLine, escaped; the
+// server's own texts stay markup.
 #include <algorithm>
 #include <cstring>
 
 #include "engine_ui/rich_text.h"
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
@@ -24,10 +25,6 @@ constexpr int kSteelBlue = 10715996;
 constexpr char kMemberIcon[] = "<m=kq蓝钻>";
 constexpr char kPrivilegedStyle[] = "<c=255,e=b,s=240>";
 constexpr char kSystemNotice[] = " <z=kq系统通知> ";
-
-std::string Escaped(const std::string& text) {
-    return EscapeMarkup(text);
-}
 
 }  // namespace
 
@@ -59,11 +56,11 @@ void CSidePanel::WriteWelcome() {
 void CSidePanel::WriteSeatLine(const PlayerRecord& record, const char* hiddenFormat,
                                const char* tableFormat) {
     CGameApp* app = GetGameApp();
-    const std::string name = Escaped(app->GetUserDisplayName(record.userId));
+    const std::string name = app->GetUserDisplayName(record.userId);
     if (HidesSeats()) {
-        AppendChat(FormatText(hiddenFormat, kRed, name.c_str()));
+        AppendChat(FormatChatLine(hiddenFormat, kRed, name));
     } else {
-        AppendChat(FormatText(tableFormat, kRed, name.c_str(), record.tableNo + 1));
+        AppendChat(FormatChatLine(tableFormat, kRed, name, record.tableNo + 1));
     }
 }
 
@@ -83,16 +80,16 @@ void CSidePanel::WritePlayerLeave(PlayerRecord* record) {
 void CSidePanel::WriteLookonEnter(PlayerRecord* record) {
     CGameApp* app = GetGameApp();
     if (!record || !app || app->IsPrivilegedUser(record->userId)) return;
-    AppendChat(FormatText(" <c=%d>%s进入旁观 \r\n", kOlive,
-                          Escaped(app->GetUserDisplayName(record->userId)).c_str()));
+    AppendChat(FormatChatLine(" <c=%d>%s进入旁观 \r\n", kOlive,
+                          app->GetUserDisplayName(record->userId)));
 }
 
 void CSidePanel::WriteLookonLeave(PlayerRecord* record) {
     CGameApp* app = GetGameApp();
     if (!record || !app) return;
     if (!app->IsPrivilegedUser(record->userId))
-        AppendChat(FormatText(" <c=%d>%s退出旁观 \r\n", kOlive,
-                              Escaped(app->GetUserDisplayName(record->userId)).c_str()));
+        AppendChat(FormatChatLine(" <c=%d>%s退出旁观 \r\n", kOlive,
+                              app->GetUserDisplayName(record->userId)));
     auto* bar = dynamic_cast<CUserListBar*>(Bar("UserListBar"));
     if (bar && bar->GetBlock()) bar->GetBlock()->RemoveLookPermit(*record);
 }
@@ -121,37 +118,37 @@ void CSidePanel::WriteSafeBoxNotice(const SideRecord& record) {
     if (!app || !record.Word(0, userId) || !record.Word(8, kind) || !record.Word(12, amount) ||
         !record.Word(16, silver))
         return;
-    const std::string name = Escaped(app->GetUserName(userId));
+    const std::string name = app->GetUserName(userId);
     const std::string head = kSystemNotice;
     switch (kind) {
         case 1:
             AppendChat(
-                FormatText(" <z=kq系统通知> <c=255>%s<>从保险箱中取出<c=255>%d<>两银子, "
+                FormatChatLine(" <z=kq系统通知> <c=255>%s<>从保险箱中取出<c=255>%d<>两银子, "
                            "现有<c=255>%d<>两银子 \r\n",
-                           name.c_str(), amount, silver));
+                           name, amount, silver));
             break;
         case 2:
             AppendChat(
-                FormatText(" <z=kq系统通知> <c=255>%s<>存入<c=255>%d<>两银子到保险箱, "
+                FormatChatLine(" <z=kq系统通知> <c=255>%s<>存入<c=255>%d<>两银子到保险箱, "
                            "现有<c=255>%d<>两银子 \r\n",
-                           name.c_str(), amount, silver));
+                           name, amount, silver));
             break;
         case 3:
             AppendChat(
-                FormatText(" <z=kq系统通知> <c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n",
-                           name.c_str(), "游戏", amount));
+                FormatChatLine(" <z=kq系统通知> <c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n",
+                           name, "游戏", amount));
             break;
         case 4:
             if (userId == app->GetUserID()) {
                 AppendChat(
-                    FormatText(" <z=kq系统通知> 您领取了<c=255>%d<>两银子奖励到游戏, "
+                    FormatChatLine(" <z=kq系统通知> 您领取了<c=255>%d<>两银子奖励到游戏, "
                                "现有<c=255>%d<>两银子 \r\n",
                                amount, silver));
             } else {
                 AppendChat(
-                    FormatText(" <z=kq系统通知> <c=255>%s<>领取了<c=255>%d<>两银子奖励到游戏, "
+                    FormatChatLine(" <z=kq系统通知> <c=255>%s<>领取了<c=255>%d<>两银子奖励到游戏, "
                                "现有<c=255>%d<>两银子 \r\n",
-                               name.c_str(), amount, silver));
+                               name, amount, silver));
             }
             break;
         default:
@@ -201,8 +198,8 @@ void CSidePanel::WriteChargeResult(const SideRecord& record) {
             } else if (userId == app->GetUserID()) {
                 line = FormatText(" <z=kq系统通知> 您%s", gain.c_str());
             } else {
-                line = FormatText(" <z=kq系统通知> 玩家【%s】%s",
-                                  Escaped(app->GetUserName(userId)).c_str(), gain.c_str());
+                line = FormatChatLine(" <z=kq系统通知> 玩家【%s】%s",
+                                  app->GetUserName(userId), Markup{gain});
             }
             break;
         default:
@@ -266,8 +263,8 @@ void CSidePanel::WriteLotteryDraw(const SideRecord& record) {
 void CSidePanel::WriteLotteryBroadcast(const SideRecord& record) {
     int32_t kind = 0;
     if (!GetGameApp() || !record.Word(16, kind) || kind != 1) return;
-    AppendChat(FormatText(" <z=kq系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
-                          Escaped(record.Text(0, 16)).c_str(), Escaped(record.Text(52)).c_str()));
+    AppendChat(FormatChatLine(" <z=kq系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
+                          record.Text(0, 16), record.Text(52)));
 }
 
 void CSidePanel::WriteServerText(const SideRecord& record) {
@@ -294,8 +291,8 @@ void CSidePanel::WriteAmuletNotice(const SideRecord& record) {
             return;
         if (!app->IsMemberUser(userId) || points <= 0) continue;
         AppendChat(
-            FormatText(" <m=kq蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n",
-                       color2, Escaped(app->GetUserName(userId)).c_str(), color2, kRed, points));
+            FormatChatLine(" <m=kq蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n",
+                       color2, app->GetUserName(userId), color2, kRed, points));
     }
 }
 
@@ -309,9 +306,9 @@ void CSidePanel::WriteChatLine(const SideRecord& record) {
     const std::string style = app->IsPrivilegedUser(sender)
                                   ? std::string(kPrivilegedStyle)
                                   : FormatText("<c=%d>", GetIntSetting(CFG_APP_TEXT_COLOR_3));
-    AppendToView(FormatText("%s%s说: %s%s\n", prefix.c_str(),
-                            Escaped(app->GetUserName(sender)).c_str(), style.c_str(),
-                            Escaped(record.Text(48)).c_str()));
+    AppendToView(FormatChatLine("%s%s说: %s%s\n", Markup{prefix},
+                            app->GetUserName(sender), Markup{style},
+                            record.Text(48)));
 }
 
 void CSidePanel::WritePanelNotify(const SideRecord& record) {
@@ -329,10 +326,10 @@ void CSidePanel::WritePanelNotify(const SideRecord& record) {
     const char* prefix = app->IsMemberUser(userId) ? " <m=kq蓝钻>" : " ";
     const char* style = app->IsPrivilegedUser(userId) ? kPrivilegedStyle : "";
     if (userId == app->GetUserID()) {
-        AppendToView(FormatText("%s<c=%d>我说: %s%s", prefix, GetIntSetting(CFG_APP_TEXT_COLOR_1),
-                                style, Escaped(text).c_str()));
+        AppendToView(FormatChatLine("%s<c=%d>我说: %s%s", Markup{prefix}, GetIntSetting(CFG_APP_TEXT_COLOR_1),
+                                Markup{style}, text));
     } else {
-        AppendToView(FormatText("%s<c=%d>%s说: %s%s", prefix, GetIntSetting(CFG_APP_TEXT_COLOR_2),
-                                Escaped(name).c_str(), style, Escaped(text).c_str()));
+        AppendToView(FormatChatLine("%s<c=%d>%s说: %s%s", Markup{prefix}, GetIntSetting(CFG_APP_TEXT_COLOR_2),
+                                name, Markup{style}, text));
     }
 }

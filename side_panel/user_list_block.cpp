@@ -7,6 +7,7 @@
 #include "engine/input_state.h"
 #include "engine/rect_panel.h"
 #include "engine_ui/control_depth.h"
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
@@ -384,7 +385,7 @@ void CUserListBlock::OnLeftPress(const EventRecord* event) {
     // Clicking a name starts a chat line addressed to that user. The input takes markup: the
     // name, the user's own choice, goes in escaped.
     if (auto* bar = dynamic_cast<CInputBar*>(FindObject("InputBar")))
-        bar->AppendInput(FormatText("%s，", EscapeMarkup(GetName(row)).c_str()).c_str());
+        bar->AppendInput(FormatChatLine("%s，", GetName(row)).c_str());
 }
 
 void CUserListBlock::OnRightPress(const EventRecord* event) {
@@ -454,8 +455,8 @@ void CUserListBlock::ToggleLookPermit() {
         m_lookPermits.insert(user);
     }
     // Both names are the players' own choice: escaped, so neither can open a tag in the chat.
-    app->ShowChatLine(FormatText(" <c=%d>%s%s%s看牌 \r\n", int(kLookPermitLineColor),
-                                 EscapeMarkup(app->GetUserName(app->GetUserID())).c_str(),
+    app->ShowChatLine(FormatChatLine(" <c=%d>%s%s%s看牌 \r\n", int(kLookPermitLineColor),
+                                 app->GetUserName(app->GetUserID()),
                                  allowed ? "禁止" : "允许",
-                                 EscapeMarkup(app->GetUserName(user)).c_str()));
+                                 app->GetUserName(user)));
 }

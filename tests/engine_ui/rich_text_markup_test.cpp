@@ -76,6 +76,32 @@ TEST_F(MarkupTest, TextsBecomeTheseRuns) {
     }
 }
 
+// A player's text escaped and then followed by the caller's markup: the text shows as it was typed
+// and the markup after it still works, whatever the text ends with.
+TEST_F(MarkupTest, EscapedTextCannotTakeTheCallersNextTag) {
+    struct Case {
+        std::string typed, shown;
+    };
+    const Case cases[] = {
+        {"ab", "ab"},
+        {"a#", "a#"},                  // a last '#' would have escaped the '<' after it
+        {"a\x81", "a"},                // a last lead byte would have taken the '<' as its trail
+        {"<c=1>n<>", "<c=1>n<>"},      // tags typed by a player stay text
+        {"<url_text=x>y", "<url_text=x>y"},
+        {"a#<b", "a<b"},               // an escape the text holds stays one
+        {"红#", "红#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RichText* view = Make(300, 100, 0);
+        view->AppendText((EscapeMarkup(c.typed) + "<c=255>x").c_str());
+        EXPECT_EQ(Text(view), c.shown + "x");
+        const auto runs = Runs(view);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back()->color, 255u);
+    }
+}
+
 TEST_F(MarkupTest, RunSizesCodesAndLineFeeds) {
     RichText* view = Make(300, 100, 0);
     view->AppendText("a中\n");

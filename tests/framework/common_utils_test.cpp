@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "platform/audio.h"
 #include "platform/ini.h"
@@ -157,6 +158,16 @@ TEST_F(MachineIdTest, SoundResourcesAreWavFilesOfTheProgramAndAMissingOnePlaysNo
     plat::ReleaseShortSounds();
     plat::SetSoundLibraryFactory(nullptr);
     EXPECT_EQ(log.played, (std::vector<std::string>{"RIFF....WAVE"}));
+}
+
+// Every string argument of a chat line is escaped, whether a std::string or a literal; numbers
+// and the caller's own markup (the format, Markup{...}) go in as they are.
+TEST(ChatLine, EscapesEachStringArgumentAndNothingElse) {
+    const std::string name = "<c=1>x#";
+    EXPECT_EQ(FormatChatLine(" <c=%d>%s说: %s%s\r\n", 255, name, Markup{"<e=b>"}, "a<b"),
+              " <c=255>#<c=1#>x##说: <e=b>a#<b\r\n");
+    EXPECT_EQ(FormatChatLine("%s|%d|%s", std::string("\x81"), -7, static_cast<const char*>(nullptr)),
+              "|-7|");
 }
 
 }  // namespace

@@ -161,8 +161,13 @@ TEST_F(NotifyTest, RefusedExitClearsThePendingForceQuitTime) {
     EXPECT_EQ(m_app->holder.GetForceQuitTick(), 1234u);
     Notify(NTF_EXIT_ANSWER, Body().Word(0, 10003).Word(16, kOwnUser).Word(20, 0));
     EXPECT_EQ(m_app->holder.GetForceQuitTick(), 0u);
+    // A name with markup (and a last '#') stays text in everyone's chat.
+    Seat(2, 10004, "<url_text=a>x#", "");
+    Notify(NTF_EXIT_ANSWER, Body().Word(0, 10004).Word(16, kOwnUser).Word(20, 1));
     EXPECT_EQ(m_app->log, (Lines{"SubSystem chat  <c=2906200>bob答应me的退出请求 \r\n",
-                                 "SubSystem chat  <c=2906200>cat拒绝me的退出请求 \r\n"}));
+                                 "SubSystem chat  <c=2906200>cat拒绝me的退出请求 \r\n",
+                                 "SubSystem chat  <c=2906200>#<url_text=a#>x##答应me"
+                                 "的退出请求 \r\n"}));
 }
 
 TEST_F(NotifyTest, LeaveWithResultsSplitsAtTheFirstBar) {
