@@ -27,14 +27,15 @@ test-sanitize: build-asan/build.ninja
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) --output-on-failure
 
-# Every libFuzzer target of fuzz/ runs for FUZZ_SECONDS from its seeds (clang, ASan and UBSan).
+# The clang build (ASan and UBSan) builds every target, so that whatever clang refuses is seen;
+# then every libFuzzer target of fuzz/ runs for FUZZ_SECONDS from its seeds.
 FUZZ_SECONDS ?= 15
 build-fuzz/build.ninja: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQSJP_FUZZ=ON -DQSJP_BENCH=OFF
 
 test-fuzz: build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS) --target fuzz
+	cmake --build build-fuzz -j $(JOBS)
 	cd build-fuzz && QSJP_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz -j $(JOBS) --output-on-failure
 
 test: test-plain test-sanitize test-fuzz

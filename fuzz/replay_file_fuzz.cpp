@@ -3,6 +3,7 @@
 // that the checks of the body's records are reached. A file that loads is walked record by
 // record, then played on a replay board: rewound, seeked to the middle and past the end,
 // stepped back and on.
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int duration = board->GetHeader().duration;
     board->SeekToTime(duration / 2);
     board->StepBack();
-    board->SeekToTime(duration + 1);
+    // Past the end; the file's duration may be INT_MAX already.
+    board->SeekToTime(duration < INT_MAX ? duration + 1 : duration);
     board->PlayStep();
     board->SeekToStep(board->GetHeader().packetCount);
     board->SeekToTime(0);

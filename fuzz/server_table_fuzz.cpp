@@ -72,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 9:
                 table.Drop(kPerson);
                 break;
-            case 10:
-                table.Rejoin(kPerson, &state);
+            case 10: {
+                bool wasAway = false;
+                table.Rejoin(kPerson, &state, &wasAway);
                 table.SendReturned(kPerson);
                 break;
+            }
             case 11:
                 table.Leave(kPerson);
                 break;

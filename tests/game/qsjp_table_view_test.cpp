@@ -98,7 +98,7 @@ TEST_F(QsjpViewTest, LayoutPutsEveryObjectAtItsCentre) {
     for (const auto& size : {std::pair{1280, 760}, std::pair{1000, 700}}) {
         const plat::RECT rect{0, 0, size.first, size.second};
         m_qsjp->SetRect(&rect);
-        const int W = size.first, H = size.second, R = W, B = H;
+        const double W = size.first, H = size.second, R = W, B = H;
         const double exchangeHalf = Button("兑换活动按钮")->GetWidth() / 2;
         const struct {
             EntityBase* object;
