@@ -339,6 +339,7 @@ int InputModule::OnChar(int code, int, uint32_t) {
 }
 
 int InputModule::SetFocus(int id) {
+    m_focusBeforeLoss = 0;
     ObjectModule* objects = Objects();
     const int target = objects ? objects->GetFocusTarget(id) : 0;
     if (target == m_state.focusedId) return 0;
@@ -356,6 +357,7 @@ int InputModule::SetFocus(int id) {
 }
 
 int InputModule::OnKillFocus() {
+    const int held = m_state.focusedId;
     const int hovered = m_state.hoveredId;
     RaiseBoth(EVT_DEACTIVATE, hovered);
     if (m_state.flags & INPUT_LBUTTON) RaiseEvent(EVT_LBUTTONUP, hovered);
@@ -368,7 +370,18 @@ int InputModule::OnKillFocus() {
     m_cursorShown = true;
     m_state = InputState{};
     m_activated = false;
+    m_focusBeforeLoss = held;
     return 0;
+}
+
+int InputModule::OnSetFocus() {
+    const int held = m_focusBeforeLoss;
+    m_focusBeforeLoss = 0;
+    ObjectModule* objects = Objects();
+    if (!held || m_state.focusedId || !objects || !Usable(objects->GetObjectById(held), false))
+        return 0;
+    SetFocus(held);
+    return 1;
 }
 
 void InputModule::RefreshHover() {

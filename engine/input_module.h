@@ -54,6 +54,9 @@ public:
     virtual int OnKeyUp(int key, int repeat, uint32_t flags);
     virtual int OnChar(int code, int repeat, uint32_t flags);
     virtual int OnKillFocus();
+    // The window has the keyboard again: the object that held the focus when the window lost
+    // it takes it back, when it is still shown and nothing else took the focus since.
+    virtual int OnSetFocus();
 
     // Whether the object says yes to its own hit test at the view position.
     virtual int IsOver(int x, int y, int id);
@@ -113,5 +116,6 @@ private:
     bool m_cursorShown = true;
     bool m_inside = false;
     bool m_activated = false;
+    int m_focusBeforeLoss = 0;  // the focus the window's last loss of the keyboard took away
     bool m_inputEnabled = true;
 };

@@ -244,6 +244,9 @@ LRESULT CQuarzliteWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             if (InputModule* input = Input()) input->OnKillFocus();
             return Default();
+        case WM_SETFOCUS:
+            if (InputModule* input = Input()) input->OnSetFocus();
+            return Default();
         default:
             return Window::WindowProc(message, wParam, lParam);
     }

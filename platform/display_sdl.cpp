@@ -418,6 +418,7 @@ private:
     // only the rectangles that changed go to the screen.
     struct Native {
         SDL_Window* window = nullptr;
+        bool disabled = false;  // WS_DISABLED as last synced
     };
 
     void Sync(HWND hwnd) {
@@ -591,6 +592,7 @@ private:
             }
         }
         SDL_Window* win = it->second.window;
+        it->second.disabled = (f.style & WS_DISABLED) != 0;
         if (f.title != SDL_GetWindowTitle(win)) SDL_SetWindowTitle(win, f.title.c_str());
         int cw = 0, ch = 0, cx = 0, cy = 0;
         SDL_GetWindowSize(win, &cw, &ch);
@@ -604,22 +606,48 @@ private:
         if (bool(now & SDL_WINDOW_ALWAYS_ON_TOP) != f.topmost)
             SDL_SetWindowAlwaysOnTop(win, f.topmost ? SDL_TRUE : SDL_FALSE);
         if (!f.visible) {
-            if (now & SDL_WINDOW_SHOWN) SDL_HideWindow(win);
+            if (now & SDL_WINDOW_SHOWN) {
+                const bool focused = SDL_GetKeyboardFocus() == win;
+                SDL_HideWindow(win);
+                if (focused) FocusAnotherShown(win);
+            }
             return;
         }
-        if (!(now & SDL_WINDOW_SHOWN)) SDL_ShowWindow(win);
+        if (!(now & SDL_WINDOW_SHOWN)) {
+            // Without a window manager SDL hands the keyboard to every window it shows, and
+            // hiding that window leaves the keyboard with no window at all. A disabled window
+            // (the wait box of a request) takes no input: the keyboard stays where it was.
+            SDL_Window* had = SDL_GetKeyboardFocus();
+            SDL_ShowWindow(win);
+            if ((f.style & WS_DISABLED) && had && had != win) SDL_SetWindowInputFocus(had);
+        }
         if (f.iconic && !(now & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(win);
         if (!f.iconic && f.zoomed && !(now & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(win);
         if (!f.iconic && !f.zoomed && (now & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
             SDL_RestoreWindow(win);
     }
 
+    // A hidden window that held the keyboard passes it on, as the system gives the activation
+    // to another window: to a shown window that takes input.
+    void FocusAnotherShown(SDL_Window* hidden) {
+        for (auto& entry : m_natives) {
+            const Native& native = entry.second;
+            if (native.window == hidden || native.disabled) continue;
+            const uint32_t flags = SDL_GetWindowFlags(native.window);
+            if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED)) continue;
+            SDL_SetWindowInputFocus(native.window);
+            return;
+        }
+    }
+
     void DestroyNative(HWND hwnd) {
         auto it = m_natives.find(hwnd);
         if (it == m_natives.end()) return;
+        const bool focused = SDL_GetKeyboardFocus() == it->second.window;
         m_byId.erase(SDL_GetWindowID(it->second.window));
         SDL_DestroyWindow(it->second.window);
         m_natives.erase(it);
+        if (focused) FocusAnotherShown(nullptr);
         std::lock_guard<std::mutex> hold(m_lock);
         m_frames.erase(hwnd);
         m_x11Ids.erase(hwnd);

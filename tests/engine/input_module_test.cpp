@@ -3,6 +3,7 @@
 // enter and leave.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/input_module.h"
@@ -234,6 +235,52 @@ TEST_F(InputTest, FocusLossReleasesButtonsAndZeroesTheState) {
     m_input->OnMouseMove(100, 100, 0);
     m_input->OnLButtonDown(100, 100, 0);  // the next press activates again
     EXPECT_EQ(Codes(e), std::vector<int>{EVT_ACTIVATE});
+}
+
+TEST_F(InputTest, TheWindowGettingTheKeyboardBackGivesTheFocusBackToWhatHeldIt) {
+    RecordingEntity* edit = Listening(100, 100, {EVT_KILLFOCUS, EVT_SETFOCUS, EVT_CHAR});
+    RecordingEntity* other = Listening(300, 100, {EVT_SETFOCUS});
+    edit->SetFocusable(true);
+    other->SetFocusable(true);
+    auto focused = [this] {
+        InputState s;
+        m_input->GetInputState(&s);
+        return s.focusedId;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> between;  // what happens while the window has no keyboard
+        int focus;                      // afterwards
+    } cases[] = {
+        {"nothing", [] {}, edit->GetId()},
+        {"the edit hidden", [&] { edit->Hide(); }, 0},
+        {"another object focused", [&] { m_input->SetFocus(other->GetId()); }, other->GetId()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->Show();
+        m_input->SetFocus(0);
+        m_input->SetFocus(edit->GetId());
+        Codes(edit);
+        m_input->OnKillFocus();
+        EXPECT_EQ(focused(), 0);
+        c.between();
+        m_input->OnSetFocus();
+        EXPECT_EQ(focused(), c.focus);
+        // Only the first return of the keyboard gives it back.
+        m_input->OnKillFocus();
+        m_input->OnKillFocus();
+        m_input->OnSetFocus();
+        EXPECT_EQ(focused(), 0);
+    }
+    // Typed characters reach the edit again once the keyboard is back.
+    edit->Show();
+    m_input->SetFocus(edit->GetId());
+    m_input->OnKillFocus();
+    m_input->OnSetFocus();
+    Codes(edit);
+    m_input->OnChar('7', 1, 0);
+    EXPECT_EQ(Codes(edit), std::vector<int>{EVT_CHAR});
 }
 
 TEST_F(InputTest, EventRecordsAndStatesGoBackToTheirPools) {

@@ -25,6 +25,7 @@
 #include "platform/fs.h"
 #include "platform/web_host.h"
 #include "services/web_page_dlg.h"
+#include "tests/support/xvfb_screen.h"
 
 namespace {
 
@@ -35,30 +36,6 @@ constexpr uint32_t kPageColour = 0xA03080;
 // The page: one colour over the whole view.
 const std::string kPage = "data:text/html,<html><body style='margin:0;background:%23a03080'>"
                           "</body></html>";
-
-bool OnPath(const char* program) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path ? path : "";
-    while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string dir = rest.substr(0, colon);
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string::npos) break;
-        rest.erase(0, colon + 1);
-    }
-    return false;
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessage(&msg)) DispatchMessage(&msg);
-        if (done()) return true;
-        if (GetTickCount() - start > DWORD(ms)) return false;
-        Sleep(5);
-    }
-}
 
 uint32_t ScreenPixel(int x, int y) {
     DesktopCapture c;
@@ -112,36 +89,6 @@ bool Near(uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16})
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
     return true;
-}
-
-// An X server of this process's own, started once and ended when this process ends (the
-// display's thread holds its connection until then); Xvfb picks a free display and writes its
-// number to the pipe.
-std::string StartXvfb() {
-    static std::string started;
-    if (!started.empty()) return started;
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        close(fds[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    return started = number;
 }
 
 class WebHostScreenTest : public ::testing::Test {
