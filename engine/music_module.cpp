@@ -2,6 +2,7 @@
 // playing sounds walked every 100 ms for their ends and repeats, and the finished events.
 #include "engine/music_module.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,8 @@ int MusicModule::Init() {
     m_library->Start();
     m_volume = m_library->GetVolume();
     SetInterval(100);
+    // Nothing sounds yet: the output is opened by the first sound.
+    m_outputOpen = !m_library->Suspend();
     return 1;
 }
 
@@ -50,12 +53,27 @@ std::string MusicModule::SoundNameOf(std::string_view name) {
 }
 
 int64_t MusicModule::WorkDueIn(uint32_t now) const {
-    if (!m_playing.empty() || (m_midi && (m_midi->IsPlaying() || m_midi->NeedsService()))) return 0;
-    return EngineModule::WorkDueIn(now);
+    if (Sounding() || (m_midi && m_midi->NeedsService())) return 0;
+    const int64_t base = EngineModule::WorkDueIn(now);
+    if (!m_outputOpen || base == 0) return base;
+    return std::max<int64_t>(int64_t(kQuietCloseMs) - int32_t(now - m_lastSound), 0);
+}
+
+bool MusicModule::Sounding() const {
+    return !m_playing.empty() || (m_midi && m_midi->IsPlaying());
+}
+
+void MusicModule::MarkSounding() {
+    m_outputOpen = true;
+    if (GameCore* core = GetCore()) {
+        m_lastSound = core->Now();
+        core->RequestFrame();  // its end is watched
+    }
 }
 
 int MusicModule::Run() {
     EngineModule::Run();
+    const uint32_t now = GetLastRunTime();
     if (m_midi) m_midi->Service();
     for (auto it = m_playing.begin(); it != m_playing.end();) {
         if (IsPlaying(it->channel)) {
@@ -72,6 +90,10 @@ int MusicModule::Run() {
             ++it;
         }
     }
+    if (Sounding())
+        m_lastSound = now;
+    else if (m_outputOpen && m_library && int32_t(now - m_lastSound) >= int32_t(kQuietCloseMs))
+        m_outputOpen = !m_library->Suspend();
     return 1;
 }
 
@@ -104,6 +126,7 @@ int MusicModule::LoadSound(const ResourceKey& key, uint32_t* channel) {
         return 1;
     }
     uint32_t stream = m_library->StreamCreateMemory(data.get(), length);
+    MarkSounding();  // making the stream opened the output
     // A sound that does not decode stores nothing: a stream of 0 would stand for the MIDI
     // player on every later call.
     if (stream == 0) return 0;
@@ -138,7 +161,7 @@ uint32_t MusicModule::PlayByName(std::string_view name, int count, const EventRe
 uint32_t MusicModule::PlayChannel(uint32_t channel, int count, const EventRecord* event) {
     if (m_library) m_library->ChannelPlay(channel, false);
     m_playing.push_back(PlayingNode{channel, count, event ? *event : EventRecord{}});
-    if (GameCore* core = GetCore()) core->RequestFrame();  // its end is watched
+    MarkSounding();
     return channel;
 }
 
@@ -146,7 +169,7 @@ int MusicModule::PlayMidi(int count, const EventRecord* event) {
     if (!m_midi) return 0;
     m_midi->Play(false);
     m_playing.push_back(PlayingNode{0, count, event ? *event : EventRecord{}});
-    if (GameCore* core = GetCore()) core->RequestFrame();
+    MarkSounding();
     return 1;
 }
 
@@ -202,6 +225,7 @@ void MusicModule::Resume(uint32_t channel, bool restart) {
         if (m_midi) m_midi->Play(false);
     } else if (m_library) {
         m_library->ChannelPlay(channel, restart);
+        MarkSounding();  // a closed output opens again for it
     }
 }
 

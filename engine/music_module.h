@@ -60,6 +60,10 @@ public:
 
     // The resource name under which a sound file is registered.
     static std::string SoundNameOf(std::string_view name);
+    // The sound output is closed this long after the last sound ended, and opened again by the
+    // next one.
+    static constexpr uint32_t kQuietCloseMs = 3000;
+    bool IsOutputOpen() const { return m_outputOpen; }
 
 private:
     struct PlayingNode {
@@ -73,6 +77,8 @@ private:
     };
 
     void DestroyMidiPlayer();
+    bool Sounding() const;
+    void MarkSounding();
 
     int m_muted = 0;
     float m_volume = 1.0f;
@@ -81,4 +87,6 @@ private:
     std::map<ResourceKey, Sound, ResourceKeyLess> m_sounds;
     ResourceModule* m_resources = nullptr;
     std::unique_ptr<MidiPlayer> m_midi;
+    bool m_outputOpen = false;  // the library's device may be open
+    uint32_t m_lastSound = 0;   // engine ms when a sound last played
 };

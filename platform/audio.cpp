@@ -29,47 +29,55 @@ class SdlSoundLibrary : public SoundLibrary {
 public:
     ~SdlSoundLibrary() override {
         Free();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Init(int /*device*/, uint32_t frequency) override {
         if (m_open) return true;
         Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-        if (Mix_OpenAudio(int(frequency), MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
-        Mix_AllocateChannels(32);
+        m_frequency = frequency;
+        if (!OpenDevice()) return false;
         m_open = true;
         return true;
     }
     bool Start() override {
-        if (m_open) Mix_Resume(-1);
+        if (m_device) Mix_Resume(-1);
         return m_open;
     }
     bool Stop() override {
-        if (m_open) Mix_HaltChannel(-1);
+        if (m_device) Mix_HaltChannel(-1);
         return m_open;
     }
     bool Free() override {
         if (!m_open) return false;
-        Mix_HaltChannel(-1);
+        if (m_device) Mix_HaltChannel(-1);
         for (auto& [h, s] : m_streams) Mix_FreeChunk(s.chunk);
         m_streams.clear();
-        Mix_CloseAudio();
+        CloseDevice();
         Mix_Quit();
         m_open = false;
         return true;
     }
+    bool Suspend() override {
+        if (m_device && Mix_Playing(-1) != 0) return false;
+        if (m_device) m_volume = GetVolume();
+        for (auto& [h, s] : m_streams) s.channel = -1;
+        CloseDevice();  // also when the device never opened: the subsystem is let go
+        return true;
+    }
     float GetVolume() override {
-        return m_open ? float(Mix_MasterVolume(-1)) / MIX_MAX_VOLUME : m_volume;
+        return m_device ? float(Mix_MasterVolume(-1)) / MIX_MAX_VOLUME : m_volume;
     }
     bool SetVolume(float volume) override {
         if (volume < 0) volume = 0;
         if (volume > 1) volume = 1;
         m_volume = volume;
-        if (m_open) Mix_MasterVolume(int(volume * MIX_MAX_VOLUME + 0.5f));
+        if (m_device) Mix_MasterVolume(int(volume * MIX_MAX_VOLUME + 0.5f));
         return true;
     }
     uint32_t StreamCreateMemory(const void* data, size_t length) override {
         if (!m_open || !data || length == 0 || length > 0x7FFFFFFF) return 0;
+        if (!OpenDevice()) return 0;  // the chunk is made in the device's format
         SDL_RWops* rw = SDL_RWFromConstMem(data, int(length));
         if (!rw) return 0;
         Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
@@ -88,7 +96,7 @@ public:
     }
     bool ChannelPlay(uint32_t channel, bool restart) override {
         auto it = m_streams.find(channel);
-        if (it == m_streams.end()) return false;
+        if (it == m_streams.end() || !OpenDevice()) return false;
         Stream& s = it->second;
         if (Owns(s) && !restart) {
             if (Mix_Paused(s.channel)) Mix_Resume(s.channel);
@@ -124,12 +132,34 @@ private:
         Mix_Chunk* chunk;
         int channel;  // the mixer channel it last played on, -1 for none
     };
+    // The device is opened with the same request each time, so the chunks made for it before a
+    // close play the same after it. While it is closed the audio subsystem is let go too, and
+    // with it the threads that watch for devices.
+    bool OpenDevice() {
+        if (m_device) return true;
+        if (!m_subsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        m_subsystem = true;
+        if (Mix_OpenAudio(int(m_frequency), MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+        Mix_AllocateChannels(32);
+        Mix_MasterVolume(int(m_volume * MIX_MAX_VOLUME + 0.5f));
+        m_device = true;
+        return true;
+    }
+    void CloseDevice() {
+        if (m_device) Mix_CloseAudio();
+        m_device = false;
+        if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_subsystem = false;
+    }
     // A mixer channel is reused by later sounds; a stream owns it only while it holds its chunk.
     bool Owns(const Stream& s) const {
         return s.channel >= 0 && Mix_GetChunk(s.channel) == s.chunk;
     }
 
-    bool m_open = false;
+    bool m_open = false;      // Init succeeded and Free has not been called
+    bool m_device = false;    // the output device is open
+    bool m_subsystem = true;  // holds a reference on SDL's audio subsystem
+    uint32_t m_frequency = 44100;
     float m_volume = 1.0f;
     uint32_t m_next = 1;
     std::map<uint32_t, Stream> m_streams;

@@ -37,6 +37,10 @@ public:
     virtual bool ChannelPause(uint32_t channel) = 0;
     virtual bool ChannelStop(uint32_t channel) = 0;
     virtual uint32_t ChannelIsActive(uint32_t channel) = 0;  // AUDIO_CHANNEL_...
+    // Closes the output device while no channel plays or is paused, so that no device thread
+    // runs for silence; the streams stay, and the next stream made or channel played opens the
+    // device again. Answers whether the device is closed now.
+    virtual bool Suspend() { return false; }
 };
 
 // The sound library of the selected backend; null when it is absent.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -522,22 +523,33 @@ private:
         ReadScreen();
         SDL_StartTextInput();
         started.set_value(true);
-        uint32_t lastPoll = 0;
+        // The cursor outside every window comes in no event, so it is read every 50 ms; once it
+        // has stood still for a second, every second until it moves again.
+        constexpr uint32_t kPollMs = 50, kStillPollMs = 1000, kStillPolls = 20;
+        uint32_t lastPoll = 0, stillPolls = 0;
+        POINT polled{INT32_MIN, INT32_MIN};
+        auto period = [&] { return stillPolls >= kStillPolls ? kStillPollMs : kPollMs; };
+        auto handle = [&](const SDL_Event& e) {
+            if (e.type == SDL_MOUSEMOTION || e.type == SDL_WINDOWEVENT) stillPolls = 0;
+            Handle(e);
+        };
         for (;;) {
+            const uint32_t sincePoll = SDL_GetTicks() - lastPoll;
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, 50)) {
-                Handle(e);
-                while (SDL_PollEvent(&e)) Handle(e);
+            if (SDL_WaitEventTimeout(&e, int(sincePoll >= period() ? 1 : period() - sincePoll))) {
+                handle(e);
+                while (SDL_PollEvent(&e)) handle(e);
             }
             RunCommands();
             PresentFrames();
-            // The cursor outside every window comes in no event; the input module reads it.
             const uint32_t now = SDL_GetTicks();
-            if (now - lastPoll >= 50) {
+            if (now - lastPoll >= period()) {
                 lastPoll = now;
                 int x = 0, y = 0;
                 SDL_GetGlobalMouseState(&x, &y);
                 Input().SetCursorPos(POINT{x, y});
+                stillPolls = x == polled.x && y == polled.y ? stillPolls + 1 : 0;
+                polled = POINT{x, y};
             }
         }
     }

@@ -23,8 +23,9 @@ struct FakeLibrary : plat::SoundLibrary {
         int plays = 0;
     };
     std::map<uint32_t, Channel>* channels;
+    int* suspends;  // closes of the output
     uint32_t next = 100;
-    explicit FakeLibrary(std::map<uint32_t, Channel>* c) : channels(c) {}
+    FakeLibrary(std::map<uint32_t, Channel>* c, int* s) : channels(c), suspends(s) {}
     bool Init(int, uint32_t) override { return true; }
     bool Start() override { return true; }
     bool Stop() override { return true; }
@@ -52,6 +53,12 @@ struct FakeLibrary : plat::SoundLibrary {
         return true;
     }
     uint32_t ChannelIsActive(uint32_t ch) override { return (*channels)[ch].state; }
+    bool Suspend() override {
+        for (const auto& [ch, c] : *channels)
+            if (c.state != plat::AUDIO_CHANNEL_STOPPED) return false;
+        ++*suspends;
+        return true;
+    }
 };
 
 // Stands in for the object module: records the finished events it is sent.
@@ -86,8 +93,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         UseAsProgramDir();  // the run log
-        m_clock.Install();
-        plat::SetSoundLibraryFactory([this] { return std::make_unique<FakeLibrary>(&m_channels); });
+        plat::SetSoundLibraryFactory([this] { return std::make_unique<FakeLibrary>(&m_channels, &m_suspends); });
         plat::SetMidiStreamFactory([](plat::MidiStreamCallback cb, uintptr_t inst) {
             return std::unique_ptr<plat::MidiStream>(new QueuedMidiStream(cb, inst));
         });
@@ -123,8 +129,12 @@ protected:
     }
     void Finish(uint32_t ch) { m_channels[ch].state = plat::AUDIO_CHANNEL_STOPPED; }
 
-    plat::FakeClock m_clock;
+    // Installed before the core is made, so that the engine clock follows it.
+    struct InstalledClock : plat::FakeClock {
+        InstalledClock() { Install(); }
+    } m_clock;
     std::map<uint32_t, FakeLibrary::Channel> m_channels;
+    int m_suspends = 0;
     std::vector<EventRecord> m_events;
     GameCore m_core;
     ResourceModule* m_res = nullptr;
@@ -159,6 +169,31 @@ TEST_F(MusicModuleTest, PlayCountsAndTheFinishedEvent) {
     Run();
     ASSERT_EQ(m_events.size(), 2u);
     EXPECT_EQ(m_events[1].targetId, 8);
+}
+
+TEST_F(MusicModuleTest, TheOutputClosesAfterTheLastSoundAndTheNextSoundOpensIt) {
+    EXPECT_EQ(m_suspends, 1) << "nothing sounds after the start";
+    EXPECT_FALSE(m_music->IsOutputOpen());
+    EXPECT_EQ(m_music->WorkDueIn(m_core.Now()), -1);
+    const uint32_t ch = m_music->PlayByName("Click", 1, nullptr);
+    EXPECT_TRUE(m_music->IsOutputOpen());
+    EXPECT_EQ(m_music->WorkDueIn(m_core.Now()), 0);
+    Finish(ch);
+    Run();
+    EXPECT_EQ(m_music->PlayingCount(), 0u);
+    const int64_t due = m_music->WorkDueIn(m_core.Now());
+    EXPECT_GT(due, 2000);  // a few quiet seconds first, so a run of sounds keeps it open
+    EXPECT_LE(due, int64_t(MusicModule::kQuietCloseMs));
+    m_clock.Advance(uint32_t(due) - 1);
+    m_core.Run();
+    EXPECT_TRUE(m_music->IsOutputOpen());
+    m_clock.Advance(200);
+    m_core.Run();
+    EXPECT_FALSE(m_music->IsOutputOpen());
+    EXPECT_EQ(m_suspends, 2);
+    EXPECT_EQ(m_music->WorkDueIn(m_core.Now()), -1);
+    m_music->PlayByName("Bell", 1, nullptr);
+    EXPECT_TRUE(m_music->IsOutputOpen());
 }
 
 TEST_F(MusicModuleTest, StopAndStopAllDeliverAtOnce) {
