@@ -53,17 +53,18 @@ Area ChangedBox(const Frame& a, const Frame& b, Area area) {
     return box.Empty() ? Area{} : box;
 }
 
-double RestoredShare(const Frame& before, const Frame& opened, const Frame& after, Area area) {
-    if (before.width != opened.width || before.width != after.width ||
-        before.height != opened.height || before.height != after.height)
-        return 0;
+double RestoredShare(const Frame& before, const Frame& stillBefore, const Frame& opened,
+                     const Frame& after, Area area) {
+    for (const Frame* f : {&stillBefore, &opened, &after})
+        if (f->width != before.width || f->height != before.height) return 0;
     area = Clip(before, area);
     int changed = 0, restored = 0;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
-            if (opened.Pixel(x, y) == before.Pixel(x, y)) continue;
+            const uint32_t was = before.Pixel(x, y);
+            if (opened.Pixel(x, y) == was || stillBefore.Pixel(x, y) != was) continue;
             ++changed;
-            restored += after.Pixel(x, y) == before.Pixel(x, y);
+            restored += after.Pixel(x, y) == was;
         }
     return changed ? double(restored) / changed : 1.0;
 }
@@ -88,8 +89,8 @@ bool LooksStretched(const Frame& frame, Area area, std::string* why) {
             mosaicCells += n;
         }
     if (why)
-        *why = std::to_string(colours) + " colours of flat " + std::to_string(kCell) + "-pixel cells (" +
-               std::to_string(mosaicCells) + " of " + std::to_string(cells) + " cells) in " +
-               area.Text();
+        *why = std::to_string(colours) + " colours of flat " + std::to_string(kCell) +
+               "-pixel cells (" + std::to_string(mosaicCells) + " of " + std::to_string(cells) +
+               " cells) in " + area.Text();
     return colours >= kMosaicColours;
 }

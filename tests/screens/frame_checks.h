@@ -27,8 +27,11 @@ int ChangedPixels(const Frame& a, const Frame& b, Area area);
 // The box of the pixels of the area that differ; empty when none does.
 Area ChangedBox(const Frame& a, const Frame& b, Area area);
 // Of the pixels of the area that `opened` changed from `before`, the share that `after` shows as
-// `before` did: 1 when the panel left nothing behind (and when it changed nothing).
-double RestoredShare(const Frame& before, const Frame& opened, const Frame& after, Area area);
+// `before` did: 1 when the panel left nothing behind (and when it changed nothing). Pixels that
+// `before` and `stillBefore` (a frame a little later, nothing done between) do not agree on
+// move by themselves (a blinking reminder, an animation) and are left out.
+double RestoredShare(const Frame& before, const Frame& stillBefore, const Frame& opened,
+                     const Frame& after, Area area);
 
 // True when the area holds a mosaic of flat blocks in many colours; *why says what was found.
 // Flat blocks of one or a few colours (a background, rows of a list) do not count.

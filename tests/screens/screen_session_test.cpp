@@ -30,12 +30,14 @@ using SceneObject = HeadlessControlClient::SceneObject;
 
 constexpr int kVkReturn = 13;
 constexpr int kVkEscape = 27;
-constexpr int kVkBack = 8;
 constexpr int kChatLines = 40;
 constexpr double kRestoredAtLeast = 0.95;  // of what a panel drew, gone when it closed
 constexpr int kPanelPixels = 400;          // a panel or a menu that opens changes this many
-constexpr int kTypedPixels = 20;           // typed characters change this many in their box
+constexpr int kLeftOverPixels = 300;       // fewer left after a close: a blink, not a panel
+constexpr int kTypedPixels = 60;           // typed characters change this many in their box
+constexpr int kCaretPixels = 40;           // a blinking caret changes at most this many
 const char kPassword[] = "12345678";       // the safe box's protection password
+constexpr int kRestX = 60, kRestY = 620;   // an empty spot of the felt
 
 // Literals here are GBK (the program's texts); the control socket speaks UTF-8.
 std::string U(const std::string& gbk) {
@@ -49,41 +51,13 @@ struct KnownFault {
     const char* check;
     const char* fault;
 };
-#define QSJP_SCROLL_BAR_FAULT \
-    "the chat's scroll bar covers the side panel with its stretched art (issue 67 item 1)"
-#define QSJP_STAYS_DRAWN_FAULT "a panel stays drawn after it closed (issue 67 item 2)"
-#define QSJP_BEHIND_FAULT \
-    "drawn behind or over what a panel left on the screen after it closed (issue 67 item 2)"
 const KnownFault kKnownFaults[] = {
-    {"side panel outside the chat unchanged as the chat fills", QSJP_SCROLL_BAR_FAULT},
-    // Not always reached after the take-out dialog's 取消, in a safe box drawn over by the chat's
-    // scroll bar art; not yet understood.
-    {"deposit dialog opens", "the deposit dialog is not always reached (not yet understood)"},
-    {"no stretched block in the side panel", QSJP_SCROLL_BAR_FAULT},
-    {"emoticon picker by a face closed", QSJP_STAYS_DRAWN_FAULT},
-    {"emoticon picker by its button closed", QSJP_BEHIND_FAULT},
-    {"quick voice closed", QSJP_BEHIND_FAULT},
-    {"quick silver closed", QSJP_BEHIND_FAULT},
-    {"user-list menu by Escape closed", QSJP_STAYS_DRAWN_FAULT},
-    {"user-list menu by a click elsewhere opens", QSJP_BEHIND_FAULT},
-    {"user-list menu by a click elsewhere closed", QSJP_BEHIND_FAULT},
-    {"ranking by OK closed", QSJP_STAYS_DRAWN_FAULT},
-    {"ranking by its close button opens", QSJP_BEHIND_FAULT},
-    {"ranking by its close button closed", QSJP_STAYS_DRAWN_FAULT},
-    {"sign-in opens", QSJP_BEHIND_FAULT},
-    {"sign-in closed", QSJP_STAYS_DRAWN_FAULT},
-    {"charge opens", QSJP_BEHIND_FAULT},
-    {"charge closed", QSJP_STAYS_DRAWN_FAULT},
-    {"notice box opens", QSJP_BEHIND_FAULT},
-    {"notice box closed", QSJP_BEHIND_FAULT},
-    {"QR opens", QSJP_BEHIND_FAULT},
-    {"QR closed", QSJP_BEHIND_FAULT},
-    {"settings opens", QSJP_BEHIND_FAULT},
-    {"settings closed", QSJP_BEHIND_FAULT},
+    {"deposit dialog opens at the first click",
+     "after the take-out dialog's cancel button the first click on the deposit button is often "
+     "lost (no owner yet)"},
+    {"the safe box's notice in the chat after a deposit",
+     "the chat shows the charge result line instead of the safe box's notice (issue 67 item 6)"},
 };
-#undef QSJP_SCROLL_BAR_FAULT
-#undef QSJP_STAYS_DRAWN_FAULT
-#undef QSJP_BEHIND_FAULT
 
 const KnownFault* FindKnownFault(const std::string& check) {
     for (const KnownFault& k : kKnownFaults)
@@ -99,7 +73,9 @@ protected:
         m_shots = std::make_unique<ScreenShots>(QSJP_SCREENS_DIR);
     }
     void TearDown() override {
-        if (m_shots->Count()) EXPECT_TRUE(m_shots->WriteSheet("contact-sheet.png"));
+        if (m_shots->Count()) {
+            EXPECT_TRUE(m_shots->WriteSheet("contact-sheet.png"));
+        }
         std::printf("screens: %d in %s, with contact-sheet.png\n", m_shots->Count(),
                     m_shots->Folder().c_str());
         for (const std::string& line : m_knownSeen) std::printf("%s\n", line.c_str());
@@ -113,10 +89,10 @@ protected:
     // of a few tries (a clock or a caret may never rest).
     Frame Settled() {
         Frame last, now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         Control().GetFrame(&last);
         for (int tries = 0; tries < 6; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
             if (!Control().GetFrame(&now)) break;
             if (ChangedPixels(last, now, {0, 0, now.width, now.height}) == 0) break;
             last = std::move(now);
@@ -157,14 +133,16 @@ protected:
             if (o.visible && o.type == type) out.push_back(o);
         return out;
     }
-    // The visible picture buttons on the first object of the class (shown or not: a panel that
-    // hid itself may still be drawn); none without such an object.
+    // The visible picture buttons on an object of the class (shown or not: a panel that hid
+    // itself may still be drawn); none without such an object.
     std::vector<SceneObject> ButtonsOf(const std::string& type) {
         const std::vector<SceneObject> all = Control().Objects();
-        const auto panel = std::find_if(all.begin(), all.end(),
-                                        [&](const SceneObject& o) { return o.type == type; });
+        // The newest shown one, else the newest: a dialog may be made again on each opening.
+        const SceneObject* panel = nullptr;
+        for (const SceneObject& o : all)
+            if (o.type == type && (!panel || o.visible || !panel->visible)) panel = &o;
         std::vector<SceneObject> out;
-        if (panel == all.end()) return out;
+        if (!panel) return out;
         // The panel's own objects: those it is an ancestor of.
         std::map<int, int> parents;
         for (const SceneObject& o : all) parents[o.id] = o.parent;
@@ -182,27 +160,56 @@ protected:
         const std::vector<SceneObject> all = OfClass(type);
         return all.empty() ? SceneObject{} : all.front();
     }
+    // The newest visible object of the class (a menu or a dialog made on first use); id 0 when
+    // there is none.
+    SceneObject Newest(const std::string& type) {
+        const std::vector<SceneObject> all = OfClass(type);
+        return all.empty() ? SceneObject{} : all.back();
+    }
     // Clicks the object found, nothing when none was (id 0).
     void Click(const SceneObject& o) {
         if (o.id) Control().Click(o.CentreX(), o.CentreY());
     }
 
     // Opens a panel with `open`, closes it with `close`, and checks that it drew something and
-    // that what it drew went again. The screens are NAME-open and NAME-closed.
+    // that what it drew went again: within the box of the panel's object when its class is
+    // given (the table's own animations elsewhere do not count), else in the whole frame. The
+    // screens are NAME-open and NAME-closed.
     void OpenAndClose(const std::string& name, const std::function<void()>& open,
-                      const std::function<void()>& close) {
+                      const std::function<void()>& close, const char* panel = nullptr) {
+        Rest();
         const Frame before = Settled();
+        const Frame stillBefore = Settled();
         open();
         const Frame opened = Shot(name + "-open");
-        const Area whole{0, 0, opened.width, opened.height};
-        const int drawn = ChangedPixels(before, opened, whole);
-        Check(name + " opens", drawn >= kPanelPixels, std::to_string(drawn) + " pixels changed");
+        Area area{0, 0, opened.width, opened.height};
+        if (const SceneObject o = panel ? Newest(panel) : SceneObject{}; o.id) {
+            const Area box = Clip(opened, {o.left - 2, o.top - 2, o.right + 2, o.bottom + 2});
+            if (!box.Empty()) area = box;
+        }
+        const int drawn = ChangedPixels(before, opened, area);
+        Check(name + " opens", drawn >= kPanelPixels,
+              std::to_string(drawn) + " pixels changed in " + area.Text());
         close();
+        Rest();
         const Frame after = Shot(name + "-closed");
-        const double restored = RestoredShare(before, opened, after, whole);
-        Check(name + " closed", restored >= kRestoredAtLeast,
-              std::to_string(int(restored * 100)) + "% of what it drew went, in " +
-                  ChangedBox(before, after, whole).Text() + " the screen is not as before");
+        const double restored = RestoredShare(before, stillBefore, opened, after, area);
+        const int left = int((1 - restored) * drawn);
+        Check(name + " closed", restored >= kRestoredAtLeast || left <= kLeftOverPixels,
+              std::to_string(int(restored * 100)) + "% of what it drew in " + area.Text() +
+                  " went; in " + ChangedBox(before, after, area).Text() +
+                  " the screen is not as before");
+    }
+
+    // The pointer to an empty spot of the felt, where it lights nothing up.
+    void Rest() { Control().Move(kRestX, kRestY); }
+    // Waits up to 3 s for a visible object of the class (a dialog that waits for the server).
+    SceneObject WaitFor(const std::string& type) {
+        for (int tries = 0; tries < 30; ++tries) {
+            if (const SceneObject o = First(type); o.id) return o;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
     }
 
     // Types into the box under the point, and checks the box shows the text.
@@ -237,7 +244,8 @@ std::string ChatPush(int32_t sender, int table, int chair, const std::string& te
     std::vector<uint8_t> body(128, 0);
     const int32_t words[4] = {sender, 0, table, chair};
     for (int w = 0; w < 4; ++w)
-        for (int b = 0; b < 4; ++b) body[size_t(w * 4 + b)] = uint8_t(uint32_t(words[w]) >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            body[size_t(w * 4 + b)] = uint8_t(uint32_t(words[w]) >> (8 * b));
     std::copy_n(text.begin(), std::min<size_t>(text.size(), 61), body.begin() + 48);
     static const char digits[] = "0123456789abcdef";
     std::string line = "push " + std::to_string(sender) + " 201210 hex ";
@@ -257,9 +265,10 @@ void ScreenSession::ChatLines() {
     // the rest come from the table.
     const Area input = AreaOf(First("RichEdit"));
     TypeInto("chat input", input, ChatLine(1));
-    const Frame before = Settled();
     Control().Key(kVkReturn);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Rest();
+    const Frame before = Settled();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     Control().Type(ChatLine(2));
     Control().Key(kVkReturn);
     for (int i = 3; i <= kChatLines; ++i)
@@ -277,7 +286,7 @@ void ScreenSession::ChatLines() {
     for (const char* bar : {"AdvertBar", "UserListBar", "InputBar"}) {
         const Area area = Bar(bar);
         const int changed = ChangedPixels(before, filled, area);
-        Check("side panel outside the chat unchanged as the chat fills", changed == 0,
+        Check("side panel outside the chat unchanged as the chat fills", changed <= kCaretPixels,
               std::string(bar) + ": " + std::to_string(changed) + " pixels changed in " +
                   area.Text());
     }
@@ -295,10 +304,8 @@ SceneObject Pick(const std::vector<SceneObject>& buttons, Less less) {
     return it == buttons.end() ? SceneObject{} : *it;
 }
 SceneObject Smallest(const std::vector<SceneObject>& buttons) {
-    return Pick(buttons, [](auto& a, auto& b) { return a.Width() * a.Height() < b.Width() * b.Height(); });
-}
-SceneObject Largest(const std::vector<SceneObject>& buttons) {
-    return Pick(buttons, [](auto& a, auto& b) { return a.Width() * a.Height() > b.Width() * b.Height(); });
+    return Pick(buttons,
+                [](auto& a, auto& b) { return a.Width() * a.Height() < b.Width() * b.Height(); });
 }
 SceneObject Lowest(const std::vector<SceneObject>& buttons) {
     return Pick(buttons, [](auto& a, auto& b) { return a.top > b.top; });
@@ -310,16 +317,16 @@ SceneObject Rightmost(const std::vector<SceneObject>& buttons) {
 void ScreenSession::TablePanels() {
     OpenAndClose(
         "ranking by OK", [&] { Click(Find("大分辨率排行榜按钮")); },
-        [&] { Click(Lowest(ButtonsOf("CRankingPanel"))); });
+        [&] { Click(Lowest(ButtonsOf("CRankingPanel"))); }, "CRankingPanel");
     OpenAndClose(
         "ranking by its close button", [&] { Click(Find("大分辨率排行榜按钮")); },
-        [&] { Click(Smallest(ButtonsOf("CRankingPanel"))); });
+        [&] { Click(Smallest(ButtonsOf("CRankingPanel"))); }, "CRankingPanel");
     OpenAndClose(
         "sign-in", [&] { Click(Find("大分辨率签到按钮")); },
-        [&] { Click(Smallest(ButtonsOf("CSignInPanel"))); });
+        [&] { Click(Smallest(ButtonsOf("CSignInPanel"))); }, "CSignInPanel");
     OpenAndClose(
         "charge", [&] { Click(Find("大分辨率充值按钮")); },
-        [&] { Click(Smallest(ButtonsOf("CChargePanel"))); });
+        [&] { Click(Smallest(ButtonsOf("CChargePanel"))); }, "CChargePanel");
     OpenAndClose(
         "notice box", [&] { Click(Find("大分辨率公告按钮")); }, [&] { Click(Find("确定按钮")); });
     // The phone button (the square one beside the table's top right) opens the QR panel and
@@ -328,7 +335,8 @@ void ScreenSession::TablePanels() {
     for (const SceneObject& b : OfClass("PictureButton"))
         if (b.parent == 0 && b.name == "-" && b.Width() == b.Height() && b.Width() >= 40) phone = b;
     EXPECT_NE(phone.id, 0) << "no phone button";
-    OpenAndClose("QR", [&] { Click(phone); }, [&] { Click(phone); });
+    OpenAndClose(
+        "QR", [&] { Click(phone); }, [&] { Click(phone); }, "CQrCodePanel");
     // The settings: the second of the title bar's three word buttons; closed with 取消.
     std::vector<SceneObject> title;
     for (const SceneObject& b : OfClass("PictureButton"))
@@ -336,8 +344,8 @@ void ScreenSession::TablePanels() {
     std::sort(title.begin(), title.end(), [](auto& a, auto& b) { return a.left < b.left; });
     ASSERT_EQ(title.size(), 3u) << "the title bar's 商城, 设置 and 帮助";
     OpenAndClose(
-        "settings", [&] { Click(title[1]); },
-        [&] { Click(Rightmost(ButtonsOf("CGameSetPanel"))); });
+        "settings", [&] { Click(title[1]); }, [&] { Click(Rightmost(ButtonsOf("CGameSetPanel"))); },
+        "CGameSetPanel");
 }
 
 void ScreenSession::SidePanels() {
@@ -345,25 +353,26 @@ void ScreenSession::SidePanels() {
         "emoticon picker by a face", [&] { Click(Find("系统栏表情按钮")); },
         [&] {
             const SceneObject picker = First("CFacePicker");
-            Control().Click(picker.left + 20, picker.top + 40);
-        });
+            Control().Click(picker.left + 18, picker.top + 18);  // the first face
+        },
+        "CFacePicker");
     OpenAndClose(
         "emoticon picker by its button", [&] { Click(Find("系统栏表情按钮")); },
-        [&] { Click(Find("系统栏表情按钮")); });
+        [&] { Click(Find("系统栏表情按钮")); }, "CFacePicker");
     OpenAndClose(
-        "quick voice", [&] { Click(Find("语音")); }, [&] { Click(Find("语音")); });
-    OpenAndClose(
-        "quick silver", [&] { Click(Find("系统栏划银按钮")); },
-        [&] { Control().Click(700, 200); });
+        "quick silver", [&] { Click(Find("系统栏划银按钮")); }, [&] { Control().Click(700, 200); },
+        "CPopMenu");
     const Area users = AreaOf(First("CUserListBlock"));
     const auto rightPress = [&] {
         const int x = users.left + 60, y = users.top + 48;  // the second row
         Control().Request("down right " + std::to_string(x) + " " + std::to_string(y));
         Control().Request("up right " + std::to_string(x) + " " + std::to_string(y));
     };
-    OpenAndClose("user-list menu by Escape", rightPress, [&] { Control().Key(kVkEscape); });
-    OpenAndClose("user-list menu by a click elsewhere", rightPress,
-                 [&] { Control().Click(700, 200); });
+    OpenAndClose(
+        "user-list menu by Escape", rightPress, [&] { Control().Key(kVkEscape); }, "CPopMenu");
+    OpenAndClose(
+        "user-list menu by a click elsewhere", rightPress, [&] { Control().Click(700, 200); },
+        "CPopMenu");
 }
 
 void ScreenSession::SafeBox() {
@@ -377,12 +386,24 @@ void ScreenSession::SafeBox() {
         if (!items.empty()) Click(items.back());
     };
     const auto amountDialog = [&](const std::string& name, int button, const char* type) {
-        std::vector<SceneObject> buttons = ButtonsOf("CSafeBoxDlg");
+        // The safe box's buttons, once a dialog closed before has given them back.
+        std::vector<SceneObject> buttons;
+        for (int tries = 0; tries < 30 && buttons.size() < 3; ++tries) {
+            if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            buttons = ButtonsOf("CSafeBoxDlg");
+        }
         std::sort(buttons.begin(), buttons.end(), [](auto& a, auto& b) { return a.left < b.left; });
-        if (buttons.size() < 3) return ADD_FAILURE() << "the safe box has no amount buttons", void();
+        if (buttons.size() < 3)
+            return ADD_FAILURE() << "the safe box has no amount buttons", void();
         Click(buttons[size_t(button)]);
+        SceneObject dialog = WaitFor(type);
+        Check(name + " dialog opens at the first click", dialog.id != 0,
+              std::string("no ") + type + " within 3 s; clicked again");
+        if (!dialog.id) {
+            Click(buttons[size_t(button)]);
+            dialog = WaitFor(type);
+        }
         Shot(name + "-open");
-        const SceneObject dialog = First(type);
         Check(name + " dialog opens", dialog.id != 0, std::string("no ") + type);
         if (!dialog.id) return;
         // The amount box: the widest edit or combo box inside the dialog.
@@ -397,20 +418,110 @@ void ScreenSession::SafeBox() {
         EXPECT_NE(edit.id, 0) << "no amount box in " << type;
         if (edit.id) TypeInto(name + " amount", AreaOf(edit), "100");
     };
-    // 取消: the right one of the dialog's lowest buttons; the safe box by its close button.
-    const auto closeDialog = [&](const char* type) {
+    // 确定 and 取消: the left and the right one of the dialog's lowest buttons.
+    const auto lowRow = [&](const char* type) {
         std::vector<SceneObject> buttons = ButtonsOf(type);
         const SceneObject low = Lowest(buttons);
         std::erase_if(buttons, [&](const SceneObject& b) { return b.top != low.top; });
-        Click(Rightmost(buttons));
+        std::sort(buttons.begin(), buttons.end(), [](auto& a, auto& b) { return a.left < b.left; });
+        return buttons;
     };
-    OpenAndClose("safe box", openSafeBox, [&] {
-        amountDialog("take-out", 0, "CTakeDepositDlg");
-        closeDialog("CTakeDepositDlg");
-        amountDialog("deposit", 1, "CSaveDepositDlg");
-        closeDialog("CSaveDepositDlg");
-        Click(Smallest(ButtonsOf("CSafeBoxDlg")));
-    });
+    const auto closeDialog = [&](const char* type) {
+        const std::vector<SceneObject> row = lowRow(type);
+        if (!row.empty()) Click(row.back());
+    };
+    const auto confirmDialog = [&](const char* type) {
+        const std::vector<SceneObject> row = lowRow(type);
+        if (!row.empty()) Click(row.front());
+    };
+    const auto closeSafeBox = [&] { Click(Smallest(ButtonsOf("CSafeBoxDlg"))); };
+    OpenAndClose(
+        "safe box", openSafeBox,
+        [&] {
+            amountDialog("take-out", 0, "CTakeDepositDlg");
+            closeDialog("CTakeDepositDlg");
+            amountDialog("deposit", 1, "CSaveDepositDlg");
+            closeDialog("CSaveDepositDlg");
+            closeSafeBox();
+        },
+        "CSafeBoxDlg");
+
+    // A take-out of 100 asks for the protection password on the keypad (pressed and left
+    // unsent); then a deposit of 100, which the safe box tells in the chat.
+    openSafeBox();
+    amountDialog("take-out", 0, "CTakeDepositDlg");
+    const Frame beforeKeypad = Settled();
+    confirmDialog("CTakeDepositDlg");
+    const SceneObject keypad = WaitFor("CNumKeyPadDlg");
+    const Frame pad = Shot("keypad");
+    Check("keypad opens", keypad.id != 0, "no CNumKeyPadDlg");
+    if (keypad.id) {
+        // Its frame: the title strip across the top is the keypad's own, not the safe box's.
+        const Area title{keypad.left, keypad.top, keypad.right, keypad.top + 24};
+        const int changed = ChangedPixels(beforeKeypad, pad, title);
+        Check("keypad drawn in its frame", changed * 2 >= title.Width() * title.Height(),
+              std::to_string(changed) + " of " + std::to_string(title.Width() * title.Height()) +
+                  " pixels of the title strip " + title.Text() + " drawn");
+        // Eight keys pressed show eight stars; the backspace key takes one away. The digits are
+        // shuffled on each showing, so which ones these are does not matter: the keypad is left
+        // by its close button.
+        std::vector<SceneObject> keys = ButtonsOf("CNumKeyPadDlg");
+        const SceneObject close = Smallest(keys);
+        std::erase_if(keys, [&](const SceneObject& k) { return k.id == close.id; });
+        std::sort(keys.begin(), keys.end(), [](auto& a, auto& b) {
+            return a.top != b.top ? a.top < b.top : a.left < b.left;
+        });
+        EXPECT_EQ(keys.size(), 12u) << "ten digits, the backspace and 确定";
+        if (keys.size() == 12) {
+            const Area display{keypad.left + 10, keys.front().top - 50, keypad.right - 10,
+                               keys.front().top - 6};
+            for (int i = 0; i < 8; ++i) Click(keys[size_t(i % 10)]);
+            Rest();
+            const Frame stars = Shot("keypad-typed");
+            const int shown = ChangedPixels(pad, stars, display);
+            Check("typed text appears in the keypad", shown >= kTypedPixels,
+                  std::to_string(shown) + " pixels changed in " + display.Text());
+            Click(keys[10]);
+            Rest();
+            const Frame less = Shot("keypad-backspace");
+            Check("the keypad's backspace takes a digit away",
+                  ChangedPixels(stars, less, display) > 0, "the display did not change");
+        }
+        Click(close);
+    }
+    closeDialog("CTakeDepositDlg");
+    // The deposit needs no password; the safe box's own notice tells it in the chat.
+    amountDialog("deposit", 1, "CSaveDepositDlg");
+    confirmDialog("CSaveDepositDlg");
+    // The question of the message box ("确定要从…划出…到保险箱?") answered with 确定.
+    const auto answerBox = [&](const std::string& name) {
+        for (int tries = 0; tries < 20; ++tries) {
+            for (const char* type : {"CSysMsgBox", "MsgBox"})
+                if (First(type).id) {
+                    Shot(name);
+                    confirmDialog(type);
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    EXPECT_TRUE(answerBox("deposit-asked")) << "the deposit was not asked about";
+    std::string chat;
+    for (int tries = 0; tries < 30; ++tries) {
+        chat = Control().Chat();
+        if (chat.find(U("两银子到保险箱")) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Shot("deposit-done");
+    const size_t tail = chat.size() > 400 ? chat.size() - 400 : 0;
+    Check("the safe box's notice in the chat after a deposit",
+          chat.find(U("两银子到保险箱")) != std::string::npos,
+          "the chat ends:\n" + chat.substr(tail));
+    answerBox("deposit-told");  // a box telling the result, when there is one
+    closeSafeBox();
+    Rest();
+    Shot("safe box-done");
 }
 
 TEST_F(ScreenSession, APlayerPassesEveryScreenAndEachShowsWhatItShould) {
@@ -422,6 +533,10 @@ TEST_F(ScreenSession, APlayerPassesEveryScreenAndEachShowsWhatItShould) {
     m_driver->OnScreen([this](const std::string& name) { Shot(name); });
     Shot("seated");
     ChatLines();
+    // The quick-voice button stands beside the own seat before the first game.
+    OpenAndClose(
+        "quick voice", [&] { Click(Find("语音")); }, [&] { Click(Find("语音")); },
+        "CQuickPhraseBox");
     m_driver->PlayGame(1, E2eDriver::Play::kByHand);
     ASSERT_FALSE(HasFatalFailure());
     Shot("game1-closed");

@@ -30,15 +30,16 @@ std::vector<uint32_t> Shrink(const HeadlessControlClient::Frame& frame) {
         for (int tx = 0; tx < kThumbWidth; ++tx) {
             uint32_t sum[3] = {}, n = 0;
             for (int y = ty * kThumbScale; y < (ty + 1) * kThumbScale && y < frame.height; ++y)
-                for (int x = tx * kThumbScale; x < (tx + 1) * kThumbScale && x < frame.width;
-                     ++x) {
+                for (int x = tx * kThumbScale; x < (tx + 1) * kThumbScale && x < frame.width; ++x) {
                     const uint32_t p = frame.Pixel(x, y);
                     sum[0] += p >> 16 & 0xff;
                     sum[1] += p >> 8 & 0xff;
                     sum[2] += p & 0xff;
                     ++n;
                 }
-            if (n) out[size_t(ty) * kThumbWidth + tx] = sum[0] / n << 16 | sum[1] / n << 8 | sum[2] / n;
+            if (n)
+                out[size_t(ty) * kThumbWidth + tx] =
+                    sum[0] / n << 16 | sum[1] / n << 8 | sum[2] / n;
         }
     return out;
 }
@@ -107,7 +108,7 @@ ScreenShots::ScreenShots(std::string folder) : m_folder(std::move(folder)) {
 }
 
 bool ScreenShots::Take(const std::string& name, const HeadlessControlClient::Frame& frame) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%02d", Count() + 1);
     const std::string label = std::string(number) + "-" + name;
     m_thumbs.push_back({label, Shrink(frame)});

@@ -79,7 +79,9 @@ public:
     bool SaveFrame(const std::string& name);
     // Called where a game passes a screen worth keeping (the deal, the result box) with its
     // name, besides SaveFrame.
-    void OnScreen(std::function<void(const std::string& name)> hook) { m_onScreen = std::move(hook); }
+    void OnScreen(std::function<void(const std::string& name)> hook) {
+        m_onScreen = std::move(hook);
+    }
 
 private:
     void WriteKeys();
