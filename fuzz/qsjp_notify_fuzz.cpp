@@ -1,8 +1,13 @@
 // The game's notification dispatcher over every code of the least-length table and one it does
 // not know: the first byte picks the code, the rest is the body. The view's slots read nothing
 // themselves, so what is caught is the dispatcher's own reading: words, texts within their
-// fields, the thrown-cards record, the settings files it writes.
+// fields, the thrown-cards record, the settings files it writes. Every input meets a fresh
+// application, view and handler and empty settings files, and may carry several notifications
+// in a row, so a crash comes back from its saved input alone.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,8 +59,14 @@ class FuzzHandler : public CQsjpNotifyHandler {
 public:
     CGameApp* App() override { return app; }
     CCardTableView* CardView() override { return view; }
-    std::string NotifyMsgPath() override { return "/tmp/qsjp-fuzz-NotifyMsg.ini"; }
-    std::string GameIniPath() override { return "/tmp/qsjp-fuzz-game.ini"; }
+    std::string NotifyMsgPath() override { return NotifyMsgFile(); }
+    std::string GameIniPath() override { return GameIniFile(); }
+    static std::string NotifyMsgFile() {
+        return "/tmp/qsjp-fuzz-NotifyMsg-" + std::to_string(getpid()) + ".ini";
+    }
+    static std::string GameIniFile() {
+        return "/tmp/qsjp-fuzz-game-" + std::to_string(getpid()) + ".ini";
+    }
     CGameApp* app = nullptr;
     CCardTableView* view = nullptr;
 };
@@ -70,14 +81,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzApp* app = new FuzzApp;
-    static QuietView* view = new QuietView;
-    static FuzzHandler* handler = [] {
-        auto* h = new FuzzHandler;
-        h->app = app;
-        h->view = view;
-        return h;
-    }();
-    DispatchFuzzNotification(*handler, data, size);
+    std::remove(FuzzHandler::NotifyMsgFile().c_str());
+    std::remove(FuzzHandler::GameIniFile().c_str());
+    FuzzApp app;
+    QuietView view;
+    FuzzHandler handler;
+    handler.app = &app;
+    handler.view = &view;
+    DispatchFuzzNotifications(handler, data, size);
     return 0;
 }

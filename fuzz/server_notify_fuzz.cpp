@@ -1,7 +1,8 @@
 // The notification dispatcher over every code it knows and one it does not: the first byte
 // picks the code, the rest is the body. The table view and the side panel read each body they
-// are handed up to its zero, as their writers do, so a copy without its end shows here. One
-// application takes every input, so later notifications meet the table earlier ones left.
+// are handed up to its zero, as their writers do, so a copy without its end shows here. Every
+// input meets a fresh application and handler and may carry several notifications in a row, so
+// later ones meet the table earlier ones left and a crash comes back from its saved input alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -58,9 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzApp* app = new FuzzApp;
-    static CServerNotifyHandler* handler = new CServerNotifyHandler;
-    DispatchFuzzNotification(*handler, data, size);
-    (void)app;
+    FuzzApp app;
+    CServerNotifyHandler handler;
+    DispatchFuzzNotifications(handler, data, size);
     return 0;
 }
