@@ -12,6 +12,15 @@
 #include "platform/display.h"
 #include "platform/window.h"
 
+// A value computed wide from words from outside, held to the 32-bit range.
+inline constexpr int32_t ClampToInt32(int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+// A count from outside one higher, staying at the top of the range once there.
+inline void IncrementCount(int32_t& count) {
+    if (count < INT32_MAX) ++count;
+}
+
 // A colour as the settings and the painters keep it: red + green * 256 + blue * 65536.
 using COLORREF = uint32_t;
 inline constexpr COLORREF RGB(int r, int g, int b) {

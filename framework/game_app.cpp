@@ -8,6 +8,7 @@
 
 #include "framework/game_comm_thread.h"
 #include "framework/game_frame_wnd.h"
+#include "net/ozt_log.h"
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -107,6 +108,11 @@ int CGameApp::ParseCommandLine() {
     c.roomFlags = number(12);
     c.roomOptions = number(13);
     c.extraOptions = number(14);
+    // The hall's chair is one of the table's, or none (the seat list brings it later).
+    if (c.chair < -1 || c.chair >= GetPlayerCount()) {
+        OztLog("command line: chair %d is none of the %d chairs", int(c.chair), GetPlayerCount());
+        c.chair = -1;
+    }
     m_tableNo = c.tableNo;
     m_chairNo = c.chair;
     m_roomFlags = c.roomFlags;

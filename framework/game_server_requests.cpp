@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_server_client.h"
 #include "framework/request_codes.h"
@@ -44,10 +45,6 @@ int64_t SaturatingSub(int64_t a, int64_t b) {
     int64_t d;
     if (!__builtin_sub_overflow(a, b, &d)) return d;
     return b < 0 ? INT64_MAX : INT64_MIN;
-}
-
-int32_t ClampTo32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
 bool FirstWord(const std::vector<uint8_t>& reply, int32_t* value) {
@@ -705,7 +702,7 @@ int CGameServerClient::SafeBoxWithdraw(std::string& text, int32_t amount, int32_
             } else {
                 text =
                     FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。",
-                               title, limit, ClampTo32(int64_t(limit) - used));
+                               title, limit, ClampToInt32(int64_t(limit) - used));
             }
             break;
         case ERR_MONTHLY_LIMIT:
@@ -799,7 +796,7 @@ int CGameServerClient::SafeBoxDeposit(std::string& text, int32_t& amount, int32_
                 GetSafeBoxResultText(text, ERR_FAILED);
                 break;
             }
-            amount = ClampTo32(int64_t(first) - second);
+            amount = ClampToInt32(int64_t(first) - second);
             text = FormatText(
                 "很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%"
                 "d两)",

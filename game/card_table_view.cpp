@@ -783,29 +783,29 @@ void CCardTableView::OnMatchResult52() {
 
 // ---- Seats and chairs ----
 
+// The own chair counts as chair 0 when it is none of the table's (not yet seated).
 int CCardTableView::ChairToSeat(int chair) {
     const int n = PlayerCount();
-    const int own = OwnChair() < 0 ? 0 : OwnChair();
-    for (int k = 0; k < n; ++k)
-        if ((own + k) % n == chair) return k;
-    return -1;
+    if (chair < 0 || chair >= n) return -1;
+    const int own = OwnChair() >= 0 && OwnChair() < n ? OwnChair() : 0;
+    return (chair - own + n) % n;
 }
 
 int CCardTableView::SeatToChair(int seat) {
     const int n = PlayerCount();
     if (seat < 0 || seat >= n) return -1;
-    const int own = OwnChair() < 0 ? 0 : OwnChair();
+    const int own = OwnChair() >= 0 && OwnChair() < n ? OwnChair() : 0;
     return (own + seat) % n;
 }
 
 int CCardTableView::GetNextChair(int chair) {
     const int n = PlayerCount();
-    return chair >= 0 ? (chair + n - 1) % n : -1;
+    return chair >= 0 ? (chair % n + n - 1) % n : -1;
 }
 
 int CCardTableView::GetPrevChair(int chair) {
     const int n = PlayerCount();
-    return chair >= 0 ? (chair + 1) % n : -1;
+    return chair >= 0 ? (chair % n + 1) % n : -1;
 }
 
 int CCardTableView::GetNextSeat(int seat) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/common_utils.h"
 #include "framework/game_frame_wnd.h"
 #include "framework/game_view.h"
 #include "game/main_frame.h"
@@ -255,14 +256,8 @@ int CQsjpApp::ApplyGameResult(const uint8_t* body, size_t length) {
             plat::SetFieldText(p.levelName, plat::FieldText(r.levelTitle[c]));
             p.score = AddWrapped(p.score, r.scoreDelta[c]);
             p.silver = AddWrapped(p.silver, silverChange[c]);
-            ++p.rounds;
-            if (roundValues[c] > 0) {
-                ++p.wins;
-            } else if (roundValues[c] < 0) {
-                ++p.losses;
-            } else {
-                ++p.draws;
-            }
+            IncrementCount(p.rounds);
+            IncrementCount(roundValues[c] > 0 ? p.wins : roundValues[c] < 0 ? p.losses : p.draws);
         }
     }
     AddScoreRound(roundValues);

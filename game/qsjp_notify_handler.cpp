@@ -35,11 +35,6 @@ constexpr int32_t kPanelBit = 0x100;
 constexpr int32_t CMD_TAKE_SILVER_FOR_START = 80000197;
 constexpr const char* kSorryFace = "pnf抱歉";
 
-// Amounts from outside, negated or subtracted, kept within a word.
-int32_t Clamped(int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 std::string ReadSetting(const char* section, const std::string& key, const std::string& file) {
     return plat::GetPrivateProfileString(section, key, "", file);
 }
@@ -222,8 +217,8 @@ void CQsjpNotifyHandler::OnReturnToHall(const uint8_t* body, size_t length) {
     const std::string text =
         NotifyWord(body, length, 2)
             ? FormatText("%s 已经强行退出，游戏结束。(扣除%d两,%d分)", name.c_str(),
-                         Clamped(-int64_t(NotifyWord(body, length, 6))),
-                         Clamped(-int64_t(NotifyWord(body, length, 5))))
+                         ClampToInt32(-int64_t(NotifyWord(body, length, 6))),
+                         ClampToInt32(-int64_t(NotifyWord(body, length, 5))))
             : FormatText("%s 已经离开，游戏结束。", name.c_str());
     app->ShowMessageBox2(text, 10, 48, kSorryFace);
 }
@@ -244,7 +239,8 @@ void CQsjpNotifyHandler::OnSilverShortAtStart(const uint8_t* body, size_t length
     CCardTableView* view = CardView();
     if (view) view->ShowStartButton();
     const PlayerRecord* own = app->GetSeat(app->GetChairNo());
-    const int32_t missing = Clamped(int64_t(NotifyWord(body, length, 3)) - (own ? own->silver : 0));
+    const int32_t missing =
+        ClampToInt32(int64_t(NotifyWord(body, length, 3)) - (own ? own->silver : 0));
     const std::string text =
         FormatText("您的银子不够了（还差%d两），无法开始游戏！是否从保险箱中取银？", missing);
     EventRecord ok, cancel;

@@ -10,6 +10,7 @@
 #include "engine/picture_entity.h"
 #include "engine_ui/control_cursor.h"
 #include "engine_ui/picture_number.h"
+#include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "game/qsjp_card_sprite.h"
 #include "game/table_links.h"
@@ -422,7 +423,8 @@ void CQsjpPlayerBoard::SetExperience(int value) {
 }
 
 void CQsjpPlayerBoard::AddExperience(int value) {
-    m_experience = std::max(m_experience + value, 0);
+    // The change comes from the round's result: the sum is taken wide.
+    m_experience = std::max(ClampToInt32(int64_t(m_experience) + value), 0);
     DrawExperience();
 }
 

@@ -1,12 +1,14 @@
 // The table view's bomb scores, the full-close doubling and the first player's announcement.
 // A bomb shows the scoring seat's count by its seat, the silver won (10 x the room's base
 // silver) by the scorer and the silver lost (5 x) by each other seat, faded in and out.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/event_record.h"
 #include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
+#include "framework/common_utils.h"
 #include "game/player_board.h"
 #include "game/qsjp_table_view.h"
 #include "rules/crt_random.h"
@@ -136,8 +138,11 @@ void CQsjpTableView::ShowBombScore(int seat) {
     const int loser2 = seat == 2 ? 0 : 2;
     const int at[kBombScorePictures] = {loser1, loser2, seat, loser1, loser2, seat};
     CQsjpGameStateHolder* holder = GetGameStateHolder();
-    const int base = holder ? holder->GetBaseDeposit() : 0;
-    const int values[kBombScorePictures] = {0, 0, 0, 5 * base, 5 * base, 10 * base};
+    // The room's base silver comes from the start record: the amounts are taken wide, and a
+    // base below 0 counts as none.
+    const int64_t base = holder ? std::max(holder->GetBaseDeposit(), 0) : 0;
+    const int32_t five = ClampToInt32(5 * base), ten = ClampToInt32(10 * base);
+    const int32_t values[kBombScorePictures] = {0, 0, 0, five, five, ten};
     for (int i = 0; i < kBombScorePictures; ++i) {
         EntityBase* object = GetBombScorePicture(i);
         if (!object) continue;

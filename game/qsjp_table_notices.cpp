@@ -8,6 +8,7 @@
 #include "engine/event_record.h"
 #include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
+#include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/player_records.h"
 #include "game/qsjp_player_board.h"
@@ -253,7 +254,8 @@ void CQsjpTableView::PrepareExpGiftNotice() {
         own ? std::string(own->levelName, strnlen(own->levelName, sizeof own->levelName)) : "";
     char line[160];
     std::snprintf(line, sizeof line, "送给您%d点经验，您当前的等级为Lv.%d %s",
-                  board ? board->GetExperience() : 0, own ? own->levelId + 1 : 1, title.c_str());
+                  board ? board->GetExperience() : 0,
+                  own ? ClampToInt32(int64_t(own->levelId) + 1) : 1, title.c_str());
     m_expGiftBox->DrawTextAt(36, 83, line);
     m_expGiftBox->DrawTextAt(139, 107, "祝您游戏愉快。");
     SetCentre(m_expGiftBox, ViewCentre().x, ViewCentre().y);

@@ -156,8 +156,12 @@ void CQsjpTableView::CountTaskProgress(const PlayRecord& play, bool newRound, in
     if (type == CT_SINGLE && k == 16 && old &&
         (previousValue == 12 || previousValue == 25 || previousValue == 38))
         ++gained;
-    if (gained == 0) return;
-    m_taskProgress += gained;
+    if (gained > 0) AddTaskProgress(gained);
+}
+
+void CQsjpTableView::AddTaskProgress(int steps) {
+    // The count the server gave may stand anywhere: it is moved on wide.
+    m_taskProgress = ClampToInt32(int64_t(m_taskProgress) + steps);
     ShowTaskPanel();
 }
 
@@ -691,19 +695,13 @@ void CQsjpTableView::OnCommand80000107() {
             const int32_t id = start.ownCards[tick];
             card->m_faceUp = true;
             card->m_cardId = id;
-            if (id == 39 && m_taskKind == 3) {
-                ++m_taskProgress;
-                ShowTaskPanel();
-            }
+            if (id == 39 && m_taskKind == 3) AddTaskProgress(1);
             if (id >= 0 && CardRank(id) == 13) ++m_dealtAces;
         }
         card->Refresh();
         UpdateHandCount(chair);
     }
-    if (m_taskKind == 13 && m_dealtAces == 3) {
-        ++m_taskProgress;
-        ShowTaskPanel();
-    }
+    if (m_taskKind == 13 && m_dealtAces == 3) AddTaskProgress(1);
     SortHand(m_sortMode);
     if (++m_dealTick >= m_dealTicks) {
         m_dealing = 0;

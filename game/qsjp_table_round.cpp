@@ -110,8 +110,8 @@ void CQsjpTableView::CountDailyRound() {
     std::snprintf(key, sizeof key, "%d_%04d%02d%02d", app->GetUserID(), int(now.wYear),
                   int(now.wMonth), int(now.wDay));
     const int rounds = plat::GetPrivateProfileInt("broadcast", key, 0, file.c_str());
-    plat::WritePrivateProfileString("broadcast", key, std::to_string(rounds + 1).c_str(),
-                                    file.c_str());
+    plat::WritePrivateProfileString(
+        "broadcast", key, std::to_string(ClampToInt32(int64_t(rounds) + 1)).c_str(), file.c_str());
     // The day's 1st, 20th and 50th rounds bring the notice bar.
     if (rounds == 0 || rounds == 19 || rounds == 49) {
         const EventRecord bar{GetId(), CMD_NOTICE_BAR, 0, 0};

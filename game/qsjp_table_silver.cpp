@@ -60,12 +60,6 @@ constexpr uint32_t kRewardPeriod = 30;
 constexpr int kRewardRise = 30;
 constexpr int kRewardFurther = 60;
 
-int32_t ClampToWord(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return int32_t(value);
-}
-
 // The record's words, or false when it is too short for any of them.
 template <size_t N>
 bool ReadWords(const uint8_t* body, size_t length, const size_t (&offsets)[N], int32_t (&out)[N]) {
@@ -148,7 +142,7 @@ void CQsjpTableView::AutoTakeSilver(int amount) {
     if (amount <= 0) {
         const int32_t own = OwnSilver();
         if (own >= m_autoTakeAmount) return;
-        amount = ClampToWord(int64_t(m_autoTakeAmount) - own);
+        amount = ClampToInt32(int64_t(m_autoTakeAmount) - own);
     }
     std::string text;
     int32_t challenge = 0, result = 0;

@@ -607,10 +607,7 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
         case CMD_SHARE_DONE:
             if (auto* client = dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr))
                 client->Request400004();
-            if (m_taskKind == 2) {
-                ++m_taskProgress;
-                ShowTaskPanel();
-            }
+            if (m_taskKind == 2) AddTaskProgress(1);
             return 1;
         case CMD_EXP_GIFT_CLOSE: {
             ShowButton(m_expGiftBox, false);

@@ -522,6 +522,8 @@ private:
     void PassTurnTo(int nextChair, int seconds);
     void CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
                            int32_t previousValue);
+    // The task's count moved on by the steps, then the task panel drawn again.
+    void AddTaskProgress(int steps);
     // The play voices and effects switched off in the settings.
     bool PlayVoicesMuted();
     // The chair's level value from its record; 0 without one.

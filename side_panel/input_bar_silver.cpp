@@ -44,10 +44,6 @@ void ReleaseSilverButton(EngineObject* from, const InputState* input) {
     button->SetLatched(false);
 }
 
-int32_t Clamp32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
-
 void CentreInView(EngineObject* from, EntityBase* object) {
     object->MoveTo(from->GetViewWidth() / 2, from->GetViewHeight() / 2);
     object->Invalidate();
@@ -201,14 +197,14 @@ void CInputBar::SetSilverTo(int32_t amount) {
     if (amount == current) {
         ShowSilverBox("当前银子等于设定值。");
     } else if (amount < current) {
-        int32_t moved = Clamp32(int64_t(current) - amount), result = 0, done = 0;
+        int32_t moved = ClampToInt32(int64_t(current) - amount), result = 0, done = 0;
         {
             SafeBoxWaitText wait("正在存银子，请您稍候......");
             if (client) done = client->SafeBoxDeposit(text, moved, result);
         }
         if (done)
             text = FormatText("设定成功。\r\n\r\n(已经存入保险箱 %d 两，%s当前有银子 %d 两)",
-                              Clamp32(int64_t(current) - amount), GameTitle().c_str(), amount);
+                              ClampToInt32(int64_t(current) - amount), GameTitle().c_str(), amount);
         ShowSilverBox(text);
     } else {
         int32_t challenge = 0, result = 0;
@@ -233,7 +229,7 @@ void CInputBar::TakeSilver(int32_t amount, int32_t password) {
     CGameServerClient* client = Client();
     std::string text;
     int done = 0;
-    const int32_t missing = Clamp32(int64_t(amount) - current);
+    const int32_t missing = ClampToInt32(int64_t(amount) - current);
     {
         SafeBoxWaitText wait("正在取银子，请您稍等......");
         if (client) done = client->SafeBoxWithdraw(text, missing, password);

@@ -284,7 +284,9 @@ void CMatchListBar::RebuildRows() {
         for (auto [number, target] : {std::pair{m_rank, screen.ownRank},
                                       std::pair{m_rest, screen.playersLeft}}) {
             number->StopRolling();
-            number->RollTo(target, std::abs(target - number->GetValue()) / 5, 0, nullptr);
+            // The targets come from the match screen: the step is taken wide.
+            const int64_t distance = std::abs(int64_t(target) - number->GetValue());
+            number->RollTo(target, ClampToInt32(distance / 5), 0, nullptr);
         }
         PlaceNumbers();
     }

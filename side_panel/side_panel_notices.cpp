@@ -26,6 +26,11 @@ constexpr char kMemberIcon[] = "<m=kq蓝钻>";
 constexpr char kPrivilegedStyle[] = "<c=255,e=b,s=240>";
 constexpr char kSystemNotice[] = " <z=kq系统通知> ";
 
+// The table's number as players count them, from 1; the server's number is taken wide.
+int32_t ShownTableNo(int32_t tableNo) {
+    return ClampToInt32(int64_t(tableNo) + 1);
+}
+
 }  // namespace
 
 bool CSidePanel::HidesSeats() const {
@@ -49,7 +54,7 @@ void CSidePanel::WriteWelcome() {
     } else {
         AppendChat(FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n",
                               kSteelBlue, app->GetServerName().c_str(), app->GetRoomName().c_str(),
-                              app->GetTableNo() + 1));
+                              ShownTableNo(app->GetTableNo())));
     }
 }
 
@@ -60,7 +65,7 @@ void CSidePanel::WriteSeatLine(const PlayerRecord& record, const char* hiddenFor
     if (HidesSeats()) {
         AppendChat(FormatChatLine(hiddenFormat, kRed, name));
     } else {
-        AppendChat(FormatChatLine(tableFormat, kRed, name, record.tableNo + 1));
+        AppendChat(FormatChatLine(tableFormat, kRed, name, ShownTableNo(record.tableNo)));
     }
 }
 
@@ -100,7 +105,8 @@ void CSidePanel::WriteRandomSeated() {
     if (HidesSeats()) {
         AppendChat(" <c=255>随机分桌成功，游戏开始\r\n");
     } else {
-        AppendChat(FormatText(" <c=255>您已经被随机分配到第%d桌\r\n", app->GetTableNo() + 1));
+        AppendChat(
+            FormatText(" <c=255>您已经被随机分配到第%d桌\r\n", ShownTableNo(app->GetTableNo())));
     }
     ResetScoreHistory();
 }
@@ -108,7 +114,7 @@ void CSidePanel::WriteRandomSeated() {
 void CSidePanel::WriteTableChanged() {
     CGameApp* app = GetGameApp();
     if (!app) return;
-    AppendChat(FormatText(" <c=255>您已经被换到第%d桌\r\n", app->GetTableNo() + 1));
+    AppendChat(FormatText(" <c=255>您已经被换到第%d桌\r\n", ShownTableNo(app->GetTableNo())));
     ResetScoreHistory();
 }
 

@@ -65,6 +65,18 @@ TEST_F(CardTableTest, SeatsCountFromTheOwnChair) {
     EXPECT_EQ(m_card->SeatToChair(3), -1);
     EXPECT_EQ(m_card->GetNextChair(0), 2);  // play runs downwards
     EXPECT_EQ(m_card->GetPrevChair(2), 0);
+    // Chairs far outside the table are none of its seats and never wrap into one.
+    for (const int chair : {INT32_MAX, INT32_MIN, -1}) {
+        EXPECT_EQ(m_card->ChairToSeat(chair), -1) << chair;
+        EXPECT_EQ(m_card->SeatToChair(chair), -1) << chair;
+    }
+    EXPECT_EQ(m_card->GetNextChair(INT32_MAX), (INT32_MAX % 3 + 2) % 3);
+    EXPECT_EQ(m_card->GetPrevChair(INT32_MAX), (INT32_MAX % 3 + 1) % 3);
+    // An own chair that is none of the table's counts as chair 0.
+    m_game.SetSeat(INT32_MAX, 1002);
+    EXPECT_EQ(m_card->ChairToSeat(0), 0);
+    EXPECT_EQ(m_card->ChairToSeat(2), 2);
+    EXPECT_EQ(m_card->SeatToChair(1), 1);
     // One board per chair, each at its seat.
     for (int seat = 0; seat < 3; ++seat) EXPECT_EQ(m_card->GetBoard(seat)->GetSeatPosition(), seat);
     EXPECT_EQ(m_card->GetBoard(3), nullptr);

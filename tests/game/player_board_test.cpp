@@ -170,6 +170,13 @@ TEST_F(PlayerBoardTest, ExperienceBarAndText) {
     own->SetExperience(5);
     own->AddExperience(-20);
     EXPECT_EQ(own->GetExperience(), 0);
+    // A round's change from outside is added wide: the sum stops at the top of the range.
+    own->SetExperience(INT32_MAX - 1);
+    own->AddExperience(5);
+    EXPECT_EQ(own->GetExperience(), INT32_MAX);
+    own->SetExperience(10);
+    own->AddExperience(INT32_MIN);
+    EXPECT_EQ(own->GetExperience(), 0);
 
     // Hovering the plate shows the total in the tip; leaving hides it.
     own->SetExperience(1234);

@@ -220,6 +220,12 @@ TEST_F(QsjpAppTest, ResultsCountBySilverInSilverRoomsAndSkipMaskedChairs) {
 
     EXPECT_EQ(m_app->ApplyGameResult(score.data(), 431), 0);  // short: nothing taken
     EXPECT_EQ(m_app->GetSeat(0)->rounds, 2);
+
+    // Counts the server gave at the top of the range stay there.
+    m_app->GetSeat(0)->rounds = m_app->GetSeat(0)->draws = INT32_MAX;
+    ASSERT_EQ(m_app->ApplyGameResult(score.data(), score.size()), 1);
+    EXPECT_EQ(m_app->GetSeat(0)->rounds, INT32_MAX);
+    EXPECT_EQ(m_app->GetSeat(0)->draws, INT32_MAX);
 }
 
 TEST_F(QsjpAppTest, MatchResultOverEightPlayersTouchesEight) {

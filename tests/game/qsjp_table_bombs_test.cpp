@@ -82,6 +82,25 @@ protected:
     }
 };
 
+TEST_F(QsjpBombsTest, BombScoreOfABaseFromOutsideNeverWraps) {
+    const struct {
+        int32_t base, five, ten;
+    } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX},
+                 {300000000, 1500000000, INT32_MAX},
+                 {-7, 0, 0},
+                 {INT32_MIN, 0, 0}};
+    for (const auto& c : cases) {
+        Holder().GetStartRecord().baseDeposit = c.base;
+        Bomb(1);
+        auto value = [&](int i) {
+            return static_cast<PictureNumber*>(m_qsjp->GetBombScorePicture(i))->GetValue();
+        };
+        EXPECT_EQ(value(3), c.five) << c.base;
+        EXPECT_EQ(value(4), c.five) << c.base;
+        EXPECT_EQ(value(5), c.ten) << c.base;
+    }
+}
+
 TEST_F(QsjpBombsTest, TheScorerWinsTenTimesTheBaseSilverAndEachOtherSeatLosesFive) {
     // 1280 x 760: y1 = 2 * 76 - 15; the throw button's centre is (X, Y).
     const int y1 = 137;

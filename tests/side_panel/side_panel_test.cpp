@@ -511,6 +511,20 @@ TEST_F(SidePanelTest, SeatLinesFollowTheRoomAndTheirSideEffects) {
     EXPECT_EQ(zhang.userId, 0);  // the leaving player's record is cleared
 }
 
+TEST_F(SidePanelTest, TableNumbersFromOutsideCountFromOneWithoutWrapping) {
+    PlayerRecord& zhang = papp->Put(1, 222, "张三");
+    zhang.tableNo = INT32_MAX;
+    papp->SetTable(INT32_MAX);
+    auto* panel = new TestPanel;
+    panel->SetName("SubSystem");
+    m_objects->AddObject(panel, nullptr);
+    Command(panel, CMD_PLAYER_ENTER, intptr_t(&zhang));
+    Command(panel, CMD_TABLE_CHANGED);
+    EXPECT_EQ(panel->box->lines,
+              (std::vector<std::string>{" <c=255>张三进入第2147483647桌 \r\n",
+                                        " <c=255>您已经被换到第2147483647桌\r\n"}));
+}
+
 TEST_F(SidePanelTest, ChatAndPanelLinesEscapeWhatPlayersWrote) {
     papp->Put(0, kSelf, "自己");
     papp->Put(1, 222, "张三", USER_FLAG_MEMBER);
