@@ -299,10 +299,11 @@ TEST_F(StartupTest, RestartLineWithTheLongestFieldsParsesBackToTheSameFields) {
     std::string title;
     for (int i = 0; i < 63; ++i) title += "牌";  // 126 bytes
     title += "x";                                // 127
-    const std::string low = "-2147483648";       // every number as wide as it gets
+    const std::string low = "-2147483648";  // every number as wide as it gets but the chair,
+                                             // which is one of the table's or none
     SetCommandLine("\"" + low + "|abcdefghijklmnopqrstuvwxyz01234|" + low + "|4294967295|" + low +
-                   "|" + low + "|" + low + "|" + low + "|1|0|" + title + "|" + low + "|" + low +
-                   "|" + low + "|" + low + "\"");
+                   "|" + low + "|" + low + "|-1|1|0|" + title + "|" + low + "|" + low + "|" + low +
+                   "|" + low + "\"");
     ASSERT_EQ(m_app->ParseCommandLine(), 1);
     std::vector<std::string> lines;
     SetProcessRecorder([&](const std::string&, const std::string& line, const STARTUPINFO& s) {
@@ -313,7 +314,7 @@ TEST_F(StartupTest, RestartLineWithTheLongestFieldsParsesBackToTheSameFields) {
     m_app->RestartSelf();
     SetProcessRecorder(nullptr);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_GT(lines[0].size(), 290u);
+    EXPECT_GT(lines[0].size(), 280u);
 
     StartupApp again;
     SetCommandLine(lines[0]);
