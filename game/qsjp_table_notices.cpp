@@ -1,5 +1,6 @@
 // The table view's notice boxes: the level-up box with the newly unlocked privilege and its
-// animations, the level explanation, the announcement and the experience gift notice.
+// animations, the level explanation, the announcement, the experience gift notice and last
+// week's ranking boxes.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "framework/player_records.h"
 #include "game/qsjp_player_board.h"
 #include "game/qsjp_table_view.h"
+#include "platform/ini.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ constexpr double kLevelUpAnimationZ = 100010;
 constexpr double kLevelHelpZ = 69990;
 constexpr double kNoticeZ = 70010;
 constexpr double kExpGiftZ = 100000;
+constexpr double kRankBoxZ = 69995;
+constexpr const char* kExpGiftSection = "ExpGift";
 constexpr uint32_t kBoxTextColour = 0x237b5b;
 
 const char* PrivilegeText(int level) {
@@ -249,7 +253,7 @@ void CQsjpTableView::PrepareExpGiftNotice() {
     m_expGiftBox->SetPen(kBoxTextColour, 1.0);
     m_expGiftBox->SetFont(16, 400, "宋体");
     m_expGiftBox->DrawTextAt(40, 60, "根据您之前在争先牌中的游戏经历，系统赠");
-    auto* board = dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0));
+    CQsjpPlayerBoard* board = OwnBoard();
     const std::string title =
         own ? std::string(own->levelName, strnlen(own->levelName, sizeof own->levelName)) : "";
     char line[160];
@@ -260,4 +264,76 @@ void CQsjpTableView::PrepareExpGiftNotice() {
     m_expGiftBox->DrawTextAt(139, 107, "祝您游戏愉快。");
     SetCentre(m_expGiftBox, ViewCentre().x, ViewCentre().y);
     m_expGiftBox->Hide();
+}
+
+// ---- Last week's ranking ----
+
+CanvasEntity* CQsjpTableView::FillRankBox(CanvasEntity*& box, const char* background,
+                                          int32_t closeCommand, const std::string& first) {
+    if (!box) {
+        box = MakeNoticeBox(background, kRankBoxZ, true);
+        if (!box) return nullptr;
+        AddNoticeButton(box, "结算框关闭", closeCommand, 0.1, -12, 10);
+        AddNoticeButton(box, "排行榜按钮", CMD_VIEW_RANKING, 0.1, kBoxCentre, -22);
+    }
+    Redraw(box, this, background);
+    // The server's rank text as the notification left it in the game's settings.
+    CGameApp* app = GetApp();
+    const std::string text =
+        app ? plat::GetPrivateProfileString("LastWeekRank", std::to_string(app->GetUserID()), "",
+                                            app->GetGameIniPath())
+            : std::string();
+    m_rankBoxLines.assign(1, first);
+    if (!text.empty()) m_rankBoxLines.push_back(text);
+    box->SetPen(kBoxTextColour, 1.0);
+    box->SetFont(16, 400, "宋体");
+    for (size_t i = 0; i < m_rankBoxLines.size(); ++i)
+        box->DrawTextAt(40, 60 + 26 * int(i), m_rankBoxLines[i].c_str());
+    SetCentre(box, ViewCentre().x, ViewCentre().y);
+    box->Hide();
+    box->Invalidate();
+    return box;
+}
+
+void CQsjpTableView::ShowRankReward() {
+    if (IsSpectator() || m_weekRank < 1) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "您在上周的等级排行中名列第%d名。", int(m_weekRank));
+    if (CanvasEntity* box = FillRankBox(m_rankRewardBox, "上周排名框", CMD_RANK_REWARD_CLOSE, line))
+        ShowButton(box, true);
+}
+
+void CQsjpTableView::PrepareTopThreeNotice() {
+    if (IsSpectator() || m_weekRank < 1 || m_weekRank > 3) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "恭喜您在上周的等级排行中荣获第%d名！", int(m_weekRank));
+    FillRankBox(m_topThreeBox, "上周前三通知", CMD_TOP_THREE_CLOSE, line);
+}
+
+void CQsjpTableView::SetWeekRankValue(int32_t value) {
+    m_weekRank = value;
+    if (IsSpectator() || value < 1) return;
+    if (value > 3) {
+        ShowRankReward();
+        return;
+    }
+    PrepareTopThreeNotice();
+    ShowButton(m_topThreeBox, true);
+}
+
+void CQsjpTableView::ShowRankMark(int on) {
+    if (!on) {
+        ShowButton(m_expGiftBox, false);
+        return;
+    }
+    if (IsSpectator()) return;
+    PrepareExpGiftNotice();
+    CGameApp* app = GetApp();
+    if (!app || !m_expGiftBox) return;
+    // The gift is told once: the user's key in the game's settings remembers it.
+    const std::string file = app->GetGameIniPath();
+    const std::string key = std::to_string(app->GetUserID());
+    if (plat::GetPrivateProfileInt(kExpGiftSection, key.c_str(), 0, file.c_str()) != 0) return;
+    plat::WritePrivateProfileString(kExpGiftSection, key.c_str(), "1", file.c_str());
+    ShowButton(m_expGiftBox, true);
 }

@@ -16,6 +16,7 @@
 #include "engine_ui/picture_number.h"
 #include "framework/game_app.h"
 #include "framework/player_records.h"
+#include "game/qsjp_player_board.h"
 #include "game/qsjp_table_view.h"
 #include "rules/game_state_holder.h"
 #include "rules/qsjp_table.h"
@@ -389,6 +390,30 @@ void CQsjpTableView::SetRankValues(int32_t task, int32_t progress) {
 void CQsjpTableView::SetOwnRankValue(int32_t /*level*/) {
     // The own player record holds the level already; the reward follows it.
     ShowTaskPanel();
+}
+
+void CQsjpTableView::EnableRankButtons(int on) {
+    for (PictureButton* button : {m_arrangeButton, m_restoreButton})
+        if (button) button->EnableWithEvent(on != 0);
+}
+
+CQsjpPlayerBoard* CQsjpTableView::OwnBoard() {
+    return dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0));
+}
+
+void CQsjpTableView::ShowOwnBoardValue(int32_t value) {
+    if (CQsjpPlayerBoard* own = OwnBoard()) own->SetExperience(value);
+}
+
+void CQsjpTableView::GiveOwnExperience(int32_t value) {
+    if (CQsjpPlayerBoard* own = OwnBoard()) own->AddExperience(value);
+}
+
+void CQsjpTableView::RefreshBoard(int chair) {
+    CQsjpPlayerBoard* board = QsjpBoardOfChair(chair);
+    if (!board || board->GetChair() != chair) return;
+    board->Draw();
+    board->Invalidate();
 }
 
 // ---- Side buttons ----

@@ -364,9 +364,7 @@ void CQsjpTableView::OnGameEnd() {
     ShowTaskPanel();
     ShowLevelUp(1);
     const PlayerRecord* own = app->GetSeat(OwnChair());
-    const bool arrange = own && own->levelId > 1;
-    if (m_arrangeButton) m_arrangeButton->EnableWithEvent(arrange);
-    if (m_restoreButton) m_restoreButton->EnableWithEvent(arrange);
+    EnableRankButtons(own && own->levelId > 1);
     StartIdleTimer();
 }
 

@@ -203,8 +203,11 @@ public:
     virtual void ShowLevelUp(int defer);
     virtual void PlayLevelUpAnimation();
     virtual void ShowLevelHelp();
-    virtual void ShowRankReward() {}
-    virtual void PrepareTopThreeNotice() {}
+    // Last week's place in the level ranking (4th or lower: the rank box; 1st to 3rd: the
+    // top-three box, filled here and shown by SetWeekRankValue), with the server's rank text
+    // of [LastWeekRank] in the game's settings; each box offers the ranking panel.
+    virtual void ShowRankReward();
+    virtual void PrepareTopThreeNotice();
     virtual void ShowNotice();
     virtual void ShowResultBox();
     virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
@@ -278,6 +281,11 @@ public:
     CanvasEntity* GetLevelUpBox() const { return m_levelUpBox; }
     CanvasEntity* GetNoticeBox() const { return m_noticeBox; }
     CanvasEntity* GetExpGiftBox() const { return m_expGiftBox; }
+    CanvasEntity* GetRankRewardBox() const { return m_rankRewardBox; }
+    CanvasEntity* GetTopThreeBox() const { return m_topThreeBox; }
+    // The lines the rank box and the top-three box wrote last.
+    const std::vector<std::string>& GetRankBoxLines() const { return m_rankBoxLines; }
+    int GetWeekRank() const { return m_weekRank; }
     int IsLevelUpPending() const { return m_levelUpPending; }
     size_t GetBubbleEmoticonCount(int seat) const {
         return seat >= 0 && seat < kSeats ? m_bubbleFaces[seat].size() : 0;
@@ -295,16 +303,20 @@ public:
     // The server's task and its progress, then the task panel redrawn; the own level arrived
     // (the own player record holds it), the reward redrawn; the week's value.
     virtual void SetRankValues(int32_t task, int32_t progress);
-    virtual void SetWeekRankValue(int32_t /*value*/) {}
+    // Last week's place in the level ranking, kept; a player ranked gets its box (the top
+    // three theirs).
+    virtual void SetWeekRankValue(int32_t value);
     virtual void SetOwnRankValue(int32_t level);
-    // The two rank buttons enabled or not, the rank mark shown or not.
-    virtual void EnableRankButtons(int /*on*/) {}
-    virtual void ShowRankMark(int /*on*/) {}
-    // The own board shows the value; the own board gets the experience value; a chair's board
-    // is drawn again.
-    virtual void ShowOwnBoardValue(int32_t /*value*/) {}
-    virtual void GiveOwnExperience(int32_t /*value*/) {}
-    virtual void RefreshBoard(int /*chair*/) {}
+    // The two buttons the own level unlocks ("理牌" and "恢复") enabled or not.
+    virtual void EnableRankButtons(int on);
+    // The experience the system gave the own player: the gift notice filled, and shown the
+    // first time the user gets it ([ExpGift] of the game's settings remembers it); off hides it.
+    virtual void ShowRankMark(int on);
+    // The own board shows the experience value; the own board gets experience added (sign-in,
+    // task reward); a chair's board is drawn again with its record.
+    virtual void ShowOwnBoardValue(int32_t value);
+    virtual void GiveOwnExperience(int32_t value);
+    virtual void RefreshBoard(int chair);
     // The sign-in and level panel's values (days, claimed flag, level) and its done mark.
     virtual void SetSignInValues(int32_t days, int32_t claimed, int32_t level);
     virtual void MarkSignInDone();
@@ -552,6 +564,12 @@ private:
     void AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command, double dz, int x,
                          int y);
     CanvasEntity* AddNoticeText(CanvasEntity* box, int w, int h, int x, int y);
+    // A rank box made on first use (close and ranking buttons), drawn with its two lines and
+    // centred in the view, hidden; null without its picture.
+    CanvasEntity* FillRankBox(CanvasEntity*& box, const char* background, int32_t closeCommand,
+                              const std::string& first);
+    // The own seat's board, of the game's kind.
+    CQsjpPlayerBoard* OwnBoard();
     // The task panel's pieces; a text of the panel, kept for GetTaskPanelLines; the bubble of
     // a task just done; the button row and the task panel at the top of the table.
     void CreateTaskPanel();
@@ -682,9 +700,11 @@ private:
     int m_levelUpPending = 0;
     EntityBase* m_levelUpAnimation = nullptr;
     CanvasEntity* m_levelHelpBox = nullptr;
-    EntityBase* m_rankRewardBox = nullptr;
+    CanvasEntity* m_rankRewardBox = nullptr;
     CanvasEntity* m_noticeBox = nullptr;
-    EntityBase* m_topThreeBox = nullptr;
+    CanvasEntity* m_topThreeBox = nullptr;
+    std::vector<std::string> m_rankBoxLines;
+    int32_t m_weekRank = 0;
     EntityBase* m_fullClosePicture = nullptr;
     EntityBase* m_firstPlayerPicture = nullptr;
     ActionHandle m_autoPassAction{};  // the pending pass of the own turn

@@ -19,6 +19,7 @@
 #include "game/game_set_panel.h"
 #include "game/qsjp_app.h"
 #include "game/qsjp_game_client.h"
+#include "game/qsjp_player_board.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "services/auto_deposit_panel.h"
@@ -407,3 +408,105 @@ TEST_F(QsjpViewTest, AnnouncementBreaksLinesAtEachBar) {
     Command(CMD_NOTICE_OK);
     EXPECT_FALSE(m_qsjp->GetNoticeBox()->IsVisible());
 }
+
+// ---- Ranks, experience and last week's ranking ----
+
+namespace {
+
+// The view in a program folder of its own, for the game's settings the boxes read and write.
+class QsjpRankTest : public QsjpViewTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"上周排名框", "上周前三通知", "排行榜前三通知"})
+            AddPicture(name, Animated(Strip(440, 200, 1)));
+        AddPicture("结算框关闭", Animated(Strip(24, 24, 4)));
+        AddPicture("排行榜按钮", Animated(Strip(72, 28, 4)));
+        std::snprintf(m_folder, sizeof m_folder, "/tmp/qsjp_rank_XXXXXX");
+        ASSERT_NE(::mkdtemp(m_folder), nullptr);
+        ::setenv("QSJP_PROGRAM_DIR", m_folder, 1);
+        plat::ResetProgramDir();
+        MakeQsjpView();
+        for (int chair = 0; chair < 3; ++chair)
+            m_qsjp->GetBoard(m_qsjp->ChairToSeat(chair))->SetPlayer(chair);
+    }
+    void TearDown() override {
+        std::remove(m_game.GetGameIniPath().c_str());
+        ::rmdir(m_folder);
+        ::unsetenv("QSJP_PROGRAM_DIR");
+        plat::ResetProgramDir();
+    }
+    CQsjpPlayerBoard* Board(int seat) {
+        return dynamic_cast<CQsjpPlayerBoard*>(m_qsjp->GetBoard(seat));
+    }
+    static bool Shown(EntityBase* box) { return box && box->IsVisible(); }
+    char m_folder[64] = {};
+};
+
+TEST_F(QsjpRankTest, RankNotificationsReachTheBoardsAndTheLevelsButtons) {
+    // The own board shows the server's experience and takes the sign-in's and task's on top.
+    m_qsjp->ShowOwnBoardValue(123);
+    EXPECT_EQ(Board(0)->GetExperience(), 123);
+    m_qsjp->GiveOwnExperience(20);
+    EXPECT_EQ(Board(0)->GetExperience(), 143);
+    EXPECT_EQ(Board(0)->GetExperienceText(), "43/100");
+    // "理牌" and "恢复" follow the level that unlocks them.
+    m_qsjp->EnableRankButtons(1);
+    EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsEnabled());
+    EXPECT_TRUE(m_qsjp->GetRestoreButton()->IsEnabled());
+    m_qsjp->EnableRankButtons(0);
+    EXPECT_FALSE(m_qsjp->GetArrangeButton()->IsEnabled());
+    EXPECT_FALSE(m_qsjp->GetRestoreButton()->IsEnabled());
+    // A chair's board is drawn again with its record: the level icon shows the new level.
+    const int left = m_qsjp->SeatToChair(1);
+    m_game.GetSeat(left)->levelId = 6;
+    m_qsjp->RefreshBoard(left);
+    EXPECT_EQ(Board(1)->GetLevelIcon()->GetBits()[0], 0xff000001u + 6);
+    m_qsjp->RefreshBoard(7);  // no such chair: nothing
+}
+
+TEST_F(QsjpRankTest, ExperienceGiftIsToldOncePerUser) {
+    m_game.GetSeat(0)->levelId = 2;
+    m_qsjp->ShowOwnBoardValue(60);
+    m_qsjp->ShowRankMark(1);
+    ASSERT_NE(m_qsjp->GetExpGiftBox(), nullptr);
+    EXPECT_TRUE(Shown(m_qsjp->GetExpGiftBox()));
+    Command(CMD_EXP_GIFT_CLOSE);
+    EXPECT_FALSE(Shown(m_qsjp->GetExpGiftBox()));
+    // The next rank list with experience does not tell it again.
+    m_qsjp->ShowRankMark(1);
+    EXPECT_FALSE(Shown(m_qsjp->GetExpGiftBox()));
+    EXPECT_EQ(plat::GetPrivateProfileInt("ExpGift", "1000", 0, m_game.GetGameIniPath().c_str()), 1);
+}
+
+TEST_F(QsjpRankTest, LastWeeksPlaceBringsItsBoxWithTheServersText) {
+    plat::WritePrivateProfileString("LastWeekRank", "1000", "上周排名奖励：银子500",
+                                    m_game.GetGameIniPath().c_str());
+    // Unranked: no box.
+    m_qsjp->SetWeekRankValue(0);
+    EXPECT_EQ(m_qsjp->GetRankRewardBox(), nullptr);
+    EXPECT_EQ(m_qsjp->GetTopThreeBox(), nullptr);
+    // Fourth or lower: the rank box, whose ranking button closes it and opens the ranking.
+    m_qsjp->SetWeekRankValue(12);
+    EXPECT_TRUE(Shown(m_qsjp->GetRankRewardBox()));
+    EXPECT_EQ(
+        m_qsjp->GetRankBoxLines(),
+        (std::vector<std::string>{"您在上周的等级排行中名列第12名。", "上周排名奖励：银子500"}));
+    Command(CMD_VIEW_RANKING);
+    EXPECT_FALSE(Shown(m_qsjp->GetRankRewardBox()));
+    EXPECT_TRUE(Shown(m_qsjp->GetRankingPanel()));
+    // The top three get theirs, which its close button hides.
+    m_qsjp->SetWeekRankValue(2);
+    EXPECT_TRUE(Shown(m_qsjp->GetTopThreeBox()));
+    EXPECT_FALSE(Shown(m_qsjp->GetRankRewardBox()));
+    EXPECT_EQ(m_qsjp->GetRankBoxLines()[0], "恭喜您在上周的等级排行中荣获第2名！");
+    Command(CMD_TOP_THREE_CLOSE);
+    EXPECT_FALSE(Shown(m_qsjp->GetTopThreeBox()));
+    // A spectator gets neither box nor the gift.
+    m_game.SetSeat(0, 1000, 1);
+    m_qsjp->SetWeekRankValue(5);
+    EXPECT_FALSE(Shown(m_qsjp->GetRankRewardBox()));
+    m_qsjp->ShowRankMark(1);
+    EXPECT_EQ(m_qsjp->GetExpGiftBox(), nullptr);
+}
+
+}  // namespace
