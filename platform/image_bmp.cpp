@@ -1,6 +1,7 @@
 // Our own BMP and ICO readers over one device-independent-bitmap reader: 1, 4 and 8-bit
 // paletted (plain or run-length coded), 16, 24 and 32-bit (plain or with bit masks), top-down
 // or bottom-up. Icons take their first image, a DIB with an AND mask or an embedded PNG.
+#include <algorithm>
 #include <bit>
 
 #include "platform/image_readers.h"
@@ -25,17 +26,20 @@ struct Channel {
         if (!mask) return none;
         const uint32_t x = (v & mask) >> shift;
         if (bits >= 8) return uint8_t(x >> (bits - 8));
-        return uint8_t(x * 255 / ((1u << bits) - 1));
+        const uint32_t top = (1u << bits) - 1;
+        return uint8_t((x * 255 + top / 2) / top);  // rounded: 30 of 31 is 247
     }
 };
 
 // Run-length coded rows (8 or 4 bits per index) into `indices`, rows counted from the bottom
-// as the file stores them. Runs that leave the picture are refused.
+// as the file stores them. Pixels a run puts past the row's end (writers code the row's padding
+// too) are dropped; runs below the last row are refused.
 bool DecodeRle(const Bytes& b, size_t pos, int w, int h, int bpp, std::vector<uint8_t>& indices) {
     int x = 0, y = 0;
     auto put = [&](uint8_t v) {
-        if (x >= w || y >= h) return false;
-        indices[size_t(y) * w + x++] = v;
+        if (y >= h) return false;
+        if (x < w) indices[size_t(y) * w + x] = v;
+        ++x;
         return true;
     };
     for (;;) {
@@ -58,7 +62,7 @@ bool DecodeRle(const Bytes& b, size_t pos, int w, int h, int bpp, std::vector<ui
             uint8_t dx, dy;
             if (!b.U8(pos, dx) || !b.U8(pos + 1, dy)) return false;
             pos += 2;
-            x += dx;
+            x = std::min(x, w) + dx;
             y += dy;
             if (x > w || y > h) return false;
         } else {  // literal of `value` indices

@@ -150,6 +150,7 @@ bool DecodeGif(const uint8_t* data, size_t length, Image* out) {
 
     bool paletted = gif->SColorMap != nullptr;
     int trans = -1;
+    bool clearsCanvas = false;  // some frame disposes of its area to the background
     for (const RawFrame& f : frames) {
         if (f.local) paletted = false;
         const int t = f.gcb.TransparentColor;
@@ -157,7 +158,15 @@ bool DecodeGif(const uint8_t* data, size_t length, Image* out) {
             if (trans >= 0 && t != trans) paletted = false;
             trans = t;
         }
+        clearsCanvas |= f.gcb.DisposalMode == DISPOSE_BACKGROUND;
     }
+    // Canvas no frame paints is clear. A paletted picture can show that only through its
+    // transparent index; without one it is composed in 32 bits, like the other pictures.
+    const RawFrame& first = frames[0];
+    const bool firstCovers =
+        first.left <= 0 && first.top <= 0 && first.left + first.width >= w &&
+        first.top + first.height >= h;
+    if (trans < 0 && (!firstCovers || clearsCanvas)) paletted = false;
 
     if (paletted) {
         out->paletted = true;

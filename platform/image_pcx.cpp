@@ -72,14 +72,10 @@ bool DecodePcx(const uint8_t* data, size_t length, Image* out) {
             }
         }
         if (indexed) {
-            // The 256 colours follow a 0x0C byte at the end of the file; without them, gray.
-            const size_t at = length - 769;
-            if (length >= 128 + 769 && data[at] == 0x0C) {
-                out->palette.assign(data + at + 1, data + length);
-            } else {
-                for (int i = 0; i < 256; ++i)
-                    out->palette.insert(out->palette.end(), 3, uint8_t(i));
-            }
+            // The 256 colours follow a 0x0C byte at the end of the file, after the scan lines;
+            // a file cut anywhere into them is damaged.
+            if (length < pos + 769 || data[length - 769] != 0x0C) return false;
+            out->palette.assign(data + length - 768, data + length);
         } else if (mono) {
             out->palette = {0, 0, 0, 255, 255, 255};
         } else {

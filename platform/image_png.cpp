@@ -104,26 +104,30 @@ bool ReadPng(PngState& s, MemoryInput& in, Image* out) {
         return true;
     }
 
-    // A transparent colour stays a colour key; it is not turned into alpha here.
-    if (hasTrns && transValue && !(colorType & PNG_COLOR_MASK_ALPHA)) {
-        const int shift = depth == 16 ? 8 : 0;
+    // A transparent colour stays a colour key; it is not turned into alpha here, except at 16
+    // bits, where the key must match all 16 bits of a sample: the library compares it before
+    // the samples are scaled down and gives the match as alpha.
+    const bool keyed = hasTrns && transValue && !(colorType & PNG_COLOR_MASK_ALPHA);
+    if (keyed && depth == 16) {
+        png_set_tRNS_to_alpha(s.png);
+    } else if (keyed) {
         uint32_t r, g, b;
         if (colorType == PNG_COLOR_TYPE_GRAY) {
             // Gray below 8 bits is scaled up to 8 bits by the expansion below.
-            uint32_t v = transValue->gray >> shift;
+            uint32_t v = transValue->gray;
             if (depth < 8) v = v * 255 / ((1u << depth) - 1);
             r = g = b = v & 0xFF;
         } else {
-            r = (transValue->red >> shift) & 0xFF;
-            g = (transValue->green >> shift) & 0xFF;
-            b = (transValue->blue >> shift) & 0xFF;
+            r = transValue->red & 0xFF;
+            g = transValue->green & 0xFF;
+            b = transValue->blue & 0xFF;
         }
         out->hasTransColor = true;
         out->transColor = r | g << 8 | b << 16;
     }
-    out->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    out->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || (keyed && depth == 16);
     png_set_expand_gray_1_2_4_to_8(s.png);
-    png_set_strip_16(s.png);
+    png_set_scale_16(s.png);  // rounded to 8 bits, not cut
     if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(s.png);
     png_set_bgr(s.png);
     if (!out->hasAlpha) png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);

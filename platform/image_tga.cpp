@@ -10,9 +10,10 @@ namespace {
 void Unpack(const uint8_t* p, int bits, bool useAlpha, uint8_t rgba[4]) {
     if (bits == 15 || bits == 16) {
         const uint16_t v = uint16_t(p[0] | p[1] << 8);
-        rgba[0] = uint8_t(((v >> 10) & 31) * 255 / 31);
-        rgba[1] = uint8_t(((v >> 5) & 31) * 255 / 31);
-        rgba[2] = uint8_t((v & 31) * 255 / 31);
+        // Rounded to the nearest of 255: 30 of 31 is 247.
+        rgba[0] = uint8_t((((v >> 10) & 31) * 255 + 15) / 31);
+        rgba[1] = uint8_t((((v >> 5) & 31) * 255 + 15) / 31);
+        rgba[2] = uint8_t(((v & 31) * 255 + 15) / 31);
         rgba[3] = (useAlpha && bits == 16) ? ((v & 0x8000) ? 255 : 0) : 255;
     } else if (bits == 8) {
         rgba[0] = rgba[1] = rgba[2] = p[0];
@@ -51,8 +52,9 @@ bool DecodeTga(const uint8_t* data, size_t length, Image* out) {
         const size_t entry = (mapBits + 7) / 8;
         if (!b.Has(pos, entry * mapLength)) return false;
         map.resize(size_t(mapLength) * 4);
+        // 32-bit entries carry their own alpha; narrower ones are opaque.
         for (size_t i = 0; i < mapLength; ++i)
-            Unpack(b.At(pos + i * entry), mapBits, false, &map[i * 4]);
+            Unpack(b.At(pos + i * entry), mapBits, mapBits == 32, &map[i * 4]);
         pos += entry * mapLength;
     }
 
@@ -107,12 +109,21 @@ bool DecodeTga(const uint8_t* data, size_t length, Image* out) {
             PutBgra(&frame.pixels[at * 4], rgba[0], rgba[1], rgba[2], rgba[3]);
         }
     }
+    bool mapAlpha = false;
+    for (size_t i = 0; i < map.size() / 4; ++i) mapAlpha |= map[i * 4 + 3] != 255;
     if (paletted) {
         out->paletted = true;
         for (size_t i = 0; i < mapLength; ++i)
             out->palette.insert(out->palette.end(), &map[i * 4], &map[i * 4 + 3]);
+        if (mapAlpha) {  // the entries' alpha, one byte per pixel
+            out->hasAlpha = true;
+            frame.alpha.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                frame.alpha[i] = frame.pixels[i] < mapLength ? map[frame.pixels[i] * 4 + 3] : 255;
+        }
     } else {
-        out->hasAlpha = kind == 2 && useAlpha && (bpp == 32 || bpp == 16);
+        out->hasAlpha = (kind == 2 && useAlpha && (bpp == 32 || bpp == 16)) ||
+                        (kind == 1 && mapAlpha);
     }
     out->width = w;
     out->height = h;

@@ -189,7 +189,48 @@ TEST(Image, TiffWithAlpha) {
     EXPECT_EQ(img.frames[0].pixels[0], 3);  // top-left, blue first
     EXPECT_EQ(img.frames[0].pixels[2], 1);
     EXPECT_EQ(img.frames[0].pixels[7], 0);
-    EXPECT_EQ(img.frames[0].pixels[11], 128);
+    // Straight alpha, as every other reader gives it: the half-clear pixel keeps its colour.
+    EXPECT_EQ(Bytes(img.frames[0].pixels.begin() + 8, img.frames[0].pixels.begin() + 12),
+              (Bytes{9, 8, 7, 128}));
+}
+
+// A palette TIFF whose colour map the file cuts short is damage, not a gray picture.
+TEST(Image, PaletteTiffWithItsColourMapCutIsRefused) {
+    char name[] = "/tmp/qsjp_tiff_XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    TIFF* t = TIFFOpen(name, "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    std::vector<uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+    red[1] = 0xFFFF;
+    TIFFSetField(t, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    uint8_t line[2] = {0, 1};
+    TIFFWriteScanline(t, line, 0, 0);
+    TIFFClose(t);
+    Bytes tif;
+    FILE* f = fopen(name, "rb");
+    for (int c; (c = fgetc(f)) != EOF;) tif.push_back(uint8_t(c));
+    fclose(f);
+    unlink(name);
+    Image img;
+    ASSERT_TRUE(DecodeImage(tif.data(), tif.size(), IMAGE_FORMAT_TIF, &img));
+    EXPECT_EQ(Bytes(img.frames[0].pixels.begin() + 4, img.frames[0].pixels.end()),
+              (Bytes{0, 0, 255, 255}));
+    // Where the map lies: the directory entry of tag 320 (little-endian file, 12-byte entries).
+    uint32_t ifd = tif[4] | tif[5] << 8 | tif[6] << 16 | uint32_t(tif[7]) << 24;
+    const int entries = tif[ifd] | tif[ifd + 1] << 8;
+    uint32_t mapAt = 0;
+    for (int i = 0; i < entries; ++i) {
+        const uint8_t* e = &tif[ifd + 2 + 12 * i];
+        if ((e[0] | e[1] << 8) == 320) mapAt = e[8] | e[9] << 8 | e[10] << 16 | uint32_t(e[11]) << 24;
+    }
+    ASSERT_GT(mapAt, ifd) << "the map is written after the directory";
+    tif.resize(mapAt + 100);
+    EXPECT_FALSE(DecodeImage(tif.data(), tif.size(), IMAGE_FORMAT_TIF, &img));
 }
 
 TEST(Image, BmpKinds) {
@@ -233,8 +274,20 @@ TEST(Image, BmpKinds) {
     Bytes rle = FileHeader(dib, at);
     ASSERT_TRUE(DecodeImage(rle.data(), rle.size(), IMAGE_FORMAT_BMP, &img));
     EXPECT_EQ(img.frames[0].pixels, (Bytes{2, 0, 2, 1, 1, 1}));  // top row was stored last
-    rle[rle.size() - 8] = 9;                                     // a run longer than the row
-    EXPECT_FALSE(DecodeImage(rle.data(), rle.size(), IMAGE_FORMAT_BMP, &img));
+    // A run longer than the row (writers code the row's padding too): the pixels past its end go.
+    rle[rle.size() - 12] = 4;
+    ASSERT_TRUE(DecodeImage(rle.data(), rle.size(), IMAGE_FORMAT_BMP, &img));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{2, 0, 2, 1, 1, 1}));
+
+    // 16-bit 5-5-5: channels rounded to the nearest of 255 (30 of 31 is 247, not 246).
+    dib.clear();
+    InfoHeader(dib, 1, 1, 16, 0, 0);
+    at = uint32_t(dib.size());
+    const uint16_t v = 30 << 10 | 1 << 5 | 31;
+    for (uint8_t c : {uint8_t(v), uint8_t(v >> 8), uint8_t(0), uint8_t(0)}) dib.push_back(c);
+    Bytes b16 = FileHeader(dib, at);
+    ASSERT_TRUE(DecodeImage(b16.data(), b16.size(), IMAGE_FORMAT_BMP, &img));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{255, 8, 247, 255}));
 }
 
 // One 2x2 24-bit icon: colour rows then the AND mask (left column transparent).
@@ -323,6 +376,94 @@ TEST(Image, Pcx8BitWithItsPalette) {
     EXPECT_EQ(img.PaletteCount(), 256);
     EXPECT_EQ(img.frames[0].pixels, (Bytes{7, 7, 7, 7, 1, 2, 0xC5, 9}));
     EXPECT_EQ(img.palette[7 * 3 + 1], 248);
+}
+
+TEST(Image, Pcx8BitWithItsPaletteCutIsRefused) {
+    const Bytes pcx = Pcx8();
+    Image img;
+    for (size_t cut : {size_t(1), size_t(768), size_t(769)}) {
+        SCOPED_TRACE(cut);
+        const Bytes shorter(pcx.begin(), pcx.end() - cut);
+        EXPECT_FALSE(DecodeImage(shorter.data(), shorter.size(), IMAGE_FORMAT_PCX, &img));
+    }
+}
+
+// A colour map of 32-bit entries keeps their alpha; 15-bit channels round to the nearest of 255.
+TEST(Image, TgaColourMapAlphaAndRoundedChannels) {
+    Bytes cm = {0, 1, 1, 0, 0, 2, 0, 32, 0, 0, 0, 0};
+    Le16(cm, 2);
+    Le16(cm, 1);
+    cm.push_back(8);
+    cm.push_back(0x20);  // top-down
+    for (uint8_t c : {10, 20, 30, 0x80, 40, 50, 60, 0xFF, 1, 0}) cm.push_back(c);
+    Image img;
+    ASSERT_TRUE(DecodeImage(cm.data(), cm.size(), IMAGE_FORMAT_TGA, &img));
+    EXPECT_TRUE(img.paletted);
+    EXPECT_TRUE(img.hasAlpha);
+    EXPECT_EQ(img.palette, (Bytes{30, 20, 10, 60, 50, 40}));
+    EXPECT_EQ(img.frames[0].alpha, (Bytes{0xFF, 0x80}));
+
+    Bytes t15 = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Le16(t15, 1);
+    Le16(t15, 1);
+    t15.push_back(15);
+    t15.push_back(0);
+    const uint16_t v = 30 << 10 | 1 << 5 | 31;
+    Le16(t15, v);
+    ASSERT_TRUE(DecodeImage(t15.data(), t15.size(), IMAGE_FORMAT_TGA, &img));
+    EXPECT_EQ(img.frames[0].pixels, (Bytes{255, 8, 247, 255}));
+}
+
+// At 16 bits a colour key matches all 16 bits of a sample (8000 only, not 80FF or 8001), and the
+// samples round to 8 bits (10FF is 17, where cutting would give 16).
+TEST(Image, SixteenBitPngKeyMatchesWholeSamplesAndSamplesRound) {
+    const Bytes row = {0x80, 0x00, 0x80, 0xFF, 0x80, 0x01, 0x10, 0xFF};
+    png_color_16 key{};
+    key.gray = 0x8000;
+    const Bytes png = WritePng(4, 1, PNG_COLOR_TYPE_GRAY, {row}, {}, {}, &key, 16);
+    Image img;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), IMAGE_FORMAT_PNG, &img));
+    ASSERT_EQ(img.frames[0].pixels.size(), 16u);
+    const Bytes& p = img.frames[0].pixels;
+    EXPECT_TRUE(img.hasAlpha || img.hasTransColor);
+    const auto clear = [&](int i) {
+        if (img.hasAlpha) return p[i * 4 + 3] == 0;
+        return (p[i * 4 + 2] | p[i * 4 + 1] << 8 | p[i * 4] << 16) == int(img.transColor);
+    };
+    EXPECT_TRUE(clear(0));
+    EXPECT_FALSE(clear(1));
+    EXPECT_FALSE(clear(2));
+    EXPECT_FALSE(clear(3));
+    EXPECT_EQ(p[12], 17);
+}
+
+// A first frame smaller than the screen, without a transparent index: the canvas it leaves is
+// clear whichever way the picture is composed (one global palette, or a local one).
+TEST(Image, GifCanvasNoFramePaintsIsClearOnBothPaths) {
+    for (bool local : {false, true}) {
+        SCOPED_TRACE(local ? "local palette" : "global palette");
+        Bytes out;
+        int err = 0;
+        GifFileType* gif = EGifOpen(&out, GifWrite, &err);
+        GifColorType colours[2] = {{0, 0, 0}, {255, 0, 0}};
+        ColorMapObject* map = GifMakeMapObject(2, colours);
+        EGifPutScreenDesc(gif, 2, 1, 1, 0, map);
+        EGifPutImageDesc(gif, 0, 0, 1, 1, false, local ? map : nullptr);
+        GifPixelType line[1] = {1};
+        EGifPutLine(gif, line, 1);
+        EGifCloseFile(gif, &err);
+        GifFreeMapObject(map);
+        Image img;
+        ASSERT_TRUE(DecodeImage(out.data(), out.size(), IMAGE_FORMAT_GIF, &img));
+        ASSERT_EQ(img.width, 2);
+        if (img.paletted) {
+            ASSERT_GE(img.transIndex, 0);
+            EXPECT_EQ(img.frames[0].pixels[1], img.transIndex);
+        } else {
+            EXPECT_EQ(Bytes(img.frames[0].pixels.begin(), img.frames[0].pixels.end()),
+                      (Bytes{0, 0, 255, 255, 0, 0, 0, 0}));
+        }
+    }
 }
 
 TEST(Image, Wbmp) {

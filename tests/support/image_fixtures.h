@@ -56,15 +56,16 @@ inline void PngWrite(png_structp png, png_bytep data, png_size_t n) {
 inline void PngFlush(png_structp) {}
 
 // A PNG of the colour type with the given rows (already in the file's byte layout); trns gives
-// a palette's alpha, transColor the transparent colour of an RGB picture.
+// a palette's alpha, transColor the transparent colour of an RGB picture; depth the bits per
+// sample (16-bit rows hold each sample high byte first).
 inline Bytes WritePng(int w, int h, int colorType, const std::vector<Bytes>& rows,
                       const std::vector<png_color>& palette = {}, const Bytes& trns = {},
-                      const png_color_16* transColor = nullptr) {
+                      const png_color_16* transColor = nullptr, int depth = 8) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, PngWrite, PngFlush);
-    png_set_IHDR(png, info, w, h, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
