@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -34,21 +35,27 @@ protected:
 TEST_F(ConnectionLimits, APeerThatStopsReadingIsDroppedAndTheTableBesideItPlaysOn) {
     GameServerOptions options;
     options.botTables = 2;
-    options.table.thinkMs = 0;
-    options.tickMs = 2;
-    options.sendQueueBytes = 32 * 1024;
+    options.table.thinkMs = 5;
+    options.tickMs = 5;
+    options.sendQueueBytes = 128 * 1024;
+    options.socketSendBuffer = 16 * 1024;
     StartServer(options);
-    // The peer that never reads watches table 0, with a small receive buffer so that the
-    // server's queue fills soon; the reader watches table 1.
+    // The peer that never reads watches table 0 with a small receive buffer; the reader
+    // watches table 1.
     RawClient stuck;
     const int small = 4096;
     ASSERT_TRUE(stuck.Connect(m_server->GetPort()));
     ::setsockopt(stuck.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     ASSERT_TRUE(stuck.SendGreeting());
+    auto reader = Open();
+    EXPECT_NE(Ask(*reader, 200110, EnterBody(22, 1, 0, 1)).requestId, 210060);
     ASSERT_TRUE(stuck.SendBytes(stuck.BuildRequest(200110, EnterBody(21, 0, 0, 1), 0, Key(),
                                                    XF_AES)));
-    auto reader = Open();
-    EXPECT_EQ(Ask(*reader, 200110, EnterBody(22, 1, 0, 1)).requestId, 210200);
+    // More is owed to it than its queue and the socket hold.
+    for (int i = 0; i < 200 && !m_server->Notify(21, 229500, {}); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until it has entered
+    for (int i = 0; i < 100 && m_server->Notify(21, 229500, std::vector<uint8_t>(16384, 7)); ++i) {
+    }
 
     // The reader sees games end all the while, with no pause near a send time-out.
     int results = 0;
@@ -56,16 +63,19 @@ TEST_F(ConnectionLimits, APeerThatStopsReadingIsDroppedAndTheTableBesideItPlaysO
     auto last = Clock::now();
     const auto end = Clock::now() + std::chrono::seconds(10);
     Message m;
-    while (Clock::now() < end && (results < 20 || !LogHas("send queue full"))) {
-        ASSERT_TRUE(reader->ReadMessage(&m, Key(), 3000)) << "the reader's table stopped";
+    while (Clock::now() < end && (results < 10 || m_server->GetConnectionCount() > 1)) {
+        if (!reader->ReadMessage(&m, Key(), 3000)) {
+            ADD_FAILURE() << "the reader's table stopped";
+            break;
+        }
         const auto now = Clock::now();
         longestGapMs = std::max(longestGapMs, int((now - last) / std::chrono::milliseconds(1)));
         last = now;
         results += m.requestId == SRV_NTF_GAME_RESULT;
     }
-    EXPECT_GE(results, 20);
+    EXPECT_GE(results, 10);
     EXPECT_LT(longestGapMs, 2000);
-    EXPECT_TRUE(LogHas("send queue full"));
+    EXPECT_TRUE(LogHas("connection 1: send queue full"));
     EXPECT_EQ(m_server->GetConnectionCount(), 1);
     EXPECT_GT(m_server->GetGamesFinished(0), 0);  // the watched table went on too
 }

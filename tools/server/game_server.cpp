@@ -399,6 +399,9 @@ void CGameServer::AcceptLoop() {
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (m_options.socketSendBuffer > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &m_options.socketSendBuffer,
+                         sizeof m_options.socketSendBuffer);
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connection->self = connection;
@@ -919,24 +922,36 @@ void CGameServer::Deliver() {
     if (t_batch.empty()) return;
     std::vector<Outgoing> out;
     out.swap(t_batch);
-    for (const Outgoing& o : out) Notify(o.userId, o.code, o.body);
+    // The connections are looked up together, then each message is queued on its own.
+    std::vector<std::pair<std::shared_ptr<Connection>, int32_t>> targets(out.size());
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        for (size_t i = 0; i < out.size(); ++i) {
+            auto it = out[i].userId != 0 ? m_users.find(out[i].userId) : m_users.end();
+            if (it != m_users.end()) targets[i] = {it->second, it->second->cipherFlags};
+        }
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+        if (targets[i].first)
+            Enqueue(*targets[i].first, SEG_DATA, 0, out[i].code, out[i].body, targets[i].second);
 }
 
 void CGameServer::TickLoop(int worker, int workers) {
-    std::vector<int32_t> numbers;
+    std::vector<std::shared_ptr<TableSlot>> mine;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(m_options.tickMs, 1u)));
-        numbers.clear();
+        mine.clear();
         {
             std::lock_guard<std::mutex> hold(m_tablesLock);
             for (const auto& [number, slot] : m_tables)
-                if (number % workers == worker) numbers.push_back(number);
+                if (number % workers == worker) mine.push_back(slot);
         }
-        TableLocks tables(*this);
-        for (int32_t number : numbers) {
-            tables.Lock({{number, false}});
-            if (CServerTable* t = tables.Get(number)) t->Tick();
-            tables.Release();
+        for (const auto& slot : mine) {
+            std::lock_guard<std::mutex> hold(slot->lock);
+            if (slot->gone) continue;  // forgotten meanwhile
+            slot->table->Tick();
+            Deliver();
+            ForgetIfEmpty(*slot);
         }
     }
 }

@@ -66,7 +66,10 @@ struct GameServerOptions {
     uint32_t idleMs = 180000;     // no byte at all (an entered client reports every 60 s)
     int maxConnections = 2000;    // more are closed as soon as they are accepted
     // What may wait to be sent to one connection; a peer that lets more pile up is dropped.
-    size_t sendQueueBytes = size_t(1) << 20;
+    size_t sendQueueBytes = size_t(256) << 10;
+    // The kernel's send buffer of each connection (SO_SNDBUF); 0 leaves the system's, which
+    // grows to megabytes before a queue begins to fill (tests make it small).
+    int socketSendBuffer = 0;
 };
 
 // One request as the server read it.
