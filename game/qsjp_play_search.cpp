@@ -1,8 +1,9 @@
 // The table view's staged searches on the game's rules.
 #include "game/qsjp_play_search.h"
 
-#include <cstring>
 #include <utility>
+
+#include "rules/qsjp_hint.h"
 
 namespace {
 
@@ -52,8 +53,18 @@ void ThreeWithTwoState(CQsjpTable& rules, const PlayRecord& last, int32_t& state
     state2 = high;
 }
 
-// One search's setup: the hand's counts and the test of a stage.
-struct Search {
+// The hand's rank counts, read once per search.
+struct Counts {
+    int32_t counts[RANK_COUNTERS] = {};
+    int32_t wild = 0;
+    Counts(CQsjpTable& t, const int32_t* hand, int32_t n) {
+        t.CountRanks(hand, n, counts, RANK_COUNTERS, wild);
+    }
+};
+
+// One search's setup: the hand's counts and what they allow, and the test of a stage. A finder
+// that fails leaves `out` as it was, the play to beat, for the next stage.
+struct Search : Counts {
     CQsjpTable& t;
     const int32_t* hand;
     int32_t n;
@@ -61,63 +72,59 @@ struct Search {
     PlayRecord& out;
     int32_t typeMask;
     bool nextHasOneCard;
-    int32_t counts[RANK_COUNTERS] = {};
-    int32_t wild = 0;
+    QsjpHandShape shape;
 
     Search(CQsjpTable& rules, const int32_t* h, int32_t count, const PlayRecord& l, PlayRecord& o,
            int32_t mask, bool nextOne)
-        : t(rules), hand(h), n(count), last(l), out(o), typeMask(mask), nextHasOneCard(nextOne) {
-        Recount();
-    }
-    void Recount() {
-        std::memset(counts, 0, sizeof counts);
-        wild = 0;
-        t.CountRanks(hand, n, counts, RANK_COUNTERS, wild);
-    }
+        : Counts(rules, h, count),
+          t(rules),
+          hand(h),
+          n(count),
+          last(l),
+          out(o),
+          typeMask(mask),
+          nextHasOneCard(nextOne),
+          shape(counts, wild) {}
     // A stage of that kind runs for a kind of the mask against a play of that kind or none.
     bool Open(int32_t kind) const {
         return (typeMask & kind) && (last.type == 0 || last.type == kind);
     }
     // Bombs beat any play within the game's types; three aces lie outside them.
     bool BombsOpen() const { return (typeMask & CT_BOMB) && (last.type & ~CT_MASK_GAME_ALL) == 0; }
-    // Each finder starts from the play to beat; a failed one leaves the answer as it was.
-    bool Found(int32_t ok) {
-        if (ok) return true;
-        if (std::memcmp(&out, &last, sizeof out) != 0) out = last;
-        return false;
-    }
     bool Single() {
         if (!Open(CT_SINGLE)) return false;
-        return Found(nextHasOneCard ? t.FindHighestSingle(hand, n, out)
-                                    : t.FindSingle(hand, n, counts, RANK_COUNTERS, wild, out));
+        return nextHasOneCard ? t.FindHighestSingle(hand, n, out)
+                              : t.FindSingle(hand, n, counts, RANK_COUNTERS, wild, out);
     }
     bool Pair() {
-        return Open(CT_PAIR) && Found(t.FindPair(hand, n, counts, RANK_COUNTERS, wild, out));
+        return Open(CT_PAIR) && shape.MaySameRank(2) &&
+               t.FindPair(hand, n, counts, RANK_COUNTERS, wild, out);
     }
     bool ThreeWithTwo() {
-        if (!Open(CT_THREE_WITH_TWO)) return false;
+        if (!Open(CT_THREE_WITH_TWO) || !shape.triple) return false;
         int32_t s1 = 0, s2 = 0;
         ThreeWithTwoState(t, last, s1, s2);
-        return Found(t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, out, s1, s2));
+        return t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, out, s1, s2);
     }
     bool Straight(int32_t length) {
-        return Open(CT_STRAIGHT) &&
-               Found(t.FindStraight(hand, n, counts, RANK_COUNTERS, wild, out, length));
+        return Open(CT_STRAIGHT) && shape.MayStraight(length) &&
+               t.FindStraight(hand, n, counts, RANK_COUNTERS, wild, out, length);
     }
     bool PairStraight(int32_t pairs) {
-        return Open(CT_PAIR_STRAIGHT) &&
-               Found(t.FindPairStraight(hand, n, counts, RANK_COUNTERS, wild, out, pairs));
+        return Open(CT_PAIR_STRAIGHT) && shape.MayPairStraight(pairs) &&
+               t.FindPairStraight(hand, n, counts, RANK_COUNTERS, wild, out, pairs);
     }
     bool AirplaneWithWings(int32_t triples) {
-        return Open(CT_AIRPLANE_WITH_WINGS) &&
-               Found(t.SearchAirplaneWithWings(hand, n, counts, RANK_COUNTERS, wild, out, triples));
+        return Open(CT_AIRPLANE_WITH_WINGS) && shape.MayAirplane(triples) &&
+               t.SearchAirplaneWithWings(hand, n, counts, RANK_COUNTERS, wild, out, triples);
     }
-    // The hand count is the hand's own: with exactly four cards in hand it is 4.
     bool Bomb(int32_t size) {
-        return Found(t.FindBomb(hand, n, counts, RANK_COUNTERS, wild, out, size));
+        return shape.MaySameRank(size) &&
+               t.FindBomb(hand, n, counts, RANK_COUNTERS, wild, out, size);
     }
     bool BombWithOne() {
-        return Found(t.FindBombWithOne(hand, n, counts, RANK_COUNTERS, wild, out, 5));
+        return shape.MaySameRank(4) &&
+               t.FindBombWithOne(hand, n, counts, RANK_COUNTERS, wild, out, 5);
     }
 };
 
@@ -136,7 +143,6 @@ int32_t ViewFindPlayAbove(CQsjpTable& rules, const int32_t* hand, int32_t n, con
     for (int32_t triples = 2; triples <= 3; ++triples)
         if (s.AirplaneWithWings(triples)) return 1;
     if (!s.BombsOpen()) return 0;
-    s.Recount();
     for (int32_t size = 4; size <= 8; ++size)
         if (s.Bomb(size)) return 1;
     return 0;
@@ -156,7 +162,6 @@ int32_t ViewFindPlayAboveLongest(CQsjpTable& rules, const int32_t* hand, int32_t
     for (int32_t triples = 2; triples <= 12; ++triples)
         if (s.AirplaneWithWings(triples)) return 1;
     if (s.BombsOpen()) {
-        s.Recount();
         if (n == 5) {
             if (s.BombWithOne()) return 1;
         } else {

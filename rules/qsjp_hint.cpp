@@ -1,7 +1,23 @@
 // The hint search stages.
 #include "rules/qsjp_hint.h"
 
-#include <cstring>
+#include <algorithm>
+
+QsjpHandShape::QsjpHandShape(const int32_t* counts, int32_t wildCards) : wild(wildCards) {
+    int32_t r1 = 0, r2 = 0, r3 = 0;
+    for (int32_t r = 0; r < RANK_COUNTERS; ++r) {
+        const int32_t c = counts[r];
+        most = std::max(most, c);
+        triple = triple || c == 3;
+        const bool inRuns = r >= RANK_THREE && r <= RANK_ACE;
+        r1 = inRuns && c >= 1 ? r1 + 1 : 0;
+        r2 = inRuns && c >= 2 ? r2 + 1 : 0;
+        r3 = inRuns && c == 3 ? r3 + 1 : 0;
+        run1 = std::max(run1, r1);
+        run2 = std::max(run2, r2);
+        run3 = std::max(run3, r3);
+    }
+}
 
 bool QsjpHintSearch(CQsjpTable& t, const int32_t* hand, int32_t n, const PlayRecord& last,
                     bool nextHasOneCard, int32_t firstKind, PlayRecord& out, int32_t* state1,
@@ -9,59 +25,55 @@ bool QsjpHintSearch(CQsjpTable& t, const int32_t* hand, int32_t n, const PlayRec
     int32_t counts[RANK_COUNTERS] = {};
     int32_t wild = 0;
     t.CountRanks(hand, n, counts, RANK_COUNTERS, wild);
+    const QsjpHandShape shape(counts, wild);
     int32_t ownState1 = 0, ownState2 = 0;
     int32_t& s1 = state1 ? *state1 : ownState1;
     int32_t& s2 = state2 ? *state2 : ownState2;
     const int32_t type = last.type;
     auto open = [&](int32_t own) { return type == 0 || type == own; };
+    // A finder that fails leaves the play as it was, so out stays the play to beat for the next.
     out = last;
-    // A finder that fails leaves the play to beat as it was for the next stage. Finders keep
-    // the play when they fail, so it is compared (reading is cheaper than writing it back) and
-    // written back only where one did not.
-    auto found = [&](bool ok) {
-        if (ok) return true;
-        if (std::memcmp(&out, &last, sizeof out) != 0) out = last;
-        return false;
-    };
     auto stage = [&](int32_t k) -> bool {
         switch (k) {
             case 0:
                 return open(CT_SINGLE) &&
-                       found(nextHasOneCard
-                                 ? t.FindHighestSingle(hand, n, out)
-                                 : t.FindSingle(hand, n, counts, RANK_COUNTERS, wild, out));
+                       (nextHasOneCard ? t.FindHighestSingle(hand, n, out)
+                                       : t.FindSingle(hand, n, counts, RANK_COUNTERS, wild, out));
             case 1:
-                return open(CT_PAIR) &&
-                       found(t.FindPair(hand, n, counts, RANK_COUNTERS, wild, out));
+                return open(CT_PAIR) && shape.MaySameRank(2) &&
+                       t.FindPair(hand, n, counts, RANK_COUNTERS, wild, out);
             case 2:
-                return open(CT_THREE_WITH_TWO) &&
-                       found(
-                           t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, out, s1, s2));
+                if (!open(CT_THREE_WITH_TWO)) return false;
+                if (!shape.triple) {  // as the finder ends a walk without a triple
+                    s1 = s2 = 0;
+                    return false;
+                }
+                return t.SearchThreeWithTwo(hand, n, counts, RANK_COUNTERS, wild, out, s1, s2);
             case 3:
-                for (int32_t len = 5; len <= 12 && open(CT_STRAIGHT); ++len)
-                    if (found(t.FindStraight(hand, n, counts, RANK_COUNTERS, wild, out, len)))
-                        return true;
+                for (int32_t len = 5; len <= 12 && open(CT_STRAIGHT) && shape.MayStraight(len);
+                     ++len)
+                    if (t.FindStraight(hand, n, counts, RANK_COUNTERS, wild, out, len)) return true;
                 return false;
             case 4:
-                for (int32_t pairs = 2; pairs <= 12 && open(CT_PAIR_STRAIGHT); ++pairs)
-                    if (found(t.FindPairStraight(hand, n, counts, RANK_COUNTERS, wild, out, pairs)))
+                for (int32_t pairs = 2;
+                     pairs <= 12 && open(CT_PAIR_STRAIGHT) && shape.MayPairStraight(pairs); ++pairs)
+                    if (t.FindPairStraight(hand, n, counts, RANK_COUNTERS, wild, out, pairs))
                         return true;
                 return false;
             case 5:
-                for (int32_t k3 = 2; k3 <= 3 && open(CT_AIRPLANE_WITH_WINGS); ++k3)
-                    if (found(t.SearchAirplaneWithWings(hand, n, counts, RANK_COUNTERS, wild, out,
-                                                        k3)))
+                for (int32_t k3 = 2;
+                     k3 <= 3 && open(CT_AIRPLANE_WITH_WINGS) && shape.MayAirplane(k3); ++k3)
+                    if (t.SearchAirplaneWithWings(hand, n, counts, RANK_COUNTERS, wild, out, k3))
                         return true;
                 return false;
             case 6:
                 if ((type & CT_MASK_GAME_ALL) != type) return false;
-                for (int32_t size = 4; size <= 8; ++size)
-                    if (found(t.FindBomb(hand, n, counts, RANK_COUNTERS, wild, out, size)))
-                        return true;
+                for (int32_t size = 4; size <= 8 && shape.MaySameRank(size); ++size)
+                    if (t.FindBomb(hand, n, counts, RANK_COUNTERS, wild, out, size)) return true;
                 return false;
             default:
-                return type == 0 &&
-                       found(t.FindBombWithOne(hand, n, counts, RANK_COUNTERS, wild, out, 5));
+                return type == 0 && shape.MaySameRank(4) &&
+                       t.FindBombWithOne(hand, n, counts, RANK_COUNTERS, wild, out, 5);
         }
     };
     const int32_t from = type == 0 ? int32_t(uint32_t(firstKind) % QSJP_HINT_KINDS) : 0;

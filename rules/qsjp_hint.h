@@ -12,6 +12,23 @@
 // The number of stages a free lead rotates through.
 constexpr int32_t QSJP_HINT_KINDS = 8;
 
+// What a search reads once from the hand's rank counts, so that it asks no finder that cannot
+// succeed: the most cards of one rank, whether a rank holds exactly three, and the longest runs
+// from the 3 to the A of ranks holding a card, two cards and exactly three cards each. With wild
+// cards a run may have gaps, so pair straights are then always tried.
+struct QsjpHandShape {
+    QsjpHandShape(const int32_t* counts, int32_t wild);
+    bool MaySameRank(int32_t size) const { return most + wild >= size; }
+    bool MayStraight(int32_t length) const { return run1 + wild >= length; }
+    bool MayPairStraight(int32_t pairs) const { return wild > 0 || run2 >= pairs; }
+    bool MayAirplane(int32_t triples) const { return run3 >= triples; }
+
+    int32_t wild;
+    int32_t most = 0;
+    bool triple = false;
+    int32_t run1 = 0, run2 = 0, run3 = 0;
+};
+
 // Searches the hand for a play above last (type 0: a free lead); true with the play in out, false
 // with out a copy of last. The three-with-two stage enumerates through state1 and state2: the
 // caller keeps them between calls for the next answer and clears them for a new play to beat;

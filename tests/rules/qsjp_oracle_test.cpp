@@ -12,6 +12,7 @@
 #include "rules/qsjp_table.h"
 #include "tests/rules/card_text.h"
 #include "tests/rules/hint_search.h"
+#include "tests/rules/play_hash.h"
 #include "tests/rules/play_oracle.h"
 
 namespace {
@@ -228,15 +229,8 @@ int32_t RankOrderThroughSlot(int32_t rank, int32_t level, int32_t options) {
     return StockRankOrder(rank, level, options);
 }
 
-// Folds a play into a running hash of the answers.
-uint32_t Fold(uint32_t h, int32_t word) {
-    return (h ^ uint32_t(word)) * 16777619u;
-}
-uint32_t FoldPlay(uint32_t h, const PlayRecord& p) {
-    h = Fold(Fold(Fold(Fold(h, p.type), p.beatMask), p.value), p.count);
-    for (int32_t i = 0; i < p.count && i < PLAY_MAX_CARDS; ++i) h = Fold(h, p.cards[i]);
-    return h;
-}
+using playhash::Fold;
+using playhash::FoldPlay;
 
 // The hints, the three-with-two enumerations and the analyses of seeded hands: the same through
 // the slots as through the stock functions read in place, and the same as they have always been
