@@ -3,14 +3,15 @@
 # (bots in the other chairs), qsjp-hall in a folder of its own starting build/app/qsjp, as
 # `make play` runs them. Printed against the targets (no gate):
 #   start to seated   the hall started → the server's answer to the enter request, on loopback
-#                     (target under 1 s)
-#   idle cpu          the client's share of one core at the seated table, from /proc, over a
-#                     window of seconds after it settled (target under 1 %)
+#                     (target under 0.5 s)
+#   idle cpu          the client's share of one core at the seated table, the sum of its
+#                     threads' scheduler times from /proc over a window of seconds after it
+#                     settled (target under 0.3 %), each thread's share listed under it
 #   resident memory   the client's VmRSS at the end of that window (target under 150 MB)
 #
 #   bench/seated_client.sh [build dir] [display number]   (defaults: build, 75)
 #
-# SECONDS_SETTLE and SECONDS_MEASURE set the two spans (defaults 3 and 10); RUNS the number of
+# SECONDS_SETTLE and SECONDS_MEASURE set the two spans (defaults 3 and 20); RUNS the number of
 # starts measured (default 3; the idle figures are taken on the last). Sounds go to SDL's
 # silent device.
 set -euo pipefail
@@ -18,7 +19,7 @@ cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 display=${2:-75}
 settle=${SECONDS_SETTLE:-3}
-measure=${SECONDS_MEASURE:-10}
+measure=${SECONDS_MEASURE:-20}
 runs=${RUNS:-3}
 for f in "$build/app/qsjp" "$build/tools/server/qsjp-server" "$build/tools/hall/qsjp-hall" \
          "$build/app/skins/frame.pnr"; do
@@ -98,25 +99,25 @@ done
 client=$(grep -oE 'started client [0-9]+' "$work/hall.log" | awk '{print $3}')
 
 sleep "$settle"
-ticks() { awk '{print $14 + $15}' "/proc/$client/stat"; }
-hz=$(getconf CLK_TCK)
-start=$(ticks)
+. bench/thread_times.sh
+before=$(thread_times "$client")
 t0=$(date +%s.%N)
 sleep "$measure"
-end=$(ticks)
+after=$(thread_times "$client")
 t1=$(date +%s.%N)
 rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$client/status")
 hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$client/status")
 
 printf '%s\n' "${starts[@]}" | sort -n | awk -v runs="$runs" '{ v[NR] = $1 } END {
-    printf "start to seated %6d ms median of %d (min %d, max %d)   (target under 1000: %s)\n",
-           v[int((NR + 1) / 2)], runs, v[1], v[NR], v[int((NR + 1) / 2)] < 1000 ? "met" : "missed"
+    printf "start to seated %6d ms median of %d (min %d, max %d)   (target under 500: %s)\n",
+           v[int((NR + 1) / 2)], runs, v[1], v[NR], v[int((NR + 1) / 2)] < 500 ? "met" : "missed"
 }'
-awk -v s="$start" -v e="$end" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v rss="$rss" -v hwm="$hwm" \
-    'BEGIN {
-    cpu = (e - s) / hz / (t1 - t0) * 100
-    printf "idle cpu        %6.2f %% of one core over %.1f s         (target under 1: %s)\n", cpu,
-           t1 - t0, cpu < 1 ? "met" : "missed"
+cpu=$(core_share "$before" "$after" "$t0" "$t1")
+awk -v cpu="$cpu" -v t0="$t0" -v t1="$t1" -v rss="$rss" -v hwm="$hwm" 'BEGIN {
+    printf "idle cpu        %6.3f %% of one core over %.1f s        (target under 0.3: %s)\n", cpu,
+           t1 - t0, cpu < 0.3 ? "met" : "missed"
     printf "resident        %6.1f MB, peak %.1f MB              (target under 150: %s)\n",
            rss / 1024, hwm / 1024, rss / 1024 < 150 ? "met" : "missed"
 }'
+thread_shares "$before" "$after" "$t0" "$t1"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
