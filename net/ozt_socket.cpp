@@ -355,8 +355,10 @@ void COztSocket::Run() {
         if (m_quit.load()) break;
         pollfd fd;
         select.GetPollFd(fd);
-        // The wait is bounded so that a close is seen even if its message was lost.
-        if (plat::MsgWaitForFds(&fd, 1, 200) != plat::WAIT_OBJECT_0) continue;
+        // A close posts its message, which ends the wait; the wait is bounded all the same, so
+        // that a close is seen within a second even if that message was lost, yet an idle
+        // connection wakes its thread only once a second.
+        if (plat::MsgWaitForFds(&fd, 1, 1000) != plat::WAIT_OBJECT_0) continue;
         select.Translate(fd.revents, [&](long event, int error) {
             if (error != 0) {
                 PostConnectionError();
