@@ -47,12 +47,18 @@ public:
     void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-SystemClock g_system;
 std::atomic<ClockSource*> g_source{nullptr};
+
+// Never destroyed: threads that outlive main (a display's own thread) still read the clock
+// while the statics go.
+SystemClock& System() {
+    static SystemClock* clock = new SystemClock;
+    return *clock;
+}
 
 ClockSource& Source() {
     ClockSource* s = g_source.load(std::memory_order_acquire);
-    return s ? *s : g_system;
+    return s ? *s : System();
 }
 
 // Days from 1970-01-01 for a civil date (proleptic Gregorian).
