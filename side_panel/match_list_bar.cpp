@@ -245,7 +245,7 @@ void CMatchListBar::Tick() {
     if (seat) {
         ShowStatus(FormatText(" <rgb=115,226,149>总第<rgb=198,255,10> %02d <rgb=115,226,149>局   "
                               "比赛进行:<rgb=198,255,10>%02u小时%02u分%02u秒",
-                              seat->rounds + 1, h, m, s));
+                              ClampToInt32(int64_t(seat->rounds) + 1), h, m, s));
     } else {
         ShowStatus(FormatText("           <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02u小时%02u分"
                               "%02u秒",

@@ -103,6 +103,11 @@ TEST_F(MatchListTest, TheClockResumesAndCountsHoursMinutesSeconds) {
     bar->StopClock();
     Frame(3000);
     EXPECT_EQ(bar->GetClockSeconds(), 2u);
+    // The server's round count at the top of its range stays there.
+    own.rounds = INT32_MAX;
+    Send(bar, CMD_MATCH_CLOCK_TICK);
+    EXPECT_EQ(bar->GetStatusText(), " <rgb=115,226,149>总第<rgb=198,255,10> 2147483647 "
+                                    "<rgb=115,226,149>局   比赛进行:<rgb=198,255,10>00小时00分03秒");
 }
 
 TEST_F(MatchListTest, SignUpsShowOnlyBeforeTheStart) {
