@@ -100,6 +100,7 @@ private:
                     Trace("reset-in-deal");
                     RunFor(45 * (1 + Pick(14)));
                     m_qsjp->ResetTable();
+                    CheckBoardsCleared("a reset in the deal");
                     m_table.reset();
                     m_phase = Phase::Idle;
                     RunFor(1000);
@@ -131,10 +132,22 @@ private:
         }
     }
 
+    // A cleared table shows no count left from the game before on any board.
+    void CheckBoardsCleared(const char* by) {
+        for (int seat = 1; seat < 3; ++seat)
+            if (CPlayerBoard* board = m_qsjp->GetBoard(seat))
+                if (PictureNumber* number = board->GetRestCards(); number && number->IsVisible())
+                    return Fail(std::string("a side board still counts after ") + by);
+    }
+
     void StartRound(bool reset) {
         Trace(reset ? "reset+round" : "round");
-        if (reset) m_qsjp->ResetTable();
+        if (reset) {
+            m_qsjp->ResetTable();
+            CheckBoardsCleared("a reset");
+        }
         m_qsjp->InitTable();
+        CheckBoardsCleared("a new round");
         if (m_qsjp->IsArranged()) Fail("the arrangement outlived its round");
         for (int i = 0; i < m_qsjp->GetCardSpriteCount(); ++i)
             if (auto* card = dynamic_cast<CQsjpCardSprite*>(m_qsjp->GetCardSprite(i));
@@ -309,9 +322,17 @@ private:
         }
         m_qsjp->OnGameEnd();
         m_phase = Phase::Ended;
-        // Every hand left is laid open: its cards in view, once each.
+        // Every hand left is laid open: its cards in view, once each, and counted on its board.
         for (int32_t c = 0; c < 3; ++c) {
             if (c == 0 && !m_spectator) continue;
+            if (c != 0)
+                if (CPlayerBoard* board = m_qsjp->GetBoard(m_qsjp->ChairToSeat(c)))
+                    if (PictureNumber* number = board->GetRestCards();
+                        number && result.game.cardsLeftCount[c] > 0 &&
+                        (!number->IsVisible() ||
+                         number->GetValue() != result.game.cardsLeftCount[c]))
+                        Fail("the board of chair " + std::to_string(c) +
+                             " does not count its leftover cards");
             for (int i = 0; i < result.game.cardsLeftCount[c]; ++i) {
                 int shown = 0;
                 for (int s = 0; s < m_qsjp->GetCardSpriteCount(); ++s)

@@ -429,6 +429,40 @@ TEST_F(QsjpPlaysTest, DealGivesSixteenTicksAtMostWithTheOwnCardsFaceUp) {
     }
 }
 
+TEST_F(QsjpPlaysTest, AutoPlayMovesOnTheTickItsDelayEnds) {
+    DealTable({1, 3, 5});
+    Round().lastPlayChair = -1;
+    OwnTurn();
+    m_qsjp->BeginOwnTurn();
+    m_qsjp->SetAutoPlay(1);
+    m_qsjp->GetClock()->SetValue(15);
+    Sent().clear();
+    std::vector<long> throws;
+    for (int tick = 0; tick < 3; ++tick) {
+        m_qsjp->OnClockTick();
+        throws.push_back(std::count_if(Sent().begin(), Sent().end(), [](const SentRequest& r) {
+            return r.code == REQ_THROW_CARDS;
+        }));
+    }
+    EXPECT_EQ(throws, (std::vector<long>{0, 1, 1}));  // the delay is two ticks
+}
+
+TEST_F(QsjpPlaysTest, SideSeatCountsStandBelowTheirColumns) {
+    // Laid open, as at the game's end, the side hands fan out along their columns; each count
+    // stands below its column's lowest card (the left seat's first, the right seat's last).
+    DealTable({1, 3, 5}, {30, 31, 32, 33, 34, 35, 36, 37}, {9, 10, 11, 14, 15, 16, 17, 18});
+    for (int i = 20; i < 48; ++i) m_qsjp->GetCardSprite(i)->m_faceUp = true;
+    for (int chair = 1; chair < 3; ++chair) {
+        m_qsjp->UpdateHandCount(chair);
+        PictureNumber* number = m_qsjp->GetBoard(m_qsjp->ChairToSeat(chair))->GetRestCards();
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->GetValue(), 8);
+        for (int index = 0; index < 8; ++index)
+            EXPECT_GT(number->GetY(), m_qsjp->FindSpriteAt(chair, index)->GetY())
+                << "chair " << chair << ", card " << index;
+    }
+}
+
 // ---- The round's state: the deal, resets, the next round ----
 
 class QsjpRoundStateTest : public QsjpPlaysTest {

@@ -195,6 +195,14 @@ TEST_F(QsjpRoundTest, RoundSummaryPadsNamesAndSignsTheAmounts) {
     EXPECT_EQ(chat[5], "\r\n");
 }
 
+TEST_F(QsjpRoundTest, RoundSummarySignsAZeroResult) {
+    m_game.SetSilverRoom(false);
+    SetResult(0, 0, 0);
+    m_qsjp->OnGameEnd();
+    ASSERT_EQ(m_game.chat.size(), 6u);
+    EXPECT_EQ(m_game.chat[2], " <c=255>[自己]" + std::string(15, ' ') + "<c=255>+0 分\r\n");
+}
+
 TEST_F(QsjpRoundTest, WinnerVoicePlaysOnlyWhenAChairWentOut) {
     const struct {
         int winner;

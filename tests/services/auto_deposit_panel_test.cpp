@@ -38,8 +38,9 @@ protected:
 TEST_F(AutoDepositTest, DigitBoxDropsWholeAnyTextWithANonDigit) {
     auto* box = AddControl<CDigitInputBox>();
     box->Create(75, 20, 0x2000);
-    for (const char* text : {"12", "1a", " 3", "-4", "\xb0\xa1", "", "056"}) box->AppendText(text);
-    EXPECT_EQ(box->PlainText(), "12056");
+    for (const char* text : {"12", "1a", " 3", "-4", "\xb0\xa1", "", "056", "9", "/", ":"})
+        box->AppendText(text);
+    EXPECT_EQ(box->PlainText(), "120569");
 }
 
 TEST_F(AutoDepositTest, LoadsIntoTheViewAndSavesZeroForAnEmptyBox) {
@@ -90,6 +91,14 @@ TEST_F(AutoDepositTest, SavingStartsTheTakeOutOnlyWhenItMay) {
     }
     EXPECT_EQ(Setting("AutoFix"), "1000");
     EXPECT_EQ(Setting("bAutoFix"), "1");
+    // A spectator saves the same settings between games and starts none.
+    m_app->holder.playing = 0;
+    m_app->holder.marked = -1;
+    m_app->SetSilver(800);
+    m_app->SetLookOn(1);
+    Command(panel, CMD_AUTO_DEPOSIT_SAVE);
+    EXPECT_TRUE(TakeOuts().empty());
+    EXPECT_EQ(m_viewAmount, 1000);
 }
 
 TEST_F(AutoDepositTest, AutoTakeKeypadHandsTheAmountToTheView) {

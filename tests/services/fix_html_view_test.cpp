@@ -50,6 +50,7 @@ TEST_F(FixHtmlViewTest, HostsPassWholeWithoutTheirFirstLabelOrAsTheirLastTwo) {
         {"http://evil.example\\.good.com", false},
         {"http://good.com@evil.example/", false},
         {"http://evil.example@www.good.com/", true},
+        {"http://a@good.com@good.com/", true},  // the host follows the last '@'
         {"http://www.good.com?x=1", true},
         // An encoded separator may be decoded by the browser: no host with '%' passes.
         {"http://evil.example%2f.good.com/", false},

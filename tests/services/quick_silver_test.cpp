@@ -8,6 +8,7 @@
 #include "engine/rect_panel.h"
 #include "engine_ui/picture_button.h"
 #include "services/num_key_pad_dlg.h"
+#include "services/safe_box_dlg.h"
 #include "services/set_deposit_dlg.h"
 #include "side_panel/input_box.h"
 #include "side_panel/pop_menu.h"
@@ -74,13 +75,26 @@ TEST_F(QuickSilverTest, SetSilverToMovesTheDifference) {
     EXPECT_EQ(m_server->GetSafeBoxBalance(kSafeBoxUser), 1100);
     m_server->ClearRequests();
 
-    // above, but holding more by the time the keypad answers: nothing at all
-    m_bar->SetSilverTo(1000);
-    m_app->SetSilver(1500);
-    TypeOnKeypad(pad, "12345678");
-    Command(pad, CMD_KEYPAD_CONFIRM);
-    EXPECT_EQ(SafeBoxRequests(), std::vector<int32_t>{200043});
-    EXPECT_TRUE(Texts().empty());
+    // above, but holding more or exactly the amount by the time the keypad answers: nothing at
+    // all (no take-out of 0 reported as done)
+    for (const int32_t held : {1500, 1000}) {
+        m_server->ClearRequests();
+        m_app->SetSilver(800);
+        m_bar->SetSilverTo(1000);
+        m_app->SetSilver(held);
+        TypeOnKeypad(pad, "12345678");
+        Command(pad, CMD_KEYPAD_CONFIRM);
+        EXPECT_EQ(SafeBoxRequests(), std::vector<int32_t>{200043}) << held;
+        EXPECT_TRUE(Texts().empty()) << held;
+    }
+}
+
+TEST_F(QuickSilverTest, AnOpenSafeBoxShowsTheBalanceASetLeaves) {
+    m_bar->OpenSafeBox();
+    ASSERT_NE(m_bar->GetSafeBoxDlg(), nullptr);
+    ASSERT_EQ(m_bar->GetSafeBoxDlg()->GetBalance(), 1000);
+    m_bar->SetSilverTo(500);
+    EXPECT_EQ(m_bar->GetSafeBoxDlg()->GetBalance(), 1300);
 }
 
 TEST_F(QuickSilverTest, ChallengeFailuresOtherThanNoPasswordShowTheirTextAndSendNothing) {

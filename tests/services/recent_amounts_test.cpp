@@ -46,6 +46,14 @@ TEST_F(RecentAmountsTest, LoadsNonZeroNumbersAndFillsInOrder) {
         for (int32_t v : c.expected) texts.push_back(std::to_string(v));
         EXPECT_EQ(added, texts) << c.stored;
     }
+    // A key of 101 fields gives its first 100.
+    std::string many;
+    for (int i = 1; i <= 101; ++i) many += std::to_string(i) + "|";
+    WriteNative("game.ini", "[DEPOSIT]\nSave=" + many + "\n");
+    CRecentAmounts hundred(Ini(), "Save");
+    hundred.LoadRecent();
+    ASSERT_EQ(hundred.Values().size(), 100u);
+    EXPECT_EQ(hundred.Values().back(), 100);
     CRecentAmounts missing(m_dir + "absent.ini", "Take");
     missing.LoadRecent();
     EXPECT_TRUE(missing.Values().empty());

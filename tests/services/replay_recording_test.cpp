@@ -211,6 +211,8 @@ TEST_F(ReplayRecordingTest, NoPacketsSavesCountAndDurationZero) {
         EXPECT_EQ(WordAt(file, f.countAt), 0);
         EXPECT_EQ(WordAt(file, f.countAt + 4), 0);
         EXPECT_EQ(WordAt(file, f.snapshotAt), -1);
+        // and loads back
+        EXPECT_EQ(rec->LoadData(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 1);
     }
 }
 
@@ -308,6 +310,25 @@ TEST_F(ReplayRecordingTest, UnsoundFilesAreRefusedAndChangeNothing) {
         EXPECT_EQ(m_app->GetUserID(), 5);
         EXPECT_TRUE(m_app->boxes.empty());
     }
+}
+
+TEST_F(ReplayRecordingTest, ABodyOfExactlyTheLargestSizeLoads) {
+    ReplayRecordingV1 rec;
+    const std::string good = Record(rec);
+    // The first packet grown to fill the body up to the largest size; no snapshot.
+    const std::string largest = Remade(
+        good, 108,
+        [](std::string& h) {
+            SetWord(h, 64, kReplayMaxBodySize);
+            SetWord(h, 52, 1);
+            SetWord(h, 60, -1);
+        },
+        [](std::string& b) {
+            constexpr size_t kPackets = 216 + 3 * 192;
+            b.resize(size_t(kReplayMaxBodySize));
+            SetWord(b, kPackets + 8, int32_t(size_t(kReplayMaxBodySize) - kPackets - 12));
+        });
+    EXPECT_EQ(rec.LoadData(reinterpret_cast<const uint8_t*>(largest.data()), largest.size()), 1);
 }
 
 TEST_F(ReplayRecordingTest, FilePathWritesUserNameAndIconOnceAndStaysInsideTheUserFolder) {

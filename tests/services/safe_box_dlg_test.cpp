@@ -228,6 +228,13 @@ TEST_F(SafeBoxDlgTest, AnEqualBalanceDoesNotRedrawAndAFailureKeepsTheOld) {
     Command(box, CMD_SAFEBOX_REQUERY);
     EXPECT_EQ(box->draws, 2);
     EXPECT_EQ(box->GetBalance(), 4321);
+    // An emptied safe box shows 0.
+    m_server->SetSafeBoxBalance(kSafeBoxUser, 0);
+    Command(box, CMD_SAFEBOX_REQUERY);
+    EXPECT_EQ(box->draws, 3);
+    EXPECT_EQ(box->GetBalance(), 0);
+    m_server->SetSafeBoxBalance(kSafeBoxUser, 4321);
+    Command(box, CMD_SAFEBOX_REQUERY);
     m_server->SetReply(200040, 60087);
     box->QueryBalance();
     EXPECT_EQ(Texts(), std::vector<std::string>{"保险箱打开失败。"});

@@ -88,6 +88,7 @@ public:
     }
     void SetSilver(int32_t silver) { m_players.seats[kSafeBoxChair].silver = silver; }
     void SetSafeBox(bool on) { m_roomOptions = on ? ROOM_OPT_SAFE_BOX : 0; }
+    void SetLookOn(int on) { m_commandLine.lookOn = on; }
 
     CGameServerClient* client = nullptr;
     EngineObject* view = nullptr;

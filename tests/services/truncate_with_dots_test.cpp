@@ -28,6 +28,7 @@ TEST(TruncateWithDots, CutsOnCharacterBoundaries) {
         {"abcdef", 5, "ab.."},
         {"abcde", 4, ""},  // no room for a cut
         {"abc", 2, ""},
+        {"abcdef\x80ghijk", 10, "abcdef\x80.."},  // 0x80 at size - 4 starts no character
     };
     for (const Case& c : cases) {
         char out[32];

@@ -270,6 +270,20 @@ TEST_F(SidePanelTest, OwnChatIsCutOnACharacterBoundaryAtSixtyOrTwoHundredFifty) 
     EXPECT_EQ(CutChatText(long300.c_str(), kMemberChatLimit).size(), 250u);
     const std::string memberSplit = std::string(249, 'd') + "中";
     EXPECT_EQ(CutChatText(memberSplit.c_str(), kMemberChatLimit), std::string(249, 'd'));
+    // 0x81 is the lowest lead byte: its character does not fit either.
+    EXPECT_EQ(CutChatText("ab\x81" "\x40" "cd", 3), "ab");
+}
+
+TEST(SideRecord, AWordIsReadOnlyWithItsFourBytesInTheRecord) {
+    const uint8_t bytes[7] = {1, 0, 0, 0, 0, 2, 0};
+    const SideRecord record{bytes, sizeof bytes};
+    int32_t value = -1;
+    EXPECT_TRUE(record.Word(3, value));
+    EXPECT_EQ(value, 0x20000);
+    value = -1;
+    EXPECT_FALSE(record.Word(4, value));
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(record.WordOr0(4), 0);
 }
 
 TEST_F(SidePanelTest, OwnChatThrottleCountsTwoSecondsAcrossTheTickWrap) {
@@ -411,6 +425,8 @@ TEST_F(SidePanelTest, NoticeWritersWriteExactMarkup) {
     PutText(server, 0, "<c=255>维护<>");
     std::vector<uint8_t> safeOut = Words({{0, 222}, {8, 1}, {12, 300}, {16, 900}, {20, 50}}, 24);
     std::vector<uint8_t> safeOther = Words({{0, 222}, {8, 9}}, 24);
+    std::vector<uint8_t> safeBase0 = Words({{0, 222}, {8, 1}, {12, 300}, {16, 900}}, 24);
+    std::vector<uint8_t> safeBase1 = Words({{0, 222}, {8, 1}, {12, 300}, {16, 900}, {20, 1}}, 24);
 
     const std::vector<WriterCase> cases = {
         {"charge into another game",
@@ -472,6 +488,18 @@ TEST_F(SidePanelTest, NoticeWritersWriteExactMarkup) {
           "\r\n",
           " <z=kq系统通知> 当前基础银为<c=255>50<>两 \r\n"}},
         {"safe box, other kind", CMD_SAFEBOX_NOTICE, safeOther, {}},
+        {"safe box, no base silver",
+         CMD_SAFEBOX_NOTICE,
+         safeBase0,
+         {" <z=kq系统通知> <c=255>张三<>从保险箱中取出<c=255>300<>两银子, 现有<c=255>900<>两银子 "
+          "\r\n"}},
+        {"safe box, base silver 1",
+         CMD_SAFEBOX_NOTICE,
+         safeBase1,
+         {" <z=kq系统通知> <c=255>张三<>从保险箱中取出<c=255>300<>两银子, 现有<c=255>900<>两银子 "
+          "\r\n",
+          " <z=kq系统通知> 当前基础银为<c=255>1<>两 \r\n"}},
+        {"moved to another table", CMD_TABLE_CHANGED, {}, {" <c=255>您已经被换到第5桌\r\n"}},
     };
     for (const WriterCase& c : cases) {
         SCOPED_TRACE(c.name);
