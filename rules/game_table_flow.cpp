@@ -113,7 +113,7 @@ int32_t CGameTable::StartGame(int32_t& failChair, int32_t startBase, int32_t min
     ++m_gameCount;
     m_gameStartTick = plat::GetTickCount();
     m_baseScore = CalcBaseScore(scoreBaseValue);
-    m_gameStartSeconds = GetCurrentTimeSeconds();
+    m_gameStartSeconds = plat::GetUnixTime();
 
     SaveChairSnapshot(0);
     CreateGameState();
@@ -305,8 +305,6 @@ int32_t CGameTable::GetKickTime() {
     // characters of the program's file name: abcdefg gives abcdsvr.ini.
     const std::string name = plat::ProgramFileName();
     if (name.empty()) return 120;
-    std::string dir;
-    OztGetModuleDir(dir);
-    const std::string file = dir + name.substr(0, 4) + "svr.ini";
+    const std::string file = plat::ProgramDir() + name.substr(0, 4) + "svr.ini";
     return plat::GetPrivateProfileInt("SoloAlone", "KickTime", 120, file.c_str());
 }
