@@ -1,24 +1,6 @@
 // The hint search stages.
 #include "rules/qsjp_hint.h"
 
-#include <algorithm>
-
-QsjpHandShape::QsjpHandShape(const int32_t* counts, int32_t wildCards) : wild(wildCards) {
-    int32_t r1 = 0, r2 = 0, r3 = 0;
-    for (int32_t r = 0; r < RANK_COUNTERS; ++r) {
-        const int32_t c = counts[r];
-        most = std::max(most, c);
-        triple = triple || c == 3;
-        const bool inRuns = r >= RANK_THREE && r <= RANK_ACE;
-        r1 = inRuns && c >= 1 ? r1 + 1 : 0;
-        r2 = inRuns && c >= 2 ? r2 + 1 : 0;
-        r3 = inRuns && c == 3 ? r3 + 1 : 0;
-        run1 = std::max(run1, r1);
-        run2 = std::max(run2, r2);
-        run3 = std::max(run3, r3);
-    }
-}
-
 bool QsjpHintSearch(CQsjpTable& t, const int32_t* hand, int32_t n, const PlayRecord& last,
                     bool nextHasOneCard, int32_t firstKind, PlayRecord& out, int32_t* state1,
                     int32_t* state2) {

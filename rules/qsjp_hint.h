@@ -13,20 +13,41 @@
 constexpr int32_t QSJP_HINT_KINDS = 8;
 
 // What a search reads once from the hand's rank counts, so that it asks no finder that cannot
-// succeed: the most cards of one rank, whether a rank holds exactly three, and the longest runs
-// from the 3 to the A of ranks holding a card, two cards and exactly three cards each. With wild
-// cards a run may have gaps, so pair straights are then always tried.
+// succeed: the most cards of one rank, whether a rank holds exactly three, and which ranks from
+// the 3 to the A hold a card, two cards and exactly three cards, for the runs of straights, pair
+// straights and airplanes. With wild cards a run may have gaps, so pair straights are then always
+// tried.
 struct QsjpHandShape {
-    QsjpHandShape(const int32_t* counts, int32_t wild);
+    QsjpHandShape(const int32_t* counts, int32_t wildCards) : wild(wildCards) {
+        for (int32_t r = 0; r < RANK_COUNTERS; ++r) {
+            const int32_t c = counts[r];
+            most = c > most ? c : most;
+            const uint32_t bit = 1u << r;
+            any |= c >= 1 ? bit : 0;
+            two |= c >= 2 ? bit : 0;
+            three |= c == 3 ? bit : 0;
+        }
+        const uint32_t runs = ((1u << (RANK_ACE + 1)) - 1) & ~((1u << RANK_THREE) - 1);
+        triple = three != 0;
+        any &= runs;
+        two &= runs;
+        three &= runs;
+    }
     bool MaySameRank(int32_t size) const { return most + wild >= size; }
-    bool MayStraight(int32_t length) const { return run1 + wild >= length; }
-    bool MayPairStraight(int32_t pairs) const { return wild > 0 || run2 >= pairs; }
-    bool MayAirplane(int32_t triples) const { return run3 >= triples; }
+    bool MayStraight(int32_t length) const { return HasRun(any, length - wild); }
+    bool MayPairStraight(int32_t pairs) const { return wild > 0 || HasRun(two, pairs); }
+    bool MayAirplane(int32_t triples) const { return HasRun(three, triples); }
+
+    // Whether the ranks set in the mask hold a run of at least `length` consecutive ones.
+    static bool HasRun(uint32_t mask, int32_t length) {
+        for (int32_t i = 1; i < length && mask; ++i) mask &= mask >> 1;
+        return mask != 0 || length <= 0;
+    }
 
     int32_t wild;
     int32_t most = 0;
     bool triple = false;
-    int32_t run1 = 0, run2 = 0, run3 = 0;
+    uint32_t any = 0, two = 0, three = 0;
 };
 
 // Searches the hand for a play above last (type 0: a free lead); true with the play in out, false

@@ -284,3 +284,43 @@ TEST(QsjpOracle, HintsAndAnalysesPinnedAndAlikeThroughReplacedCallbacks) {
     InstallCardCallbacks(StockCardCallbacks());
     EXPECT_EQ(all, 2161168657u);
 }
+
+namespace {
+
+// The counts' summary that lets the hint searches skip finders: runs only from the 3 to the A,
+// and wild cards lengthening straights and making any pair straight worth a try.
+TEST(QsjpHandShape, GroupsAndRunsOfTheCounts) {
+    struct Case {
+        const char* ranks;  // a count per rank index from 0, '.' for none
+        int32_t wild;
+        int32_t most;
+        bool triple;
+        int32_t longestStraight, longestPairStraight, longestAirplane;
+    };
+    const Case cases[] = {
+        {"..11111.........", 0, 1, false, 5, 0, 0},  {"..1111.11111....", 0, 1, false, 5, 0, 0},
+        {".1..........1111", 0, 1, false, 2, 0, 0},  // the 2 and the jokers join no run
+        {"..2233344.......", 0, 4, true, 7, 7, 3},   {"..33.33.........", 0, 3, true, 2, 2, 2},
+        {"..1111..........", 2, 1, false, 6, 12, 0}, {"................", 0, 0, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t counts[RANK_COUNTERS] = {};
+        for (int32_t r = 0; r < RANK_COUNTERS; ++r)
+            counts[r] = c.ranks[r] == '.' ? 0 : c.ranks[r] - '0';
+        const QsjpHandShape shape(counts, c.wild);
+        SCOPED_TRACE(c.ranks);
+        EXPECT_EQ(shape.most, c.most);
+        EXPECT_EQ(shape.triple, c.triple);
+        auto longest = [](auto may) {
+            int32_t n = 0;
+            while (n < 12 && may(n + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(longest([&](int32_t n) { return shape.MayStraight(n); }), c.longestStraight);
+        EXPECT_EQ(longest([&](int32_t n) { return shape.MayPairStraight(n); }),
+                  c.longestPairStraight);
+        EXPECT_EQ(longest([&](int32_t n) { return shape.MayAirplane(n); }), c.longestAirplane);
+    }
+}
+
+}  // namespace
