@@ -33,8 +33,10 @@ int MusicModule::Init() {
     m_library->Start();
     m_volume = m_library->GetVolume();
     SetInterval(100);
-    // Nothing sounds yet: the output is opened by the first sound.
-    m_outputOpen = !m_library->Suspend();
+    // The output the library opened closes once the start has been quiet for a while, so that
+    // the first sounds of a start do not wait for it to open again.
+    m_outputOpen = true;
+    m_lastSound = GetCore() ? GetCore()->Now() : 0;
     return 1;
 }
 

@@ -60,8 +60,8 @@ public:
 
     // The resource name under which a sound file is registered.
     static std::string SoundNameOf(std::string_view name);
-    // The sound output is closed this long after the last sound ended, and opened again by the
-    // next one.
+    // The sound output is closed this long after the last sound ended (or the start, when none
+    // has played), and opened again by the next one.
     static constexpr uint32_t kQuietCloseMs = 3000;
     bool IsOutputOpen() const { return m_outputOpen; }
 

@@ -172,7 +172,14 @@ TEST_F(MusicModuleTest, PlayCountsAndTheFinishedEvent) {
 }
 
 TEST_F(MusicModuleTest, TheOutputClosesAfterTheLastSoundAndTheNextSoundOpensIt) {
-    EXPECT_EQ(m_suspends, 1) << "nothing sounds after the start";
+    // The start is quiet: the output closes after the quiet time.
+    EXPECT_TRUE(m_music->IsOutputOpen());
+    EXPECT_GT(m_music->WorkDueIn(m_core.Now()), 0);
+    for (int i = 0; i < 20; ++i) {
+        m_clock.Advance(200);
+        m_core.Run();
+    }
+    EXPECT_EQ(m_suspends, 1);
     EXPECT_FALSE(m_music->IsOutputOpen());
     EXPECT_EQ(m_music->WorkDueIn(m_core.Now()), -1);
     const uint32_t ch = m_music->PlayByName("Click", 1, nullptr);
