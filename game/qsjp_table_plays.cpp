@@ -741,20 +741,34 @@ void CQsjpTableView::OnReplayStart() {
     ShowSortButtons(1);
     PlaySoundEffect("Snd_DealOver", 1, nullptr);
     AnnounceFirstPlayer();
-    if (m_cardCounter) {
-        // The whole pack, less the cards in view, counted afresh for this deal.
-        m_cardCounter->Reset();
-        for (int32_t id = 0; id < 52; ++id) m_cardCounter->AddCard(id);
-        for (int i = 0; i < kCardSprites; ++i) {
-            CCardSprite* card = m_cards[i];
-            if (!card || card->m_cardState != CARD_IN_HAND) continue;
-            if (IsOwnHandCard(card))
-                m_cardCounter->RemoveCard(card->m_cardId);
-            else
-                m_cardCounter->AddSeatCard(card->m_ownerChair,
-                                           card->m_cardId == -1 ? 99999999 : card->m_cardId);
+    RecountCards();
+}
+
+void CQsjpTableView::RecountCards() {
+    if (!m_cardCounter) return;
+    // The whole pack, less the own hand and the cards played, counted afresh; each other seat
+    // lists what it was dealt: its hand face down and its plays shown, as the deal and the
+    // plays arriving list them.
+    m_cardCounter->Reset();
+    for (int32_t id = 0; id < 52; ++id) m_cardCounter->AddCard(id);
+    for (CCardSprite* card : m_cards) {
+        if (!card || !IsValidChair(card->m_ownerChair)) continue;
+        const int32_t id = card->m_cardId;
+        const bool played =
+            card->m_cardState == CARD_JUST_PLAYED || card->m_cardState == CARD_PLAYED_BEFORE;
+        if (card->m_cardState == CARD_IN_HAND && IsOwnHandCard(card)) {
+            m_cardCounter->RemoveCard(id);
+        } else if (card->m_cardState == CARD_IN_HAND) {
+            m_cardCounter->AddSeatCard(card->m_ownerChair,
+                                       id == -1 ? CCardCounterPanel::kFaceDownCard : id);
+        } else if (played && id >= 0) {
+            m_cardCounter->RemoveCard(id);
+            if (card->m_ownerChair != OwnChair() || IsSpectator()) {
+                m_cardCounter->AddSeatCard(card->m_ownerChair, CCardCounterPanel::kFaceDownCard);
+                m_cardCounter->AddSeatCard(card->m_ownerChair, id);
+            }
         }
-        if (m_cardCounter->IsVisible()) m_cardCounter->Redraw();
-        if (!IsSpectator()) ToggleCardCounter();
     }
+    if (m_cardCounter->IsVisible()) m_cardCounter->Redraw();
+    if (!IsSpectator() && !m_cardCounter->IsVisible()) ToggleCardCounter();
 }

@@ -139,6 +139,7 @@ void CQsjpTableView::OnGameStart() {
     }
     RestoreCardSlots(state.play);
     for (int chair = 0; chair < kSeats; ++chair) UpdateHandCount(chair);
+    RecountCards();
     if (player && own) {
         m_taskKind = own->taskId;
         m_taskProgress = own->taskProgress;

@@ -523,8 +523,10 @@ private:
     int SendVoicePhrase(intptr_t index);
     // The round's chair words and play cleared, the level rank word back to 1.
     void ClearRound();
-    // The card counter emptied, drawn empty and hidden.
+    // The card counter emptied, drawn empty and hidden; counted from the table's cards (and
+    // shown to a player) when the deal ends or the table is rebuilt.
     void ClearCardCounter();
+    void RecountCards();
     // The running deal stopped with its pending done message and finish.
     void StopDeal();
     CQsjpPlayerBoard* QsjpBoardOfChair(int chair);

@@ -578,6 +578,41 @@ TEST_F(QsjpRoundStateTest, TaskCountFromTheServerMovesOnWithoutWrapping) {
     EXPECT_EQ(m_qsjp->GetTaskProgress(), 5);
 }
 
+TEST_F(QsjpRoundStateTest, TableRebuiltFromTheGameStateCountsItsCardsAfresh) {
+    m_game.SetExtraOptions(1 << 18);
+    m_qsjp->CreateCardCounter();
+    CCardCounterPanel* counter = m_qsjp->GetCardCounter();
+    counter->AddCard(7);  // last round's leftovers, gone once the table is rebuilt
+    // The own 3 and 5 in hand and its 1 played; chair 1 holds a hidden card and played 42.
+    const struct {
+        int32_t id, owner, state;
+    } slots[] = {{3, 0, CARD_STATE_IN_HAND},
+                 {5, 0, CARD_STATE_IN_HAND},
+                 {1, 0, CARD_STATE_PLAYED},
+                 {-1, 1, CARD_STATE_IN_HAND},
+                 {42, 1, CARD_STATE_PLAYED}};
+    GameStateRecord& state = Holder().GetStateRecord();
+    for (size_t i = 0; i < std::size(slots); ++i) {
+        state.play.cardSlots[i] = CardSlotRecord{};
+        state.play.cardSlots[i].id = slots[i].id;
+        state.play.cardSlots[i].owner = slots[i].owner;
+        state.play.cardSlots[i].state = slots[i].state;
+    }
+    m_qsjp->InitTable();
+    m_qsjp->OnGameStart();
+    std::vector<int32_t> left(counter->GetCards(), counter->GetCards() + counter->GetCount());
+    EXPECT_EQ(left.size(), 48u);
+    for (int32_t gone : {1, 3, 5, 42})
+        EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0) << gone;
+    EXPECT_EQ(std::count(left.begin(), left.end(), 7), 1);
+    const int32_t* seat = counter->GetSeatCards(m_qsjp->ChairToSeat(1));
+    EXPECT_EQ(std::count(seat, seat + CCardCounterPanel::kSeatCards, 42), 1);
+    EXPECT_EQ(
+        std::count(seat, seat + CCardCounterPanel::kSeatCards, CCardCounterPanel::kFaceDownCard),
+        1);
+    EXPECT_TRUE(counter->IsVisible());
+}
+
 TEST_F(QsjpRoundStateTest, TurnPassingOnShowsTheArrangeButtons) {
     DealTable({1, 3, 5});
     m_qsjp->GetArrangeButton()->Hide();
