@@ -232,10 +232,10 @@ void Answer(Client& c, int32_t code, bool seated) {
         SendAll(c.fd, c.builder.BuildRequest(SRV_REQ_START_GAME,
                                              Words({c.user, 1, c.table, 0, 0, 0, 0, 0}), 0));
     if (code == SRV_NTF_ROUND_INFO) {
-        SendAll(c.fd, c.builder.BuildRequest(SRV_REQ_GAME_DATA, GameData(c.user, GD_DEAL_FINISHED),
-                                             0));
-        SendAll(c.fd, c.builder.BuildRequest(SRV_REQ_GAME_DATA, GameData(c.user, GD_AUTO_PLAY_ON),
-                                             0));
+        SendAll(c.fd,
+                c.builder.BuildRequest(SRV_REQ_GAME_DATA, GameData(c.user, GD_DEAL_FINISHED), 0));
+        SendAll(c.fd,
+                c.builder.BuildRequest(SRV_REQ_GAME_DATA, GameData(c.user, GD_AUTO_PLAY_ON), 0));
     }
 }
 
@@ -250,7 +250,8 @@ bool Take(Client& c, Tally& tally, bool measuring, bool seated) {
     }
     size_t at = 0;
     for (;;) {
-        const FrameView f = ReadFrame(c.input.data() + at, c.input.size() - at, kGameChannelMaxChunk);
+        const FrameView f =
+            ReadFrame(c.input.data() + at, c.input.size() - at, kGameChannelMaxChunk);
         if (f.status == FrameStatus::NeedMore) break;
         if (f.status != FrameStatus::Piece && f.status != FrameStatus::Skip) return false;
         at += f.size;
@@ -270,10 +271,10 @@ bool Take(Client& c, Tally& tally, bool measuring, bool seated) {
         if (f.header.type == SEG_REPLY) {
             if (f.header.messageSerial == c.askedSerial && c.askedSerial != 0) {
                 if (measuring)
-                    tally.latencyUs.push_back(uint32_t(
-                        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() -
-                                                                              c.askedAt)
-                            .count()));
+                    tally.latencyUs.push_back(
+                        uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     Clock::now() - c.askedAt)
+                                     .count()));
                 c.askedSerial = 0;
             }
             c.entered = true;
@@ -305,8 +306,8 @@ Figures Run(const std::string& serverPath, const std::string& keys, int tables, 
             int seconds, int thinkMs, bool seated) {
     Figures fig;
     ServerProcess server;
-    std::vector<std::string> args = {serverPath, "--port", "0", "--keys", keys, "--think",
-                                     std::to_string(thinkMs)};
+    std::vector<std::string> args = {
+        serverPath, "--port", "0", "--keys", keys, "--think", std::to_string(thinkMs)};
     if (!seated) {
         args.insert(args.end(), {"--bot-tables", std::to_string(tables), "--tables",
                                  std::to_string(tables), "--quiet"});
@@ -386,16 +387,16 @@ Figures Run(const std::string& serverPath, const std::string& keys, int tables, 
                         if (wasMeasuring) c->lastMessage = now;
                         // A question still open when the measuring ends counts with its age.
                         if (!wasMeasuring && c->askedSerial != 0)
-                            tally.latencyUs.push_back(uint32_t(
-                                std::chrono::duration_cast<std::chrono::microseconds>(
-                                    now - c->askedAt)
-                                    .count()));
+                            tally.latencyUs.push_back(
+                                uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                             now - c->askedAt)
+                                             .count()));
                         if (!wasMeasuring)
-                            c->longestGapMs = std::max(
-                                c->longestGapMs,
-                                int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        now - c->lastMessage)
-                                        .count()));
+                            c->longestGapMs =
+                                std::max(c->longestGapMs,
+                                         int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 now - c->lastMessage)
+                                                 .count()));
                     }
                 }
                 const int n = ::epoll_wait(ep, events, 256, 2);
@@ -487,7 +488,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--tables" && value) {
             sizes.clear();
             std::istringstream in(value);
-            for (std::string n; std::getline(in, n, ',');) sizes.push_back(std::max(1, std::stoi(n)));
+            for (std::string n; std::getline(in, n, ',');)
+                sizes.push_back(std::max(1, std::stoi(n)));
             ++i;
         } else {
             std::fprintf(stderr,
@@ -498,10 +500,10 @@ int main(int argc, char** argv) {
     }
     ::signal(SIGPIPE, SIG_IGN);
     testkeys::KeyTable keys(3);
-    std::printf("qsjp-server under load: %s tables, bots think %d ms, one watcher per table asking "
-                "every %d ms, %d s measured after %d ms\n",
-                seated ? "seated auto-play" : "bots-only", thinkMs, kAskEveryMs, seconds,
-                kWarmUpMs);
+    std::printf(
+        "qsjp-server under load: %s tables, bots think %d ms, one watcher per table asking "
+        "every %d ms, %d s measured after %d ms\n",
+        seated ? "seated auto-play" : "bots-only", thinkMs, kAskEveryMs, seconds, kWarmUpMs);
     std::printf("%7s %6s %9s %8s %8s %8s %8s %6s %8s %8s %8s %7s %s\n", "tables", "stuck",
                 "games/s", "p50 ms", "p99 ms", "max ms", "gap ms", "cores", "rss0 MB", "rssM MB",
                 "rss1 MB", "closed", "stuck dropped");
@@ -511,8 +513,8 @@ int main(int argc, char** argv) {
             const Figures f = Run(serverPath, keys.Path(), tables, stuck, seconds, thinkMs, seated);
             if (!stuck) alone = f;
             std::printf("%7d %6s %9.1f %8.2f %8.2f %8.2f %8d %6.2f %8.1f %8.1f %8.1f %7ld %s\n",
-                        tables, stuck ? "one" : "none", f.gamesPerSecond, f.p50Ms, f.p99Ms,
-                        f.maxMs, f.longestGapMs, f.cores, f.rssStartKb / 1024.0, f.rssMidKb / 1024.0,
+                        tables, stuck ? "one" : "none", f.gamesPerSecond, f.p50Ms, f.p99Ms, f.maxMs,
+                        f.longestGapMs, f.cores, f.rssStartKb / 1024.0, f.rssMidKb / 1024.0,
                         f.rssEndKb / 1024.0, f.dropped,
                         stuck ? (f.stuckDropped ? "yes" : "no") : "-");
             if (stuck && alone.p99Ms > 0)
@@ -522,7 +524,8 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    std::printf("targets: 1000 tables p99 < 20 ms; rss flat; a stuck peer changes no other "
-                "table's figures\n");
+    std::printf(
+        "targets: 1000 tables p99 < 20 ms; rss flat; a stuck peer changes no other "
+        "table's figures\n");
     return 0;
 }

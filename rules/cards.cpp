@@ -53,12 +53,20 @@ CardCallbacks StockCardCallbacks() {
 
 void InstallCardCallbacks(const CardCallbacks& callbacks) {
     CardCallbacks stock = StockCardCallbacks();
-    g_slots.rank = callbacks.rank ? callbacks.rank : stock.rank;
-    g_slots.suit = callbacks.suit ? callbacks.suit : stock.suit;
-    g_slots.face = callbacks.face ? callbacks.face : stock.face;
-    g_slots.points = callbacks.points ? callbacks.points : stock.points;
-    g_slots.order = callbacks.order ? callbacks.order : stock.order;
-    g_slots.rankOrder = callbacks.rankOrder ? callbacks.rankOrder : stock.rankOrder;
+    CardCallbacks next;
+    next.rank = callbacks.rank ? callbacks.rank : stock.rank;
+    next.suit = callbacks.suit ? callbacks.suit : stock.suit;
+    next.face = callbacks.face ? callbacks.face : stock.face;
+    next.points = callbacks.points ? callbacks.points : stock.points;
+    next.order = callbacks.order ? callbacks.order : stock.order;
+    next.rankOrder = callbacks.rankOrder ? callbacks.rankOrder : stock.rankOrder;
+    // Every table installs its callbacks when it is made; the same ones again are not written,
+    // so a table made while others play in other threads changes nothing they read.
+    if (next.rank == g_slots.rank && next.suit == g_slots.suit && next.face == g_slots.face &&
+        next.points == g_slots.points && next.order == g_slots.order &&
+        next.rankOrder == g_slots.rankOrder)
+        return;
+    g_slots = next;
     card_slots::g_stockRank = g_slots.rank == stock.rank;
     card_slots::g_stockRankOrder = g_slots.rankOrder == stock.rankOrder;
 }

@@ -57,20 +57,20 @@ TEST_F(RejoinTest, AClientStartedAgainMidGameTakesTheSeatWithTheRunningGame) {
     ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(std::system(("cp '" + driver.ProgramDir() + "keys.ini' '" + dir + "/'").c_str()), 0);
     for (const char* tree : {"skins", "res"})
-        ASSERT_EQ(::symlink((std::string(QSJP_APP_DIR) + "/" + tree).c_str(),
-                            (dir + "/" + tree).c_str()),
-                  0);
+        ASSERT_EQ(
+            ::symlink((std::string(QSJP_APP_DIR) + "/" + tree).c_str(), (dir + "/" + tree).c_str()),
+            0);
     ASSERT_EQ(::symlink(QSJP_HALL_SHARE, (dir + "/Share").c_str()), 0);
     const std::string control = "e2e-rejoin-" + std::to_string(::getpid());
     const size_t before = server.LineCount();
     e2e::Child hall;
-    ASSERT_TRUE(hall.Start(
-        {QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1", "--port", port, "--user",
-         std::to_string(options.userId), "--name", options.name, "--table", "1", "--chair",
-         std::to_string(driver.OwnChair()), "--room-options", "64", "--title",
-         "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"},
-        {"QSJP_PROGRAM_DIR=" + dir + "/", "QSJP_SYSTEM_DIR=" + dir + "/system",
-         "QSJP_HEADLESS_CONTROL=" + control}));
+    ASSERT_TRUE(
+        hall.Start({QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1", "--port", port,
+                    "--user", std::to_string(options.userId), "--name", options.name, "--table",
+                    "1", "--chair", std::to_string(driver.OwnChair()), "--room-options", "64",
+                    "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"},
+                   {"QSJP_PROGRAM_DIR=" + dir + "/", "QSJP_SYSTEM_DIR=" + dir + "/system",
+                    "QSJP_HEADLESS_CONTROL=" + control}));
     HeadlessControlClient again;
     ASSERT_TRUE(again.Connect(plat::HeadlessControlPath(control), e2e::kWaitMs));
 

@@ -49,8 +49,8 @@ TEST_F(ConnectionLimits, APeerThatStopsReadingIsDroppedAndTheTableBesideItPlaysO
     ASSERT_TRUE(stuck.SendGreeting());
     auto reader = Open();
     EXPECT_NE(Ask(*reader, 200110, EnterBody(22, 1, 0, 1)).requestId, 210060);
-    ASSERT_TRUE(stuck.SendBytes(stuck.BuildRequest(200110, EnterBody(21, 0, 0, 1), 0, Key(),
-                                                   XF_AES)));
+    ASSERT_TRUE(
+        stuck.SendBytes(stuck.BuildRequest(200110, EnterBody(21, 0, 0, 1), 0, Key(), XF_AES)));
     // More is owed to it than its queue and the socket hold.
     for (int i = 0; i < 200 && !m_server->Notify(21, 229500, {}); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until it has entered
@@ -145,8 +145,9 @@ TEST_F(ConnectionLimits, BodiesRoomAndTablesAreBounded) {
     Tell(*client, 201211, std::string(1000, 'x'));
     EXPECT_EQ(Ask(*client, 201001, "").requestId, 10);
     EXPECT_TRUE(LogHas("request 201140 length 1000 waits sealed -> 1011 length 0 (body too long"));
-    EXPECT_TRUE(LogHas("request 201211 length 1000 sealed (body too long, at most 192 bytes "
-                       "taken, dropped)"));
+    EXPECT_TRUE(
+        LogHas("request 201211 length 1000 sealed (body too long, at most 192 bytes "
+               "taken, dropped)"));
     // The longest enter the client sends, with the player's brief, is taken.
     std::string enter = EnterBody(11, 5, 1);
     enter.resize(244, '\0');

@@ -38,8 +38,8 @@ constexpr size_t kMaxMessageBytes = 4096;
 constexpr size_t kMaxUnknownBody = 4096;
 
 int MsSince(SteadyClock::time_point since) {
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since)
-                   .count());
+    return int(
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count());
 }
 
 // The word at an offset of a request body; 0 past its end (the bodies' sizes are checked first).
@@ -449,8 +449,8 @@ bool CGameServer::Enqueue(Connection& c, int32_t type, int32_t serial, int32_t r
         if (c.closing) return false;
         if (c.outBytes + bytes.size() > m_options.sendQueueBytes) {
             c.closing = true;
-            c.closeReason = "send queue full (" + std::to_string(c.outBytes) +
-                            " bytes unread), dropped";
+            c.closeReason =
+                "send queue full (" + std::to_string(c.outBytes) + " bytes unread), dropped";
         } else {
             if (serial == 0) serial = NextSerial(c.send.messageCounter);
             size_t size = 0;
@@ -595,10 +595,10 @@ void CGameServer::Serve(const std::shared_ptr<Connection>& connection) {
         if (c.greeted && c.inFrame)
             left = std::min(left, int(m_options.frameMs) - MsSince(c.frameBegan));
         if (left <= 0) {
-            reason = !c.greeted  ? "bad or missing greeting"
-                     : c.inFrame ? "frame not finished in " + std::to_string(m_options.frameMs) +
-                                       " ms"
-                                 : "silent for " + std::to_string(m_options.idleMs) + " ms";
+            reason = !c.greeted ? "bad or missing greeting"
+                     : c.inFrame
+                         ? "frame not finished in " + std::to_string(m_options.frameMs) + " ms"
+                         : "silent for " + std::to_string(m_options.idleMs) + " ms";
             break;
         }
         bool pending;
@@ -710,8 +710,7 @@ void CGameServer::OnMessage(Connection& c, int32_t serial, int32_t replyWanted,
     logLine(answer);
 }
 
-void CGameServer::LockTablesFor(Connection& c, const ReceivedRequest& request,
-                                TableLocks* locks) {
+void CGameServer::LockTablesFor(Connection& c, const ReceivedRequest& request, TableLocks* locks) {
     int32_t seat, watched;
     {
         std::lock_guard<std::mutex> hold(m_stateLock);
@@ -868,7 +867,6 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
     return true;
 }
 
-
 void CGameServer::Unseat(Connection& c) {
     std::lock_guard<std::mutex> hold(m_stateLock);
     if (c.table < 0) return;
@@ -956,8 +954,7 @@ void CGameServer::TickLoop(int worker, int workers) {
     }
 }
 
-void CGameServer::TakeOver(Connection& c, int32_t user, int32_t table, int32_t chair,
-                           bool lookOn) {
+void CGameServer::TakeOver(Connection& c, int32_t user, int32_t table, int32_t chair, bool lookOn) {
     if (user == 0) return;
     std::vector<std::shared_ptr<Connection>> others;
     {
@@ -1256,7 +1253,6 @@ bool CGameServer::RunCommand(const std::string& line, std::string* error) {
         std::to_string(user));
     return true;
 }
-
 
 std::vector<std::string> CGameServer::GetGameLog(int32_t table) const {
     TableLocks tables(const_cast<CGameServer&>(*this));

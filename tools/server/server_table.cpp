@@ -2,6 +2,7 @@
 #include "tools/server/server_table.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "platform/clock.h"
@@ -16,6 +17,10 @@ constexpr int32_t kFirstBotId = 900000000;
 constexpr int32_t kRefused = SRV_ERR_BAD_PARAM;
 // Bounds the moves one Tick makes, so that a table of bots cannot keep the caller forever.
 constexpr int kMaxMovesPerTick = 400;
+
+// The rules deal from the process's one seeded generator: tables that run in several threads
+// deal one at a time.
+std::mutex g_dealLock;
 
 std::vector<uint8_t> WordsBody(std::initializer_list<int32_t> words) {
     std::vector<uint8_t> out;
@@ -284,8 +289,12 @@ void CServerTable::TryStart() {
     for (int32_t c = 0; c < 3; ++c)
         if (CTablePlayer* p = m_rules->m_players[c]) p->m_seedWord1 = int32_t(NextRandom() >> 1);
     int32_t failChair = -1;
-    const int32_t started = m_rules->StartGame(failChair, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10,
-                                               -1000000, 1000000, 100000, 100000, 0, 0, 0);
+    int32_t started;
+    {
+        std::lock_guard<std::mutex> hold(g_dealLock);
+        started = m_rules->StartGame(failChair, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, -1000000, 1000000,
+                                     100000, 100000, 0, 0, 0);
+    }
     if (started != 1) {
         Log("start refused " + std::to_string(started) + " chair " + std::to_string(failChair));
         return;
