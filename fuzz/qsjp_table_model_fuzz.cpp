@@ -1,7 +1,8 @@
 // The table view's model run (tests/game/qsjp_table_model.h) on the fuzzer's inputs: the first
 // byte says seated or watching, each later byte is one choice of the run (the step, the card,
 // the deal's random numbers); past the input's end the choices go on from a generator seeded by
-// the input, for at most 200 steps. A disagreement with the rules aborts with what differed and
+// the input, for 200 steps in all (a fresh table costs more than a step, so each input runs
+// long). A disagreement with the rules aborts with what differed and
 // the last steps, so the saved input replays it from a fresh table.
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "table model: %s\n", what.c_str());
             std::abort();
         },
-        int(std::min<size_t>(200, 20 + size)), data[0] & 1);
+        200, data[0] & 1);
     return 0;
 }
