@@ -86,18 +86,25 @@ protected:
     HeadlessControlClient& Control() { return m_driver->Control(); }
 
     // The frame once the screen has settled: two frames a little apart that agree, or the last
-    // of a few tries (a clock or a caret may never rest).
-    Frame Settled() {
+    // of a few (a clock or a caret may never rest); *earlier, when asked for, the frame before
+    // it, so that what moves by itself can be told.
+    Frame Settled(Frame* earlier = nullptr) {
+        const Area whole{0, 0, 1 << 16, 1 << 16};
         Frame last, now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Control().GetFrame(&last);
-        for (int tries = 0; tries < 6; ++tries) {
+        for (int tries = 0; tries < 3; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(80));
             if (!Control().GetFrame(&now)) break;
-            if (ChangedPixels(last, now, {0, 0, now.width, now.height}) == 0) break;
+            const bool same = ChangedPixels(last, now, whole) == 0;
+            if (same || tries == 2) {
+                if (earlier) *earlier = std::move(last);
+                return now;
+            }
             last = std::move(now);
         }
-        return now.pixels.empty() ? last : now;
+        if (earlier) *earlier = last;
+        return last;
     }
     // The settled frame, written as the next screen.
     Frame Shot(const std::string& name) {
@@ -178,9 +185,10 @@ protected:
     void OpenAndClose(const std::string& name, const std::function<void()>& open,
                       const std::function<void()>& close, const char* panel = nullptr) {
         Rest();
-        const Frame before = Settled();
-        const Frame stillBefore = Settled();
+        Frame stillBefore;
+        const Frame before = Settled(&stillBefore);
         open();
+        if (panel) WaitFor(panel);  // a slow build may show it late
         const Frame opened = Shot(name + "-open");
         Area area{0, 0, opened.width, opened.height};
         if (const SceneObject o = panel ? Newest(panel) : SceneObject{}; o.id) {
@@ -203,9 +211,9 @@ protected:
 
     // The pointer to an empty spot of the felt, where it lights nothing up.
     void Rest() { Control().Move(kRestX, kRestY); }
-    // Waits up to 3 s for a visible object of the class (a dialog that waits for the server).
+    // Waits up to 2 s for a visible object of the class (a dialog that waits for the server).
     SceneObject WaitFor(const std::string& type) {
-        for (int tries = 0; tries < 30; ++tries) {
+        for (int tries = 0; tries < 20; ++tries) {
             if (const SceneObject o = First(type); o.id) return o;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -398,7 +406,7 @@ void ScreenSession::SafeBox() {
         Click(buttons[size_t(button)]);
         SceneObject dialog = WaitFor(type);
         Check(name + " dialog opens at the first click", dialog.id != 0,
-              std::string("no ") + type + " within 3 s; clicked again");
+              std::string("no ") + type + " within 2 s; clicked again");
         if (!dialog.id) {
             Click(buttons[size_t(button)]);
             dialog = WaitFor(type);
