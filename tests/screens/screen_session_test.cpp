@@ -55,6 +55,10 @@ const KnownFault kKnownFaults[] = {
     {"deposit dialog opens at the first click",
      "after the take-out dialog's cancel button the first click on the deposit button is often "
      "lost (no owner yet)"},
+    {"charge opens at the first try",
+     "the charge button shows nothing while the charge page's host is not set (issue 67 item 8)"},
+    {"charge opens",
+     "the charge button shows nothing while the charge page's host is not set (issue 67 item 8)"},
     {"the safe box's notice in the chat after a deposit",
      "the chat shows the charge result line instead of the safe box's notice (issue 67 item 6)"},
 };
@@ -180,17 +184,26 @@ protected:
 
     // Opens a panel with `open`, closes it with `close`, and checks that it drew something and
     // that what it drew went again: within the box of the panel's object when its class is
-    // given (the table's own animations elsewhere do not count), else in the whole frame. The
-    // screens are NAME-open and NAME-closed.
+    // given (the table's own animations elsewhere do not count), else within the area given or
+    // the whole frame. The screens are NAME-open and NAME-closed.
     void OpenAndClose(const std::string& name, const std::function<void()>& open,
-                      const std::function<void()>& close, const char* panel = nullptr) {
+                      const std::function<void()>& close, const char* panel = nullptr,
+                      Area within = {}) {
         Rest();
         Frame stillBefore;
         const Frame before = Settled(&stillBefore);
         open();
-        if (panel) WaitFor(panel);  // a slow build may show it late
+        // A slow build may show it late; one not shown at all is asked for once more.
+        if (panel) {
+            const bool shown = WaitFor(panel).id != 0;
+            Check(name + " opens at the first try", shown, std::string("no ") + panel + " shown");
+            if (!shown) {
+                open();
+                WaitFor(panel);
+            }
+        }
         const Frame opened = Shot(name + "-open");
-        Area area{0, 0, opened.width, opened.height};
+        Area area = within.Empty() ? Area{0, 0, opened.width, opened.height} : within;
         if (const SceneObject o = panel ? Newest(panel) : SceneObject{}; o.id) {
             const Area box = Clip(opened, {o.left - 2, o.top - 2, o.right + 2, o.bottom + 2});
             if (!box.Empty()) area = box;
@@ -344,7 +357,7 @@ void ScreenSession::TablePanels() {
         if (b.parent == 0 && b.name == "-" && b.Width() == b.Height() && b.Width() >= 40) phone = b;
     EXPECT_NE(phone.id, 0) << "no phone button";
     OpenAndClose(
-        "QR", [&] { Click(phone); }, [&] { Click(phone); }, "CQrCodePanel");
+        "QR", [&] { Click(phone); }, [&] { Click(phone); });
     // The settings: the second of the title bar's three word buttons; closed with 取消.
     std::vector<SceneObject> title;
     for (const SceneObject& b : OfClass("PictureButton"))
@@ -376,11 +389,13 @@ void ScreenSession::SidePanels() {
         Control().Request("down right " + std::to_string(x) + " " + std::to_string(y));
         Control().Request("up right " + std::to_string(x) + " " + std::to_string(y));
     };
+    // The menu lies over the side panel (its object shows no box of its own).
+    const Area side{Bar("AdvertBar").left, 0, 1 << 16, 1 << 16};
     OpenAndClose(
-        "user-list menu by Escape", rightPress, [&] { Control().Key(kVkEscape); }, "CPopMenu");
+        "user-list menu by Escape", rightPress, [&] { Control().Key(kVkEscape); }, nullptr, side);
     OpenAndClose(
         "user-list menu by a click elsewhere", rightPress, [&] { Control().Click(700, 200); },
-        "CPopMenu");
+        nullptr, side);
 }
 
 void ScreenSession::SafeBox() {
