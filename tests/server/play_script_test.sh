@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# scripts/play at the edges a new player meets: no display, a second run while one plays, and a
+# client that ends with an error. It runs against a build folder of its own whose client is a
+# script, with the real server and hall beside it. Usage: play_script_test.sh SOURCE BUILD
+set -uo pipefail
+source_dir="$1"
+build_dir="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fails=0
+check() {  # check NAME WANT_STATUS WANT_TEXT STATUS OUTPUT
+  if [[ "$4" != "$2" || "$5" != *"$3"* ]]; then
+    echo "FAIL $1: status $4 (want $2), output: $5"
+    fails=$((fails + 1))
+  else
+    echo "ok $1"
+  fi
+}
+
+fake="$work/build"
+mkdir -p "$fake/app/skins" "$fake/tools/server" "$fake/tools/hall/Share"
+touch "$fake/app/skins/frame.pnr"
+ln -s "$build_dir/tools/server/qsjp-server" "$fake/tools/server/qsjp-server"
+cp "$build_dir/tools/hall/qsjp-hall" "$fake/tools/hall/qsjp-hall"
+printf '#!/bin/sh\nexit "${FAKE_CLIENT_STATUS:-0}"\n' > "$fake/app/qsjp"
+chmod +x "$fake/app/qsjp"
+play() { timeout 60 env "$@" QSJP_DISPLAY=headless QSJP_BUS_DIR="$work/bus" \
+         "$source_dir/scripts/play" "$fake" 2>&1; }
+mkdir -p "$work/bus"
+
+out="$(play -u DISPLAY -u WAYLAND_DISPLAY)"
+check "no display" 1 "play: no display: set DISPLAY" "$?" "$out"
+[[ -e "$fake/play/server" ]] && { echo "FAIL no display: it set up a game"; fails=$((fails + 1)); }
+
+out="$(play DISPLAY=:99 FAKE_CLIENT_STATUS=0)"
+check "a client that closes" 0 "client exited 0" "$?" "$out"
+# The client is started with extra option bit 18, the card counter.
+grep -q "started client .*|64|262144\"$" "$fake/play/hall.log" ||
+  { echo "FAIL the card counter's bit is not on the client's command line"; fails=$((fails + 1)); }
+
+out="$(play DISPLAY=:99 FAKE_CLIENT_STATUS=3)"
+check "a client that fails" 3 "the client exited with status 3" "$?" "$out"
+
+# A run in progress holds the lock: the second is refused and leaves the first one's keys.
+keys="$(cat "$fake/play/server/keys.ini")"
+exec 5>>"$fake/play/lock"
+flock -n 5
+out="$(play DISPLAY=:99)"
+check "a second run" 1 "a game is already running" "$?" "$out"
+[[ "$(cat "$fake/play/server/keys.ini")" == "$keys" ]] ||
+  { echo "FAIL a second run: it rewrote the keys"; fails=$((fails + 1)); }
+exec 5>&-
+
+out="$(play DISPLAY=:99)"
+check "a run after the first ended" 0 "client exited 0" "$?" "$out"
+exit $((fails > 0))
