@@ -494,6 +494,9 @@ public:
                                 const std::string& face);
     virtual void ShowMessageBox2(const std::string& text, int seconds, int style,
                                  const std::string& face);
+    // An outside page that is not opened because its host is not set: the log line, and the
+    // message box that tells the player the page is not available.
+    void TellPageUnavailable(const char* logLine);
     virtual void ShowMessageBox3(const std::string& text, const std::string& url, int withSign,
                                  int seconds, int style, const std::string& face,
                                  const std::string& okPicture, const std::string& cancelPicture);

@@ -7,6 +7,7 @@
 #include "framework/game_frame.h"
 #include "framework/game_view.h"
 #include "framework/scene_commands.h"
+#include "net/ozt_log.h"
 
 void CGameApp::ShowMessageBox(const std::string& text, const EventRecord* okCommand,
                               const EventRecord* cancelCommand, int seconds, int style,
@@ -18,6 +19,11 @@ void CGameApp::ShowMessageBox(const std::string& text, const EventRecord* okComm
 void CGameApp::ShowMessageBox2(const std::string& text, int seconds, int style,
                                const std::string& face) {
     if (CGameFrame* frame = GetMainScene()) frame->ShowMessageBox2(text, seconds, style, face);
+}
+
+void CGameApp::TellPageUnavailable(const char* logLine) {
+    OztLog("%s", logLine);
+    ShowMessageBox("抱歉，该页面暂时无法打开。", nullptr, nullptr, 10, 52, "pnf抱歉");
 }
 
 void CGameApp::ShowMessageBox3(const std::string& text, const std::string& url, int withSign,

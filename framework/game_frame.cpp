@@ -457,7 +457,11 @@ void CGameFrame::OpenShop(int characterId) {
     CGameApp* app = GetGameApp();
     if (characterId < 0 || !app) return;
     const std::string ini = app->GetGameIniPath();
-    const std::string host = plat::GetPrivateProfileString("SHOP", "Host", "shop.qsjp.local", ini);
+    const std::string host = plat::GetPrivateProfileString("SHOP", "Host", "", ini);
+    if (host.empty()) {
+        app->TellPageUnavailable("clothing shop page not opened: [SHOP] Host is not set");
+        return;
+    }
     const std::string page =
         plat::GetPrivateProfileString("SHOP", "ClothesPage", "/clothes.aspx", ini);
     const std::string url = "http://" + host + page + FormatText("?clothesid=%d", characterId);
@@ -471,7 +475,11 @@ void CGameFrame::OpenShopHome() {
     CGameApp* app = GetGameApp();
     if (!app) return;
     const std::string ini = app->GetGameIniPath();
-    const std::string host = plat::GetPrivateProfileString("SHOP", "Host", "shop.qsjp.local", ini);
+    const std::string host = plat::GetPrivateProfileString("SHOP", "Host", "", ini);
+    if (host.empty()) {
+        app->TellPageUnavailable("shop page not opened: [SHOP] Host is not set");
+        return;
+    }
     const std::string page = plat::GetPrivateProfileString("SHOP", "HomePage", "/", ini);
     app->AskHallOpenUrl("http://" + host + page, 1);
 }

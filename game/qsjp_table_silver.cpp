@@ -295,7 +295,7 @@ void CQsjpTableView::OpenShareLink() {
     const std::string url =
         MakeShareLink(ServiceHost("ShareHost"), ServiceHost("GameSiteHost"), text, picture);
     if (url.empty()) {
-        OztLog("share page not opened: [SERVICES] ShareHost or GameSiteHost is not set");
+        if (CGameApp* app = GetApp()) app->TellPageUnavailable("share page not opened: [SERVICES] ShareHost or GameSiteHost is not set");
         return;
     }
     if (plat::ShellExecute(0, "open", url.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL) <= 32)
@@ -323,7 +323,7 @@ void CQsjpTableView::OpenExchangeActivity() {
     }
     const std::string host = ServiceHost("ExchangeHost");
     if (host.empty()) {
-        OztLog("exchange page not opened: [SERVICES] ExchangeHost is not set");
+        if (CGameApp* app = GetApp()) app->TellPageUnavailable("exchange page not opened: [SERVICES] ExchangeHost is not set");
         return;
     }
     auto dialog = std::make_unique<CPrizeExchangeDlg>();

@@ -589,7 +589,9 @@ int CQsjpTableView::OnGameCommand(EventRecord* event) {
             }
             return 1;
         case CMD_CHARGE_BUTTON:
-            if (app && !plat::IsWindow(m_webCharge.GetSafeHwnd()))
+            if (app && app->GetPayUrl().empty())
+                app->TellPageUnavailable("charge page not opened: [ADVERT] Pay is not set");
+            else if (app && !plat::IsWindow(m_webCharge.GetSafeHwnd()))
                 m_webCharge.Open(app->GetPayUrl(), BaseRate());
             return 1;
         case CMD_SHARE:

@@ -2,8 +2,10 @@
 // parts with and without their pictures, caption buttons, maximising, fitting and dragging the
 // main window, the advert page kept out of the way of a layout, and the command table.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +15,8 @@
 #include "framework/scene_commands.h"
 #include "framework/scene_makers.h"
 #include "framework/url_open_job.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
 #include "platform/shell.h"
 #include "tests/framework/scene_fixture.h"
 
@@ -206,6 +210,15 @@ TEST_F(GameFrameTest, CommandTable) {
         std::lock_guard<std::mutex> hold(lock);
         opened.push_back(argv.back());
     });
+    // Without the shop's host nothing opens and a message box says the page is not available.
+    char folder[] = "/tmp/qsjp_shop_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::setenv("QSJP_PROGRAM_DIR", folder, 1);
+    plat::ResetProgramDir();
+    m_frame->OpenShop(12);
+    Send(CMD_FRAME_SHOP);
+    EXPECT_EQ(TakeLog(), (SceneLog(2, "box 抱歉，该页面暂时无法打开。")));
+    plat::WritePrivateProfileString("SHOP", "Host", "shop.qsjp.local", m_app->GetGameIniPath().c_str());
     m_frame->OpenShop(-1);
     m_frame->OpenShop(12);
     for (int i = 0; i < 200; ++i) {
@@ -221,6 +234,9 @@ TEST_F(GameFrameTest, CommandTable) {
                   std::vector<std::string>{"http://shop.qsjp.local/clothes.aspx?clothesid=12"});
     }
     plat::SetShellRecorder(nullptr);
+    ::unsetenv("QSJP_PROGRAM_DIR");
+    plat::ResetProgramDir();
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
     // The opened page's job comes back to the main window, whose owner frees it.
     plat::MSG done{};
     for (int i = 0; i < 200; ++i) {

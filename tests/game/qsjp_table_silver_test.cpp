@@ -470,10 +470,14 @@ TEST_F(SilverTest, ShareButtonOpensTheEncodedLinkAsTheOpenersOneArgument) {
                              "xdg-open", MakeShareLink("share.test", "site.test", "好牌 & 好运",
                                                        "http://pic.test/x.png?a=1")}));
     EXPECT_NE(opened[0][1].find("&desc=%BA%C3%C5%C6%20%26%20"), std::string::npos);
-    // Without a share host nothing opens.
+    // Without a share host nothing opens and a box tells the player; so does the table's 充值
+    // without its page.
     SetHosts("help.test", "", "site.test", "exchange.test");
     Command(CMD_SHARE);
     EXPECT_EQ(opened.size(), 1u);
+    Command(CMD_CHARGE_BUTTON);
+    ASSERT_EQ(m_app.boxes.size(), 2u);
+    for (const auto& box : m_app.boxes) EXPECT_EQ(box.text, "抱歉，该页面暂时无法打开。");
     plat::SetShellRecorder({});
 }
 

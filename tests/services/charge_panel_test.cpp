@@ -208,12 +208,13 @@ TEST_F(ChargePanelTest, PagesOpenInTheBrowserOfflineAndThroughTheHallOtherwise) 
     EXPECT_EQ(panel->browser, std::vector<std::string>{"http://pay.test/game/?cm=19"});
     EXPECT_EQ(panel->hall.size(), 3u);
 
-    // No host set: nothing opens.
+    // No host set: nothing opens, and each press tells the player so in a message box.
     panel->SetEndpoints({});
     Send(CMD_CHARGE_WEB_PAY);
     Send(CMD_CHARGE_QR_PAY);
     EXPECT_EQ(panel->browser.size(), 1u);
     EXPECT_TRUE(panel->qr.empty());
+    EXPECT_EQ(m_app.boxes, std::vector<std::string>(2, "抱歉，该页面暂时无法打开。|10|52|pnf抱歉"));
 
     Send(CMD_CHARGE_CLOSE);
     EXPECT_FALSE(panel->IsVisible());
