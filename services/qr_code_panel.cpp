@@ -98,7 +98,8 @@ void CQrCodePanel::Relayout() {
         view->GetRect(&r);
     else
         GetViewRect(&r);
-    const int bx = (r.right - r.left) - 55, by = r.top + 55;
+    // Below the table's exchange button (30 high, centred 40 under the top), not over it.
+    const int bx = (r.right - r.left) - 55, by = r.top + kButtonTop;
     m_button->MoveTo(bx, by);
     m_button->Show();
     m_button->Invalidate();

@@ -21,6 +21,8 @@ class CQrCodePanel : public AttachableObject {
 public:
     static constexpr int kCardWidth = 190, kCardHeight = 284;
     static constexpr int kQrSide = 112;
+    // The phone button's centre below the view's top.
+    static constexpr int kButtonTop = 83;
 
     CQrCodePanel() = default;
 

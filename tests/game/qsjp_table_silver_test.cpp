@@ -23,6 +23,8 @@
 #include "services/auto_deposit_panel.h"
 #include "services/auto_take_key_pad_dlg.h"
 #include "services/resource_web_dlg.h"
+#include "services/qr_code_panel.h"
+#include "tests/game/placed_rects.h"
 #include "tests/game/qsjp_view_fixture.h"
 
 namespace {
@@ -575,3 +577,18 @@ TEST_F(SilverTest, TicketsPlayInTurnForTheOwnUserOnly) {
 }
 
 }  // namespace
+
+TEST_F(SilverTest, ThePhoneButtonLiesBelowTheExchangeButton) {
+    m_qsjp->OnExchangeActivity(5);
+    CQrCodePanel* qr = m_qsjp->FindQrCodePanel();
+    ASSERT_NE(qr, nullptr);
+    AddPicture("手机二维码_按钮", Animated(Strip(44, 44, 4)));  // the pack's size
+    uint8_t record[8] = {1, 0, 0, 0, 'h', 'i', 0, 0};
+    qr->SetUp(record, sizeof record);
+    ASSERT_NE(qr->GetPhoneButton(), nullptr);
+    const PlacedRect exchange = PlacedRectOf(m_qsjp->GetExchangeButton());
+    const PlacedRect phone = PlacedRectOf(qr->GetPhoneButton()->GetPictureEntity());
+    EXPECT_GT(exchange.bottom - exchange.top, 0);
+    EXPECT_GT(phone.bottom - phone.top, 0);
+    EXPECT_FALSE(Overlap(exchange, phone)) << exchange << " " << phone;
+}

@@ -72,7 +72,7 @@ TEST_F(QrCodePanelTest, ACodeOnAHiddenCardThatThePhoneButtonToggles) {
 
     plat::RECT r{};
     panel->GetViewRect(&r);
-    const int bx = (r.right - r.left) - 55, by = r.top + 55;
+    const int bx = (r.right - r.left) - 55, by = r.top + CQrCodePanel::kButtonTop;
     EXPECT_EQ(panel->GetPhoneButton()->GetX(), bx);
     EXPECT_TRUE(panel->GetPhoneButton()->GetPictureEntity()->IsVisible());
     EXPECT_EQ(panel->GetPhoneButton()->GetPictureEntity()->GetX(), bx);
@@ -108,14 +108,14 @@ TEST_F(QrCodePanelTest, InsideATableViewTheButtonKeepsToTheViewsRightEdge) {
 
     SetUp(1, "hello");
     EXPECT_EQ(panel->GetPhoneButton()->GetX(), 700 - 55);
-    EXPECT_EQ(panel->GetPhoneButton()->GetY(), 20 + 55);
+    EXPECT_EQ(panel->GetPhoneButton()->GetY(), 20 + CQrCodePanel::kButtonTop);
     EXPECT_EQ(panel->GetCard()->GetX(), 700 - 55 - 115);
     // A new rectangle moves them along at the next layout.
     const plat::RECT wider{0, 0, 740, 500};
     view->SetRect(&wider);
     panel->Relayout();
     EXPECT_EQ(panel->GetPhoneButton()->GetX(), 740 - 55);
-    EXPECT_EQ(panel->GetPhoneButton()->GetY(), 55);
+    EXPECT_EQ(panel->GetPhoneButton()->GetY(), CQrCodePanel::kButtonTop);
 }
 
 TEST_F(QrCodePanelTest, AFailedEncodeShowsTheCardWithoutACode) {
