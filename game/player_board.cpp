@@ -175,7 +175,9 @@ void CPlayerBoard::Draw() {
         m_plate->SetFont(12, 400, "宋体");
         m_plate->DrawTextCentred(w / 2, h - score.height / 2 - 3, text);
     } else {
-        m_plate->DrawTextCentred(w / 2, h / 2, name.c_str());
+        // The name's row is above the figure's icon (drawn 33 above the plate's foot), so that
+        // the icon does not cover it.
+        m_plate->DrawTextCentred(w / 2, 11, name.c_str());
     }
     m_textAnchor = w / 2 + 56;
     m_plate->Invalidate();

@@ -23,6 +23,9 @@ namespace {
 constexpr char kFrame[] = "排行榜框";
 constexpr char kIcon[] = "等级图标小";
 constexpr double kPanelZ = 70020;
+// The level icons' right edge lies 198 pixels left of the panel's right edge (333 of 520); the
+// level column's text starts 3 pixels beyond it.
+constexpr int kLevelTextLeft = 336;
 
 std::string Format(const char* format, int value) {
     char text[32];
@@ -171,7 +174,8 @@ void CRankingPanel::ShowTab(int tab) {
         m_canvas->SetPen(line.colour, 1.0);
         m_canvas->DrawTextCentred(70, line.y + 9, line.rank.c_str());
         m_canvas->DrawTextAt(120, line.y, line.name.c_str());
-        m_canvas->DrawTextCentred(340, line.y + 9, line.level.c_str());
+        // The level text begins just right of the row's level icon, not under it.
+        m_canvas->DrawTextAt(kLevelTextLeft, line.y, line.level.c_str());
         m_canvas->DrawTextAt(400, line.y, line.value.c_str());
         if (PictureEntity* i = m_icons[line.icon]; i && line.iconFrame >= 0) {
             i->SetFrame(line.iconFrame);

@@ -345,9 +345,14 @@ void ScreenSession::TablePanels() {
     OpenAndClose(
         "sign-in", [&] { Click(Find("大分辨率签到按钮")); },
         [&] { Click(Smallest(ButtonsOf("CSignInPanel"))); }, "CSignInPanel");
+    // The session sets no charge page: the button's message box says it is not available and
+    // is closed with its 确定 (the lower of its buttons).
     OpenAndClose(
         "charge", [&] { Click(Find("大分辨率充值按钮")); },
-        [&] { Click(Smallest(ButtonsOf("CChargePanel"))); }, "CChargePanel");
+        [&] {
+            for (const char* type : {"CSysMsgBox", "MsgBox"})
+                if (First(type).id) Click(Lowest(ButtonsOf(type)));
+        });
     OpenAndClose(
         "notice box", [&] { Click(Find("大分辨率公告按钮")); }, [&] { Click(Find("确定按钮")); });
     // The phone button (the square one beside the table's top right) opens the QR panel and

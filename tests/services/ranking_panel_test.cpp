@@ -4,8 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/picture_entity.h"
 #include "platform/record_io.h"
+#include "engine/canvas_entity.h"
+#include "engine/picture_entity.h"
 #include "services/ranking_panel.h"
 #include "tests/engine_ui/control_fixture.h"
 
@@ -184,3 +185,33 @@ TEST_F(RankingPanelTest, OkAndCloseTakeThePanelOffTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(RankingPanelTest, TheLevelTextStartsRightOfItsIcon) {
+    RankListBody body;
+    body.overall[0] = Entry(11, "alice", 1, 900, 9);  // "Lv.10"
+    const std::vector<uint8_t> bytes = plat::RecordBytes(body);
+    CanvasEntity* canvas = panel->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    PictureEntity* icon = panel->GetIcon(0);
+    ASSERT_NE(icon, nullptr);
+    const int left = int(canvas->GetX() - canvas->GetCanvasWidth() / 2.0);
+    const int top = int(canvas->GetY() - canvas->GetCanvasHeight() / 2.0);
+    const int x0 = int(icon->GetX() - icon->GetWidth() / 2) - left;
+    const int y0 = int(icon->GetY() - icon->GetHeight() / 2) - top;
+    const int x1 = x0 + int(icon->GetWidth()), y1 = y0 + int(icon->GetHeight());
+    ASSERT_GT(x1, x0);
+    std::vector<uint32_t> before;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1 + 40; ++x) before.push_back(canvas->GetPixel(x, y));
+    ASSERT_TRUE(panel->Fill(bytes.data(), bytes.size()));
+    ASSERT_EQ(panel->GetLines()[0].level, "Lv.10");
+    ASSERT_TRUE(icon->IsVisible());
+    // Under the icon the canvas is as it was; beside it the level text was drawn.
+    int under = 0, beside = 0;
+    size_t i = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1 + 40; ++x, ++i)
+            if (canvas->GetPixel(x, y) != before[i]) ++(x < x1 ? under : beside);
+    EXPECT_EQ(under, 0);
+    EXPECT_GT(beside, 0);
+}

@@ -168,6 +168,7 @@ PlayerRecord MakePlayerRecord(const HallOptions& o, const SeatOption& seat, int3
     PlayerRecord p{};
     p.userId = seat.userId;
     plat::SetFieldText(p.name, seat.name);
+    plat::SetFieldText(p.levelName, o.levelTitle);
     p.silver = 1000;
     p.tableNo = o.tableNo;
     p.chair = seat.chair;

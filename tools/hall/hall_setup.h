@@ -35,6 +35,7 @@ struct HallOptions {
     int32_t chair = 0;
     int32_t lookOn = 0;
     std::string title = "qsjp";
+    std::string levelTitle = "\xD0\xC2\xCA\xD6";  // GBK "新手": every player's level title
     int32_t roomId = 1;
     std::string roomName = "\xB3\xF5\xBC\xB6\xB7\xBF";  // GBK "初级房"
     std::string siteName = "qsjp";
