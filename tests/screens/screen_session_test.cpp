@@ -55,6 +55,8 @@ const KnownFault kKnownFaults[] = {
     {"deposit dialog opens at the first click",
      "after the take-out dialog's cancel button the first click on the deposit button is often "
      "lost (no owner yet)"},
+    {"user-list menu shows on a right press",
+     "a right press on a user list row selects it but its menu does not show (no owner yet)"},
     {"charge opens at the first try",
      "the charge button shows nothing while the charge page's host is not set (issue 67 item 8)"},
     {"charge opens",
@@ -394,6 +396,17 @@ void ScreenSession::SidePanels() {
         Control().Request("down right " + std::to_string(x) + " " + std::to_string(y));
         Control().Request("up right " + std::to_string(x) + " " + std::to_string(y));
     };
+    // A right press on a row shows the row's menu (a pop-up menu within the side panel).
+    rightPress();
+    SceneObject menu;
+    for (int tries = 0; tries < 20 && !menu.id; ++tries) {
+        for (const SceneObject& m : OfClass("CPopMenu"))
+            if (m.left >= users.left - 200 && m.top >= users.top - 200) menu = m;
+        if (!menu.id) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Shot("user-list menu-shown");
+    Check("user-list menu shows on a right press", menu.id != 0, "no menu shown");
+    Control().Key(kVkEscape);
     // The menu lies over the side panel (its object shows no box of its own).
     const Area side{Bar("AdvertBar").left, 0, 1 << 16, 1 << 16};
     OpenAndClose(
