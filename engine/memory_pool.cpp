@@ -5,6 +5,25 @@
 #include <cstring>
 #include <new>
 
+// In a build with AddressSanitizer the free parts of the chunks are poisoned: a block read or
+// written after Free, or past its size, fails there as a freed or overrun heap block would. The
+// headers of free blocks stay readable for the pool's own walk.
+#if defined(__SANITIZE_ADDRESS__)
+#define QSJP_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QSJP_POOL_POISON 1
+#endif
+#endif
+#ifdef QSJP_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), size_t(n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), size_t(n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 std::atomic<int64_t> MemoryPool::s_reserved{0};
 std::atomic<int64_t> MemoryPool::s_used{0};
 
@@ -54,6 +73,7 @@ MemoryPool::Chunk* MemoryPool::AddChunk(int64_t size) {
     chunk->data = reinterpret_cast<uint8_t*>(words);
     chunk->dataSize = int32_t(size);
     chunk->freeHead = 0;
+    POOL_POISON(chunk->data + kHeader, size - kHeader);
     WriteWord(chunk->data, int32_t(size) - kHeader);
     WriteWord(chunk->data + 4, -1);
     Chunk** tail = &m_first;
@@ -78,6 +98,7 @@ void* MemoryPool::TakeFrom(Chunk* chunk, int32_t n) {
             if (size >= n + kHeader) {
                 // Split: the rest becomes a free block right after the n bytes.
                 const int32_t rest = at + kHeader + n;
+                POOL_UNPOISON(chunk->data + rest, kHeader);
                 WriteWord(chunk->data + rest, size - n - kHeader);
                 WriteWord(chunk->data + rest + 4, next);
                 replacement = rest;
@@ -89,6 +110,7 @@ void* MemoryPool::TakeFrom(Chunk* chunk, int32_t n) {
                 *link = replacement;
             WriteWord(header, n);
             WriteWord(header + 4, -1);
+            POOL_UNPOISON(header + kHeader, n);
             s_used += n;
             m_free -= n;
             return header + kHeader;
@@ -118,6 +140,7 @@ void MemoryPool::Free(void* block) {
         if (p < c->data + kHeader || p > c->data + c->dataSize) continue;
         uint8_t* header = p - kHeader;
         const int32_t size = ReadWord(header);
+        POOL_POISON(p, size);
         WriteWord(header + 4, c->freeHead);
         c->freeHead = int32_t(header - c->data);
         s_used -= size;
@@ -129,6 +152,7 @@ void MemoryPool::Free(void* block) {
 void MemoryPool::Reset() {
     for (Chunk* c = m_first; c; c = c->next) {
         c->freeHead = 0;
+        POOL_POISON(c->data + kHeader, c->dataSize - kHeader);
         WriteWord(c->data, c->dataSize - kHeader);
         WriteWord(c->data + 4, -1);
     }
@@ -143,6 +167,7 @@ void MemoryPool::Destroy() {
         Chunk* c = m_first;
         m_first = c->next;
         s_reserved -= c->dataSize;
+        POOL_UNPOISON(c->data, c->dataSize);
         delete[] reinterpret_cast<uint64_t*>(c->data);
         delete c;
     }

@@ -63,6 +63,9 @@ int RichEdit::GetTextLength() {
 }
 
 int RichEdit::AppendText(const char* text) {
+    if (!text || !*text) return 0;
+    // The text replaces the selection: it goes first, and the maximum counts without it.
+    DeleteSelection();
     if (m_maxLength > 0 && GetTextLength() >= m_maxLength) {
         OnLimitReached();
         return 0;

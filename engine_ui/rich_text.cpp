@@ -332,16 +332,8 @@ void RichText::ResizeObjects() {
 
 int RichText::AppendText(const char* text) {
     if (!text || !*text) return 0;
-    if (m_selStart) {
-        if (m_flags & RTV_CARET) {
-            DeleteForward();  // the new text replaces the selection
-            ClearSelection();
-        } else {
-            m_caretRun = nullptr;
-        }
-    } else if (!(m_flags & RTV_CARET)) {
-        m_caretRun = nullptr;
-    }
+    // Without a caret, text goes to the end; a selection there stays.
+    if (!DeleteSelection() && !(m_flags & RTV_CARET)) m_caretRun = nullptr;
     AppendMarkup(text);
     EnsureVisible();
     RequestRedraw();
@@ -360,8 +352,8 @@ void RichText::AppendObject(EntityBase* object) {
         MakeEventRecord(&resize, object->GetId(), MSG_OBJECT_RESIZE, m_viewWidth, m_viewHeight);
         object->OnEvent(&resize);
     }
-    if (m_selStart || !(m_flags & RTV_CARET)) m_caretRun = nullptr;
-    m_selStart = m_selEnd = nullptr;
+    if (!DeleteSelection() && !(m_flags & RTV_CARET)) m_caretRun = nullptr;
+    if (m_selStart) ClearSelection();
     m_pendFirst = m_pendLast = nullptr;
     m_pendCount = 0;
     AppendRun(MakeObjectRun(object));

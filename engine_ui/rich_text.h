@@ -357,6 +357,9 @@ protected:
     int IndexOf(const TextRun* run) const;
     TextRun* RunAtIndex(int index) const;
     void SetSelection(TextRun* from, TextRun* to);
+    // In a view with a caret, the selected runs go and the caret stands where they were, so
+    // that what is typed or inserted next takes their place; whether there was one to delete.
+    bool DeleteSelection();
     // Empties the line index: runs moved between lines, were hidden or shown, or went.
     void ResetLineIndex();
     // Takes the runs appended since the last search into the line index.

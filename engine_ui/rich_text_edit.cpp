@@ -432,15 +432,26 @@ void RichText::DeleteRuns(TextRun* from, TextRun* to) {
     if (from == to) to = from->next;
     TextRun* cut = DetachFrom(from);
     if (!cut) return;
+    bool selectionCut = false;
     for (TextRun* r = cut; r && r != to;) {
         TextRun* next = r->next;
+        selectionCut = selectionCut || r == m_selStart || r == m_selEnd;
         RemoveObjectRun(r);
         r = next;
     }
     // The rest closes up; the caret stands where the cut was.
     AttachRuns(to);
     m_caretRun = to;
+    // A selection that lost an end goes; one that kept both is drawn where its runs now stand.
+    if (selectionCut) ClearSelection();
     ApplyLimit();
+    if (m_selStart) DrawSelection(m_selStart, m_selEnd);
+}
+
+bool RichText::DeleteSelection() {
+    if (!m_selStart || !(m_flags & RTV_CARET)) return false;
+    DeleteForward();
+    return true;
 }
 
 void RichText::DeleteForward() {

@@ -7,6 +7,17 @@
 #include "engine/data_buffer.h"
 #include "engine/memory_pool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_TEST_ASAN 1
+#endif
+#endif
+#ifdef POOL_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 std::string Bytes(DataBuffer& b, int from, int n) {
@@ -145,5 +156,35 @@ TEST(MemoryPool, ResetFreesEverythingAndSpareBytesWaitForIt) {
     EXPECT_EQ(pool.GetFreeBytes(), pool.GetTotalBytes());
     EXPECT_EQ(pool.Alloc(12), a);  // the whole first block again
 }
+
+#ifdef POOL_TEST_ASAN
+// Under AddressSanitizer a block is poisoned from its Free to its next Alloc, and so is the free
+// space of a chunk, so a run or record used after it went back fails the test that does it.
+TEST(MemoryPool, FreedBlocksAndFreeSpaceArePoisoned) {
+    auto poisoned = [](const void* p) { return __asan_address_is_poisoned(p) != 0; };
+    MemoryPool pool(16, 4);
+    auto* a = static_cast<char*>(pool.Alloc(16));
+    auto* b = static_cast<char*>(pool.Alloc(16));
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(poisoned(a) || poisoned(a + 15) || poisoned(b + 15));
+    EXPECT_TRUE(poisoned(b + 16 + 8));  // past the next free block's header
+    pool.Free(a);
+    EXPECT_TRUE(poisoned(a) && poisoned(a + 15));
+    EXPECT_FALSE(poisoned(b));
+    EXPECT_DEATH(
+        {
+            volatile char c = a[3];
+            (void)c;
+        },
+        "use-after-poison");
+    EXPECT_EQ(pool.Alloc(16), a);
+    EXPECT_FALSE(poisoned(a) || poisoned(a + 15));
+    pool.Reset();
+    EXPECT_TRUE(poisoned(a) && poisoned(b));
+    EXPECT_EQ(pool.Alloc(8), a);
+    EXPECT_FALSE(poisoned(a + 7));
+    EXPECT_TRUE(poisoned(a + 8 + 8));
+}
+#endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 // maximum length, hint, history, Enter and the submit record, and typing through the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,105 @@ TEST_F(EditTest, TheMaximumLengthCutsWhatWasJustInserted) {
         box->UpdateCaret(c.caretAfter < 0 ? nullptr : Runs(box)[size_t(c.caretAfter)]);
         box->AppendText(c.typed);
         EXPECT_EQ(Plain(box), c.want);
+    }
+}
+
+TEST_F(EditTest, TypingOverASelectionReplacesItWithinTheMaximum) {
+    struct Case {
+        const char* start;
+        int selFrom, selTo;  // runs; selTo -1: to the end
+        const char* typed;
+        const char* want;
+        const char* afterCaret;
+    };
+    const Case cases[] = {
+        {"abcd", 0, 2, "XYZWQ", "XYZWcd", "cd"},
+        {"abcd", 0, -1, "123456789", "123456", ""},
+        {"abcdef", 0, -1, "1", "1", ""},  // a full box still takes what replaces its text
+        {"abcd", 1, 3, "中文字", "a中文d", "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RichEdit* box = Box();
+        box->SetMaxLength(6);
+        box->AppendText(c.start);
+        const std::vector<TextRun*> runs = Runs(box);
+        box->DrawSelection(runs[size_t(c.selFrom)], c.selTo < 0 ? nullptr : runs[size_t(c.selTo)]);
+        box->AppendText(c.typed);
+        EXPECT_EQ(Plain(box), c.want);
+        EXPECT_FALSE(box->HasSelection());
+        // The caret stands on a run of the text (or at its end), where the selection ended.
+        const std::vector<TextRun*> now = Runs(box);
+        ASSERT_TRUE(!box->CaretRun() ||
+                    std::find(now.begin(), now.end(), box->CaretRun()) != now.end());
+        std::string after;
+        for (const TextRun* r = box->CaretRun(); r; r = r->next) after += box->RunText(r);
+        EXPECT_EQ(after, c.afterCaret);
+    }
+}
+
+TEST_F(EditTest, AnObjectInsertedOverASelectionReplacesItAndTheHighlightGoes) {
+    AddPicture("pic", 8, 8);
+    auto picture = [this] {
+        auto* object = new InlineObject;
+        m_objects->AddObject(object, nullptr);
+        PictureView view;
+        object->CreatePicture(&view, 8, 8);
+        return object;
+    };
+    RichEdit* box = Box();
+    box->AppendText("abcd");
+    box->SelectAll();
+    ASSERT_TRUE(box->GetSelectionCanvas()->IsVisible());
+    box->AppendObject(picture());
+    EXPECT_EQ(Plain(box), "[控件]");
+    EXPECT_FALSE(box->HasSelection());
+    EXPECT_FALSE(box->GetSelectionCanvas()->IsVisible());
+
+    // A view without a caret appends at the end; its selection and highlight go all the same.
+    RichText* view = Make(200, 60, RTV_IMMEDIATE | RTV_SELECTABLE);
+    view->AppendText("abcd");
+    view->DrawSelection(Runs(view)[0], Runs(view)[2]);
+    view->AppendObject(picture());
+    ASSERT_EQ(view->GetRunCount(), 5);
+    EXPECT_EQ(Text(view).substr(0, 4), "abcd");
+    EXPECT_TRUE(view->LastRun()->flags & RUN_OBJECT);
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_FALSE(view->GetSelectionCanvas()->IsVisible());
+}
+
+// Deleting runs that a selection ends on takes the selection with them; a selection clear of
+// the deleted runs keeps its text.
+TEST_F(EditTest, DeletingRunsLeavesNoSelectionOnThem) {
+    AddPicture("pic", 8, 8);
+    struct Case {
+        const char* name;
+        int selFrom, selTo;
+        void (*remove)(RichText*);
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"DeleteRunAt", 0, 2, [](RichText* v) { v->DeleteRunAt(0); }, ""},
+        {"DeleteRun", 0, 2, [](RichText* v) { v->DeleteRun(v->Head()->next->next); }, ""},
+        {"DeleteRuns", 1, 3, [](RichText* v) { v->DeleteRuns(v->Head(), v->Head()->next->next); },
+         ""},
+        {"DeleteRuns to the end", 0, 3,
+         [](RichText* v) { v->DeleteRuns(v->Head()->next->next->next, nullptr); }, ""},
+        {"RemoveObject", 4, -1, [](RichText* v) { v->RemoveObject(int(v->LastRun()->code), true); },
+         ""},
+        {"clear of the selection", 2, 4, [](RichText* v) { v->DeleteRunAt(0); }, "cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichText* view = Make(200, 60, RTV_IMMEDIATE | RTV_SELECTABLE);
+        view->AppendText("abcd<z=pic>");
+        const std::vector<TextRun*> runs = Runs(view);
+        ASSERT_EQ(runs.size(), 5u);
+        view->DrawSelection(runs[size_t(c.selFrom)], c.selTo < 0 ? nullptr : runs[size_t(c.selTo)]);
+        c.remove(view);
+        EXPECT_EQ(view->SelectedText(), c.selected);
+        EXPECT_EQ(view->HasSelection(), *c.selected != '\0');
+        EXPECT_EQ(view->GetSelectionCanvas()->IsVisible(), *c.selected != '\0');
     }
 }
 
