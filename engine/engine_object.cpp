@@ -288,8 +288,7 @@ EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord* ok
         from = end + 1;
     }
     PlaceBoxButtons(parts, *box, h);
-    // By the depth the box answers, which a box with a body takes from the body.
-    parts.box->MoveZ(100000 - parts.box->GetZ());
+    parts.box->SetZ(100000);
     FadeInAtCentre(this, parts.box);
     return parts.box;
 }

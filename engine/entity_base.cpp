@@ -52,8 +52,10 @@ void EntityBase::AddObject(EntityBase* object) {
     if (IsRegistered() && object) m_objectModule->AddObject(object, this);
 }
 
+// Counted from the place and depth the object answers: a wrapper answers them from its body,
+// so the body lands where it is asked to be.
 void EntityBase::MoveTo(double x, double y) {
-    MoveBy(x - m_state.x, y - m_state.y);
+    MoveBy(x - GetX(), y - GetY());
 }
 
 void EntityBase::MoveBy(double dx, double dy) {
@@ -78,7 +80,7 @@ void EntityBase::SetSize(double w, double h) {
 }
 
 void EntityBase::SetZ(double z) {
-    MoveZ(z - m_state.z);
+    MoveZ(z - GetZ());
 }
 
 void EntityBase::MoveZ(double dz) {

@@ -61,6 +61,7 @@ public:
     virtual void AddObject(EntityBase* object);
     virtual int OnCreate() { return 1; }
     virtual int GetType() const { return 1; }
+    // MoveTo and SetZ put the place and depth the object answers (GetX, GetY, GetZ) where asked.
     virtual void MoveTo(double x, double y);
     virtual void MoveBy(double dx, double dy);
     virtual void SetSize(double w, double h);

@@ -7,7 +7,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/control_input.h"
 #include "engine_ui/text_button.h"
 
@@ -51,7 +50,7 @@ TextButton* MsgBox::AddButton(const char* caption, int32_t code, uint32_t backgr
     EventRecord click;
     MakeEventRecord(&click, GetId(), code, 0, 0);
     button->Create(caption, 80, 30, 18, background, 0x000000, &click);
-    SetDepth(button, GetZ() + 0.001);
+    button->SetZ(GetZ() + 0.001);
     AddChild(button, LINK_PART_NOSCALE);
     return button;
 }

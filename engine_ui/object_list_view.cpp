@@ -6,7 +6,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
 #include "engine_ui/badge_button.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/scroll_bar.h"
 
 namespace {
@@ -249,7 +248,7 @@ void ObjectListView::OnItemDrag(BadgeButton* item, const InputState* input) {
 void ObjectListView::OnItemRelease(const InputState* input) {
     if (!m_dragRun || !m_active || !input) return;
     m_active->SetState(0);
-    SetDepth(m_active, GetContentDepth());
+    m_active->SetZ(GetContentDepth());
     m_active->Invalidate();
     plat::POINT p{input->x, input->y};
     ClientToContent(&p);

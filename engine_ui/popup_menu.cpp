@@ -2,7 +2,6 @@
 #include "engine_ui/popup_menu.h"
 
 #include "engine/canvas_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/menu_item.h"
 
 namespace {
@@ -28,7 +27,7 @@ MenuItem* PopupMenu::AddItem(const char* caption, const EventRecord* click, uint
     auto* item = new MenuItem;
     AddObject(item);
     item->Create(caption, m_itemWidth, m_itemHeight, m_fontSize, 0xffffff, 0x000000, click);
-    SetDepth(item, GetZ() + 0.01);
+    item->SetZ(GetZ() + 0.01);
     item->SetTextColor(textColor);
     AddChild(item, kItemLink);
     if (!m_first) {

@@ -291,10 +291,6 @@ void RichText::MoveBy(double dx, double dy) {
     UpdateObjectClip();
 }
 
-void RichText::MoveTo(double x, double y) {
-    MoveBy(x - GetX(), y - GetY());
-}
-
 void RichText::Scale(double sx, double sy) {
     const double oldW = GetWidth(), oldH = GetHeight();
     AttachableObject::Scale(sx, sy);

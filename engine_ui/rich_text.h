@@ -212,7 +212,6 @@ public:
     virtual plat::POINT LayoutRuns(int startX, int lineTop, TextRun* first, int count);
 
     // Replaced from the entity: the layers and objects follow, and the clip goes with them.
-    void MoveTo(double x, double y) override;
     void MoveBy(double dx, double dy) override;
     void Scale(double sx, double sy) override;
     // A drag on the background moves the whole view, not the background alone.

@@ -5,7 +5,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/control_input.h"
 #include "engine_ui/picture_button.h"
 
@@ -68,7 +67,7 @@ void ScrollBar::CreateButton(PictureButton** slot, int32_t code, const PictureVi
     EventRecord click;
     MakeEventRecord(&click, m_owner, code, 0, 0);
     button->Create(&view, &click, 0, OBJF_ALPHA_HITTEST);
-    SetDepth(button, m_track->GetZ() + 0.1);
+    button->SetZ(m_track->GetZ() + 0.1);
     m_track->AddChild(button, LINK_PART_NOSCALE);
     SetScrollInfo(m_position, m_page, m_total, -1.0);
 }

@@ -6,7 +6,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/menu_item.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/popup_menu.h"
@@ -64,7 +63,7 @@ PictureButton* CCardCounterPanel::MakeButton(const char* picture, const EventRec
     auto* button = new PictureButton;
     AddObject(button);
     button->Create(&v, &click, 0, 0);
-    SetDepth(button, z);
+    button->SetZ(z);
     return button;
 }
 
@@ -76,7 +75,7 @@ int CCardCounterPanel::OnCreate() {
     if (!m_board) return 1;
     if (board.record) DrawFrame(m_board, board, 0, 0);
     m_board->SetTopmost();
-    SetDepth(m_board, kBoardZ);
+    m_board->SetZ(kBoardZ);
     m_board->SetDraggable(true);
     Attach(m_board, LINK_PART);
     m_board->BindEventTo(EVT_RBUTTONDOWN, GetId(), EVT_RBUTTONDOWN, 0, 0);
@@ -85,10 +84,10 @@ int CCardCounterPanel::OnCreate() {
     // button to its left.
     const double right = m_board->GetRight(), top = m_board->GetTop();
     PictureButton* close = MakeButton(kClosePicture, {GetId(), EVT_HIDE, 0, 0}, kBoardZ + 0.1);
-    SetCentre(close, right - 13 - close->GetWidth() / 2, top + 6 + close->GetHeight() / 2);
+    close->MoveTo(right - 13 - close->GetWidth() / 2, top + 6 + close->GetHeight() / 2);
     m_board->AddChild(close, LINK_PART);
     m_menuButton = MakeButton("btn_popmenu", {GetId(), CMD_COUNTER_MENU, 0, 0}, kBoardZ + 0.1);
-    SetCentre(m_menuButton, close->GetLeft() - 2 - m_menuButton->GetWidth() / 2, close->GetY());
+    m_menuButton->MoveTo(close->GetLeft() - 2 - m_menuButton->GetWidth() / 2, close->GetY());
     m_board->AddChild(m_menuButton, LINK_PART);
     Hide();
     return 1;
@@ -256,7 +255,7 @@ void CCardCounterPanel::ShowMenu(int x, int y) {
         m_menu = new PopupMenu;
         AddObject(m_menu);
         m_menu->Create(100, 30, 12, kWhite);
-        SetDepth(m_menu, GetZ() + 100);
+        m_menu->SetZ(GetZ() + 100);
         const CGameApp* app = GetGameApp();
         const int n = TablePlayerCount(), own = app ? app->GetChairNo() : 0;
         int items = 0;
@@ -282,7 +281,7 @@ void CCardCounterPanel::ShowMenu(int x, int y) {
         left = std::max<double>(view.left, std::min<double>(left, view.right - w));
         top = std::max<double>(view.top, std::min<double>(top, view.bottom - h));
     }
-    SetCentre(m_menu, left + w / 2, top + h / 2);
+    m_menu->MoveTo(left + w / 2, top + h / 2);
     m_menu->Show();
     m_menu->Invalidate();
     SetFocus(m_menu->GetId());
@@ -310,12 +309,12 @@ void CCardCounterPanel::ShowSeatBoard(int chair) {
         board = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
         if (!board) return;
         board->SetTopmost();
-        SetDepth(board, kBoardZ + chair);
+        board->SetZ(kBoardZ + chair);
         board->SetDraggable(true);
         PictureButton* close =
             MakeButton(kClosePicture, {board->GetId(), EVT_HIDE, 0, 0}, kBoardZ + chair + 0.1);
-        SetCentre(close, board->GetRight() - 7 - close->GetWidth() / 2,
-                  board->GetTop() + 3 + close->GetHeight() / 2);
+        close->MoveTo(board->GetRight() - 7 - close->GetWidth() / 2,
+                      board->GetTop() + 3 + close->GetHeight() / 2);
         board->AddChild(close, LINK_PART);
     }
     DrawSeatBoard(seat);
@@ -377,7 +376,7 @@ void CCardCounterPanel::PlaceSeatBoard(int seat) {
     const double top = table.top + h / 2, bottom = table.top + table.height - h / 2;
     if (right >= left) x = std::clamp(x, left, right);
     if (bottom >= top) y = std::clamp(y, top, bottom);
-    SetCentre(board, int(x), int(y));
+    board->MoveTo(int(x), int(y));
     board->Invalidate();
 }
 
@@ -385,7 +384,7 @@ void CCardCounterPanel::Place() {
     for (int seat = 0; seat < kSeats; ++seat)
         if (m_seatBoards[seat] && m_seatBoards[seat]->IsVisible()) PlaceSeatBoard(seat);
     const TableRect table = GetTableRect(this);
-    SetCentre(this, int(table.left + table.width - GetWidth() / 2),
-              int(table.top + table.height - 30 - GetHeight() / 2));
+    MoveTo(int(table.left + table.width - GetWidth() / 2),
+           int(table.top + table.height - 30 - GetHeight() / 2));
     Invalidate();
 }

@@ -4,7 +4,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
 #include "engine_ui/check_button.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "game/card_table_view.h"
 #include "game/qsjp_app.h"
@@ -50,8 +49,8 @@ int CGameSetPanel::OnCreate() {
         auto* check = new CheckButton;
         AddObject(check);
         check->Create(&box, ReadSetting(row));
-        SetCentre(check, boxLeft + box.width / 2, boxTop + boxHeight / 2);
-        SetDepth(check, z + 0.01);
+        check->MoveTo(boxLeft + box.width / 2, boxTop + boxHeight / 2);
+        check->SetZ(z + 0.01);
         body->AddChild(check, LINK_PART);
         m_boxes[row] = check;
 
@@ -63,8 +62,8 @@ int CGameSetPanel::OnCreate() {
         label->SetPen(0, 1.0);
         label->SetFont(12, 400, "宋体");
         label->DrawTextAt(20, 4, kRows[row].label);
-        SetCentre(label, boxLeft + kLabelWidth / 2, boxTop + boxHeight / 2);
-        SetDepth(label, z + 0.005);
+        label->MoveTo(boxLeft + kLabelWidth / 2, boxTop + boxHeight / 2);
+        label->SetZ(z + 0.005);
         label->BindEventTo(EVT_LBUTTONDOWN, GetId(), kRows[row].command, 0, 0);
         body->AddChild(label, LINK_PART);
         m_labels[row] = label;
@@ -86,12 +85,12 @@ int CGameSetPanel::OnCreate() {
         button->Create(&v, &click, 0, 0);
         button->SetSound(1, "SndTouchButton");
         button->SetSound(2, "SndHitButton");
-        SetCentre(button, b.x, top + 194);
-        SetDepth(button, z + 0.1);
+        button->MoveTo(b.x, top + 194);
+        button->SetZ(z + 0.1);
         body->AddChild(button, LINK_PART);
         *b.button = button;
     }
-    SetDepth(this, kBodyZ);
+    SetZ(kBodyZ);
     Hide();
     Invalidate();
     return 1;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/event_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "framework/common_utils.h"
@@ -34,7 +33,7 @@ struct Rect {
 void Place(EntityBase* object, int x, int y, double angle) {
     if (!object) return;
     object->SetAngle(angle);
-    SetCentre(object, x, y);
+    object->MoveTo(x, y);
     object->Invalidate();
 }
 
@@ -226,7 +225,7 @@ EntityBase* CQsjpTableView::MakeShowPicture(const char* name) {
     EntityBase* picture = view.record ? CreatePicture(&view) : nullptr;
     if (!picture) return nullptr;
     picture->SetTopmost();
-    SetDepth(picture, kShowZ);
+    picture->SetZ(kShowZ);
     picture->Hide();
     return picture;
 }
@@ -234,7 +233,7 @@ EntityBase* CQsjpTableView::MakeShowPicture(const char* name) {
 // Shown looping its frames; the loop of an earlier show is stopped first.
 void CQsjpTableView::LoopShowPicture(EntityBase* picture, ActionHandle* loop, int x, int y) {
     if (!(*loop == ActionHandle{})) StopAction(*loop);
-    SetCentre(picture, x, y);
+    picture->MoveTo(x, y);
     *loop = ActionAnimate(picture, 0, -1, 0, 0, nullptr);
     picture->Show();
     picture->Invalidate();

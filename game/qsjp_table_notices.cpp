@@ -7,7 +7,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/event_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -152,7 +151,7 @@ void CQsjpTableView::ShowLevelUp(int defer) {
     }
     plat::RECT r;
     GetRect(&r);
-    SetCentre(m_levelUpBox, ViewCentre().x + 200, r.bottom - 78);
+    m_levelUpBox->MoveTo(ViewCentre().x + 200, r.bottom - 78);
     m_levelUpBox->Show();
     m_levelUpBox->Invalidate();
 
@@ -196,7 +195,7 @@ void CQsjpTableView::ShowLevelHelp() {
         AddNoticeButton(m_levelHelpBox, "确定按钮", CMD_LEVEL_HELP_CLOSE, 0.1, kBoxCentre, -20);
     }
     Redraw(m_levelHelpBox, this, "等级说明框");
-    SetCentre(m_levelHelpBox, ViewCentre().x, ViewCentre().y);
+    m_levelHelpBox->MoveTo(ViewCentre().x, ViewCentre().y);
     m_levelHelpBox->Show();
     m_levelHelpBox->Invalidate();
 }
@@ -234,7 +233,7 @@ void CQsjpTableView::ShowNotice() {
         m_noticeBoxText->SetSpacing(1, 8);
         m_noticeBoxText->DrawTextAt(0, 0, text.c_str());
     }
-    SetCentre(m_noticeBox, ViewCentre().x, ViewCentre().y);
+    m_noticeBox->MoveTo(ViewCentre().x, ViewCentre().y);
     m_noticeBox->Show();
     m_noticeBox->Invalidate();
 }
@@ -262,7 +261,7 @@ void CQsjpTableView::PrepareExpGiftNotice() {
                   own ? ClampToInt32(int64_t(own->levelId) + 1) : 1, title.c_str());
     m_expGiftBox->DrawTextAt(36, 83, line);
     m_expGiftBox->DrawTextAt(139, 107, "祝您游戏愉快。");
-    SetCentre(m_expGiftBox, ViewCentre().x, ViewCentre().y);
+    m_expGiftBox->MoveTo(ViewCentre().x, ViewCentre().y);
     m_expGiftBox->Hide();
 }
 
@@ -289,7 +288,7 @@ CanvasEntity* CQsjpTableView::FillRankBox(CanvasEntity*& box, const char* backgr
     box->SetFont(16, 400, "宋体");
     for (size_t i = 0; i < m_rankBoxLines.size(); ++i)
         box->DrawTextAt(40, 60 + 26 * int(i), m_rankBoxLines[i].c_str());
-    SetCentre(box, ViewCentre().x, ViewCentre().y);
+    box->MoveTo(ViewCentre().x, ViewCentre().y);
     box->Hide();
     box->Invalidate();
     return box;

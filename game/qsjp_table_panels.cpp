@@ -11,7 +11,6 @@
 #include "engine/font_renderer.h"
 #include "engine/object_module.h"
 #include "engine/picture_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "framework/game_app.h"
@@ -155,8 +154,8 @@ void CQsjpTableView::ShowGameInfo() {
     plat::RECT r;
     GetRect(&r);
     const int in = large ? 10 : 0;
-    SetCentre(m_gameInfoBox, r.left + in + m_gameInfoBox->GetWidth() / 2,
-              r.top + in + m_gameInfoBox->GetHeight() / 2);
+    m_gameInfoBox->MoveTo(r.left + in + m_gameInfoBox->GetWidth() / 2,
+                          r.top + in + m_gameInfoBox->GetHeight() / 2);
     m_gameInfoBox->Show();
     m_gameInfoBox->Invalidate();
 }
@@ -212,7 +211,7 @@ void CQsjpTableView::ShowButtonPanel() {
     const double top = m_buttonPanel->GetTop();
     auto place = [&](int i, double x) {
         PictureButton* b = m_panelButtons[i];
-        SetCentre(b, int(x), int(top + b->GetHeight() / 2 + 1));
+        b->MoveTo(int(x), int(top + b->GetHeight() / 2 + 1));
     };
     auto half = [&](int i) { return m_panelButtons[i]->GetWidth() / 2; };
     place(kSignIn, left + half(kSignIn) + margin + gap1);
@@ -223,8 +222,8 @@ void CQsjpTableView::ShowButtonPanel() {
     if (EntityBase* dot = m_noticeReminder) {
         // The reminder sits in the announcement button's top right corner.
         const PictureButton* notice = m_panelButtons[kNotice];
-        SetCentre(dot, int(notice->GetRight() - dot->GetWidth() / 2),
-                  int(notice->GetTop() + dot->GetHeight() / 2));
+        dot->MoveTo(int(notice->GetRight() - dot->GetWidth() / 2),
+                    int(notice->GetTop() + dot->GetHeight() / 2));
         StopAction(m_reminderLoop);
         m_reminderLoop = ActionHandle{};
         if (!m_noticeRead) {
@@ -255,8 +254,8 @@ void CQsjpTableView::CreateTaskPanel() {
     auto attach = [&](EntityBase* part, double dz, int x, int y) {
         if (!part) return;
         part->SetTopmost();
-        SetDepth(part, z + dz);
-        SetCentre(part, x, y);
+        part->SetZ(z + dz);
+        part->MoveTo(x, y);
         part->Hide();
         m_taskPanel->AddChild(part, LINK_BODY);
     };
@@ -369,14 +368,14 @@ void CQsjpTableView::PlaceTablePanels() {
     plat::RECT r;
     GetRect(&r);
     const int L = r.left, T = r.top, W = r.right - r.left;
-    if (m_buttonPanel) SetCentre(m_buttonPanel, L + W / 2, T + int(m_buttonPanel->GetHeight()) / 2);
+    if (m_buttonPanel) m_buttonPanel->MoveTo(L + W / 2, T + int(m_buttonPanel->GetHeight()) / 2);
     if (!m_taskPanel) return;
     PictureView row;
     GetRes(&row, IsLargeLayout() ? "大分辨率按钮面板" : "按钮面板", 0);
-    SetCentre(m_taskPanel, L + W / 2, T + row.height + int(m_taskPanel->GetHeight()) / 2);
+    m_taskPanel->MoveTo(L + W / 2, T + row.height + int(m_taskPanel->GetHeight()) / 2);
     if (m_taskBubble)
-        SetCentre(m_taskBubble, int(m_taskPanel->GetRight()) + 10,
-                  int(m_taskPanel->GetBottom() + m_taskBubble->GetHeight() / 2) - 13);
+        m_taskBubble->MoveTo(int(m_taskPanel->GetRight()) + 10,
+                             int(m_taskPanel->GetBottom() + m_taskBubble->GetHeight() / 2) - 13);
 }
 
 // Task and level data from the server: the task and its count, or the own level that scales

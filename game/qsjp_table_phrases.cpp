@@ -8,7 +8,6 @@
 #include "engine/engine_messages.h"
 #include "engine/event_record.h"
 #include "engine/game_core.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_app.h"
 #include "game/qsjp_app.h"
@@ -74,7 +73,7 @@ void CQsjpTableView::CreateVoiceMenu() {
     if (PictureButton* button = CreateButton("X", &close, nullptr, 1, 0, 0)) {
         button->SetTopmost();
         button->SetZ(kVoiceMenuZ + 1);
-        SetCentre(button, menu->GetRight() - 26, menu->GetTop() + 30);
+        button->MoveTo(menu->GetRight() - 26, menu->GetTop() + 30);
         button->Show();
         menu->AddChild(button, LINK_PART);
     }
@@ -88,8 +87,8 @@ void CQsjpTableView::ToggleVoiceMenu() {
         if (!m_quickPhraseMenu) return;
         if (m_voiceButton) {
             EntityBase* menu = m_quickPhraseMenu;
-            SetCentre(menu, m_voiceButton->GetRight() - menu->GetWidth() / 2,
-                      m_voiceButton->GetTop() - 8 - menu->GetHeight() / 2);
+            menu->MoveTo(m_voiceButton->GetRight() - menu->GetWidth() / 2,
+                         m_voiceButton->GetTop() - 8 - menu->GetHeight() / 2);
         }
     }
     EntityBase* menu = m_quickPhraseMenu;
@@ -136,13 +135,13 @@ void CQsjpTableView::CreateNoticeBar() {
     GetRes(&view, "通知栏", 0);
     if (!view.record || !(m_noticeBar = CreatePicture(&view))) return;
     m_noticeBar->SetTopmost();
-    SetDepth(m_noticeBar, kNoticeBarZ);
+    m_noticeBar->SetZ(kNoticeBarZ);
     const int w = std::max(1, view.width - 12), h = std::max(1, view.height);
     m_noticeTextCanvas = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
     if (m_noticeTextCanvas) {
         CanvasEntity* text = m_noticeTextCanvas;
         text->SetTopmost();
-        SetDepth(text, kNoticeBarZ + 1);
+        text->SetZ(kNoticeBarZ + 1);
         text->SetFont(kNoticeFontSize, 400, "宋体");
         text->SetPen(kNoticePen, 1.0);
         text->MoveTo(m_noticeBar->GetLeft() + 6 + w / 2, m_noticeBar->GetY() - 3);

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
-#include "engine/canvas_entity.h"
 #include "framework/player_records.h"
 #include "game/card_counter_panel.h"
 #include "game/qsjp_app.h"
@@ -633,7 +632,7 @@ void CQsjpTableView::ShowLastCardMark(int side) {
         mark = CreatePicture(&view);
         if (!mark) return;
         mark->SetTopmost();
-        SetDepth(mark, 52000);
+        mark->SetZ(52000);
     }
     mark->MoveTo(m_lastCardPoint[side].x, m_lastCardPoint[side].y + 50);
     ActionAnimate(mark, 0, -1, 0, 0, nullptr);

@@ -10,7 +10,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/event_record.h"
 #include "engine/picture_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "engine_ui/rich_text.h"
@@ -257,9 +256,9 @@ void CQsjpTableView::PlaceGameStartButton(int characterDx) {
     if (own && own->IsCharacterShown()) {
         PictureView plate;
         GetRes(&plate, "MyPlayerBoard", 0);
-        SetCentre(m_startButton, L + W / 2 + characterDx, T + H - plate.height - 165);
+        m_startButton->MoveTo(L + W / 2 + characterDx, T + H - plate.height - 165);
     } else {
-        SetCentre(m_startButton, L + W / 2, T + 3 * H / 4 - 30);
+        m_startButton->MoveTo(L + W / 2, T + 3 * H / 4 - 30);
     }
     m_startButton->Invalidate();
 }
@@ -278,7 +277,7 @@ void CQsjpTableView::ShowStartButton() {
 void CQsjpTableView::PlaceWaitPicture() {
     if (!m_waitPicture) return;
     const plat::POINT centre = ViewCentre();
-    SetCentre(m_waitPicture, centre.x, centre.y);
+    m_waitPicture->MoveTo(centre.x, centre.y);
     m_waitPicture->Invalidate();
 }
 
@@ -430,15 +429,15 @@ void CQsjpTableView::PlaceResultBoxParts() {
     if (m_resultOk) {
         const bool higher = m_resultHigher && m_resultHigher->IsVisible();
         const int half = int(m_resultOk->GetWidth()) / 2;
-        SetCentre(m_resultOk, higher ? centre - half - 10 : centre, bottom - 32);
+        m_resultOk->MoveTo(higher ? centre - half - 10 : centre, bottom - 32);
     }
     if (m_resultHigher)
-        SetCentre(m_resultHigher, centre + int(m_resultHigher->GetWidth()) / 2 + 10, bottom - 32);
-    if (m_resultClose) SetCentre(m_resultClose, right - 47, top + 102);
-    if (m_resultFullClose) SetCentre(m_resultFullClose, right - 123, bottom - 120);
+        m_resultHigher->MoveTo(centre + int(m_resultHigher->GetWidth()) / 2 + 10, bottom - 32);
+    if (m_resultClose) m_resultClose->MoveTo(right - 47, top + 102);
+    if (m_resultFullClose) m_resultFullClose->MoveTo(right - 123, bottom - 120);
     for (int row = 0; row < kSeats; ++row)
         if (PictureEntity* icon = m_levelIcons[row])
-            SetCentre(icon, right - 44 - int(icon->GetWidth()) / 2, top + kResultRowY[row]);
+            icon->MoveTo(right - 44 - int(icon->GetWidth()) / 2, top + kResultRowY[row]);
 }
 
 void CQsjpTableView::ShowResultBox() {
@@ -484,7 +483,7 @@ void CQsjpTableView::ShowResultBox() {
 
     PlaySoundEffect(result.scoreDelta[ownChair] < 1 ? "Snd_lose" : "Snd_win", 1, nullptr);
     const plat::POINT centre = ViewCentre();
-    SetCentre(m_resultBox, centre.x, centre.y - 40);
+    m_resultBox->MoveTo(centre.x, centre.y - 40);
     // Showing the box shows its parts: those that depend on the result are set afterwards.
     m_resultBox->Show();
     m_resultBox->Invalidate();
@@ -539,7 +538,7 @@ void CQsjpTableView::ShowLevelTip(int row) {
     m_levelTip->DrawTextAt(2, won ? 3 : 2,
                            won ? "等级大于等于Lv.05赢了多加1点经验值"
                                : "等级大于等于Lv.08输了少扣1点经验值");
-    SetCentre(m_levelTip, int(icon->GetX()) + (won ? 90 : 78), int(icon->GetY()));
+    m_levelTip->MoveTo(int(icon->GetX()) + (won ? 90 : 78), int(icon->GetY()));
     m_levelTip->Show();
     m_levelTip->Invalidate();
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/canvas_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "framework/common_utils.h"
@@ -155,7 +154,7 @@ void CQsjpTableView::AutoTakeSilver(int amount) {
             AddChild(m_takeKeyPad, LINK_OWNED);
             m_takeKeyPad->Create(challenge);
             m_takeKeyPad->SetDraggable(true);
-            SetDepth(m_takeKeyPad, kTakeKeyPadZ);
+            m_takeKeyPad->SetZ(kTakeKeyPadZ);
         }
         if (m_takeKeyPad->IsVisible()) return;
         m_takeKeyPad->SetAmount(amount);
@@ -355,7 +354,7 @@ void CQsjpTableView::PlayRewardRise(EntityBase* silver, EntityBase* experience,
             StopActions(part->GetId());
             part->Hide();
             part->SetAlpha(0);
-            SetCentre(part, i == 0 ? centre - 20 : centre + 50, y);
+            part->MoveTo(i == 0 ? centre - 20 : centre + 50, y);
             part->Invalidate();
         }
     // Each part fades in as it rises (at alpha 0 it would rise unseen), then fades out as it

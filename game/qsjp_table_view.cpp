@@ -9,7 +9,6 @@
 #include "engine/input_state.h"
 #include "engine/music_module.h"
 #include "engine/picture_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "framework/game_app.h"
@@ -191,7 +190,7 @@ void CQsjpTableView::CreateClock() {
     AddObject(m_clock);
     m_clock->LoadDigits(width > kLargeClockWidth ? "放大版_时钟数字" : "digiti_Clock", 2);
     m_clock->SetName("digiti_Clock");
-    SetDepth(m_clock, kClockZ);
+    m_clock->SetZ(kClockZ);
     m_clock->Hide();
 }
 
@@ -248,9 +247,10 @@ void CQsjpTableView::CreateSlogan() {
     GetRes(&view, "slogan", 0);
     EntityBase* slogan = m_slogan = CreatePicture(&view);
     if (!slogan) return;
-    SetCentre(slogan, m_startButton->GetX(),
-              m_startButton->GetY() + (m_startButton->GetHeight() + slogan->GetHeight()) / 2 + 20);
-    SetDepth(slogan, m_startButton->GetZ());
+    slogan->MoveTo(
+        m_startButton->GetX(),
+        m_startButton->GetY() + (m_startButton->GetHeight() + slogan->GetHeight()) / 2 + 20);
+    slogan->SetZ(m_startButton->GetZ());
     if (m_startButton->IsVisible())
         slogan->Show();
     else
@@ -264,7 +264,7 @@ EntityBase* CQsjpTableView::MakeRewardPicture(const char* name, double z) {
     EntityBase* picture = CreatePicture(&view);
     if (!picture) return nullptr;
     picture->SetTopmost();
-    SetDepth(picture, z);
+    picture->SetZ(z);
     picture->Hide();
     return picture;
 }
@@ -274,7 +274,7 @@ PictureNumber* CQsjpTableView::MakeRewardNumber(const char* font, double z) {
     AddObject(number);
     number->LoadDigits(font, 2);
     number->SetTopmost();
-    SetDepth(number, z);
+    number->SetZ(z);
     number->Hide();
     return number;
 }
@@ -325,8 +325,8 @@ void CQsjpTableView::ToggleCardCounter() {
     plat::RECT r;
     GetRect(&r);
     const double button = m_cardCounterButton ? m_cardCounterButton->GetHeight() : 0;
-    SetCentre(m_cardCounter, r.right - m_cardCounter->GetWidth() / 2,
-              r.bottom - button - m_cardCounter->GetHeight() / 2);
+    m_cardCounter->MoveTo(r.right - m_cardCounter->GetWidth() / 2,
+                          r.bottom - button - m_cardCounter->GetHeight() / 2);
     m_cardCounter->Redraw();
     m_cardCounter->Show();
     m_cardCounter->Invalidate();
@@ -370,7 +370,7 @@ namespace {
 
 void Place(EntityBase* object, double x, double y) {
     if (!object) return;
-    SetCentre(object, int(x), int(y));
+    object->MoveTo(int(x), int(y));
     object->Invalidate();
 }
 
@@ -471,7 +471,7 @@ void CQsjpTableView::TogglePanel(EntityBase* panel, double z) {
     if (panel->IsVisible()) {
         panel->Hide();
     } else {
-        SetDepth(panel, z);
+        panel->SetZ(z);
         panel->Show();
     }
     panel->Invalidate();

@@ -5,7 +5,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine_ui/check_button.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -47,7 +46,7 @@ PictureButton* CAutoDepositPanel::AddButton(const char* picture, int32_t code, d
     button->SetSound(1, "SndTouchButton");
     button->SetSound(2, "SndHitButton");
     button->MoveTo(x, y);
-    SetDepth(button, kPanelZ + 0.2);
+    button->SetZ(kPanelZ + 0.2);
     m_body->AddChild(button, LINK_PART);
     return button;
 }
@@ -61,7 +60,7 @@ int CAutoDepositPanel::OnCreate() {
     if (panel.record) m_body->DrawPicture(&panel, 0, 0, w, h, 0, 1.0);
     Attach(m_body, LINK_PART);
     SetDraggable(true);
-    SetDepth(m_body, kPanelZ);
+    m_body->SetZ(kPanelZ);
     const double left = m_body->GetLeft(), top = m_body->GetTop();
 
     PictureView box;
@@ -70,7 +69,7 @@ int CAutoDepositPanel::OnCreate() {
     AddObject(m_check);
     m_check->Create(&box, 0);
     m_check->MoveTo(left + 88, top + 86);
-    SetDepth(m_check, kPanelZ + 0.1);
+    m_check->SetZ(kPanelZ + 0.1);
     m_body->AddChild(m_check, LINK_PART);
 
     m_label = dynamic_cast<CanvasEntity*>(CreateCanvas(90, 19, 0xff00ff));
@@ -78,7 +77,7 @@ int CAutoDepositPanel::OnCreate() {
         m_label->SetColorKey(0xff00ff);
         m_label->Clear();
         m_label->MoveTo(left + 129, top + 87);
-        SetDepth(m_label, kPanelZ + 0.1);
+        m_label->SetZ(kPanelZ + 0.1);
         m_label->BindEventTo(EVT_LBUTTONDOWN, GetId(), CMD_AUTO_DEPOSIT_TOGGLE, 0, 0);
         m_body->AddChild(m_label, LINK_PART);
     }
@@ -92,7 +91,7 @@ int CAutoDepositPanel::OnCreate() {
         back->Clear();
         if (field.record) DrawStretchedEnds(back, &field, 0, 0, kFieldWidth, fieldHeight);
         back->MoveTo(left + 120, top + 115);
-        SetDepth(back, kPanelZ + 0.1);
+        back->SetZ(kPanelZ + 0.1);
         m_body->AddChild(back, LINK_PART);
     }
     m_digits = new CDigitInputBox;
@@ -100,7 +99,7 @@ int CAutoDepositPanel::OnCreate() {
     m_digits->Create(kDigitsWidth, fieldHeight - 3, kDigitsStyle);
     m_digits->SetMaxLength(kDigitsChars);
     m_digits->MoveTo(left + 120, top + 115);
-    SetDepth(m_digits, kPanelZ + 0.2);
+    m_digits->SetZ(kPanelZ + 0.2);
     m_body->AddChild(m_digits, LINK_PART);
 
     PictureView close;

@@ -8,7 +8,6 @@
 #include "engine/picture_record.h"
 #include "engine_ui/check_button.h"
 #include "engine_ui/control_cursor.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -113,7 +112,7 @@ int CChargePanel::OnCreate() {
         int x = 0, y = 0;
         GetItemPosition(i, &x, &y);
         item->MoveTo(left + x, top + y);
-        SetDepth(item, kPanelZ + 0.1);
+        item->SetZ(kPanelZ + 0.1);
         m_body->AddChild(item, LINK_PART);
         m_items[i] = item;
     }
@@ -129,7 +128,7 @@ int CChargePanel::OnCreate() {
     EventRecord toggled{GetId(), CMD_CHARGE_EXCHANGE_BOX, 0, 0};
     m_exchange->SetOnMessage(&toggled);
     m_exchange->SetOffMessage(&toggled);
-    SetDepth(m_exchange, kPanelZ + 0.1);
+    m_exchange->SetZ(kPanelZ + 0.1);
     m_body->AddChild(m_exchange, LINK_PART);
 
     CreateButtons();
@@ -155,7 +154,7 @@ EntityBase* CChargePanel::MakeLink(const char* text, int32_t press) {
     link->BindEventTo(EVT_LBUTTONDOWN, GetId(), press, 0, 0);
     link->BindEventTo(EVT_MOUSEENTER, GetId(), CMD_CHARGE_LINK_ENTER, 0, 0);
     link->BindEventTo(EVT_MOUSELEAVE, GetId(), CMD_CHARGE_LINK_LEAVE, 0, 0);
-    SetDepth(link, kPanelZ + 0.1);
+    link->SetZ(kPanelZ + 0.1);
     m_body->AddChild(link, LINK_PART);
     return link;
 }

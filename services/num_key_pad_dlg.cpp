@@ -6,7 +6,6 @@
 #include <random>
 
 #include "engine/canvas_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_app.h"
 #include "platform/sysinfo.h"
@@ -75,7 +74,7 @@ void CNumKeyPadDlg::CreateDisplay() {
     // shuffled keys), nothing pasted, no bold; it only ever holds stars.
     m_display->SetEditStyle(m_display->GetEditStyle() & ~uint32_t(7));
     m_display->MoveTo(client->GetLeft() + 12 + 166 / 2.0, client->GetTop() + 12 + 32 / 2.0);
-    SetDepth(m_display, GetZ() + kOverDialog);
+    m_display->SetZ(GetZ() + kOverDialog);
     m_display->SetTopmost();
     AddChild(m_display, LINK_PART);
     m_display->SetFocus();
@@ -93,7 +92,7 @@ PictureButton* CNumKeyPadDlg::AddKey(int32_t code, intptr_t param1, double x, do
     button->SetSound(2, "SndHitButton");
     button->SetTopmost();  // over the frame, which is topmost
     button->MoveTo(x, y);
-    SetDepth(button, GetZ() + kOverDialog);
+    button->SetZ(GetZ() + kOverDialog);
     button->Show();
     AddChild(button, LINK_PART);
     return button;

@@ -4,7 +4,6 @@
 #include "engine/attachable_object.h"
 #include "engine/canvas_entity.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 
 CanvasEntity* MakePanelBody(AttachableObject* panel, const char* picture, int defaultWidth,
@@ -19,7 +18,7 @@ CanvasEntity* MakePanelBody(AttachableObject* panel, const char* picture, int de
     panel->Attach(body, LINK_PART);
     panel->SetTopmost();
     panel->SetDraggable(true);
-    SetDepth(body, z);
+    body->SetZ(z);
     return body;
 }
 
@@ -39,6 +38,6 @@ PictureButton* MakePanelButton(EngineObject* owner, const char* picture, int32_t
     owner->AddObject(button);
     EventRecord click{owner->GetId(), code, 0, 0};
     button->Create(&v, &click, 0, 0);
-    SetDepth(button, z);
+    button->SetZ(z);
     return button;
 }

@@ -8,7 +8,6 @@
 #include "engine/picture_record.h"
 #include "engine/rect_panel.h"
 #include "engine/resource_module.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "services/panel_parts.h"
 #include "services/qr_picture.h"
@@ -67,7 +66,7 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
     m_card = dynamic_cast<CanvasEntity*>(CreateCanvas(kCardWidth, kCardHeight, 0xff00ff));
     if (!m_card) return;
     m_card->SetTopmost();
-    SetDepth(m_card, kCardZ);
+    m_card->SetZ(kCardZ);
     PictureView corner;
     GetRes(&corner, "手机二维码_右上角", 0);
     if (corner.record) m_card->DrawPicture(&corner, 0, 0, kCardWidth, kCardHeight, 0, 1.0);
@@ -82,7 +81,7 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
         if (qr.record && (m_qrPicture = CreatePicture(&qr))) {
             m_qrPicture->Resize(kQrSide, kQrSide);
             m_qrPicture->Hide();
-            SetDepth(m_qrPicture, kCardZ + 1);
+            m_qrPicture->SetZ(kCardZ + 1);
             m_card->AddChild(m_qrPicture, LINK_PART);
         }
     }

@@ -6,7 +6,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_app.h"
 #include "platform/record_io.h"
@@ -87,7 +86,7 @@ int CRankingPanel::OnCreate() {
         m_icons[i] = dynamic_cast<PictureEntity*>(CreatePicture(&icon));
         if (!m_icons[i]) continue;
         m_icons[i]->MoveTo(right - 187 - icon.width + icon.width / 2, top + 173 + 33 * i);
-        SetDepth(m_icons[i], kPanelZ + 0.1);
+        m_icons[i]->SetZ(kPanelZ + 0.1);
         m_icons[i]->Hide();
         m_canvas->AddChild(m_icons[i], LINK_PART);
     }
@@ -109,7 +108,7 @@ PictureEntity* CRankingPanel::MakeTab(const char* picture, int cx, int cy, int32
     auto* tab = dynamic_cast<PictureEntity*>(CreatePicture(&v));
     if (!tab) return nullptr;
     tab->MoveTo(cx, cy);
-    SetDepth(tab, kPanelZ + 0.1);
+    tab->SetZ(kPanelZ + 0.1);
     tab->BindEventTo(EVT_LBUTTONDOWN, GetId(), press, 0, 0);
     tab->BindEventTo(EVT_MOUSEENTER, GetId(), enter, 0, 0);
     tab->BindEventTo(EVT_MOUSELEAVE, GetId(), leave, 0, 0);

@@ -9,7 +9,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/engine_util.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/progress_bar.h"
 #include "framework/common_utils.h"
@@ -101,7 +100,7 @@ int CReplayBoard::OnCreate() {
     m_progress->Create(back, fill, 0.0);
     if (knob.record) m_progress->SetKnobPicture(knob, GetId());
     m_progress->MoveTo(left + kBarX, cy);
-    SetDepth(m_progress, m_body->GetZ() + 0.01);
+    m_progress->SetZ(m_body->GetZ() + 0.01);
     m_body->AddChild(m_progress, LINK_PART);
 
     m_open = MakeButton("Rep_btnOpenFile", CMD_REPLAY_OPEN, left + w - kOpenFromRight, cy);
@@ -434,7 +433,7 @@ void CReplayBoard::ShowTip(int buttonId) {
             m_tip = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
             if (!m_tip) return;
             m_tip->SetTopmost();
-            SetDepth(m_tip, (m_body ? m_body->GetZ() : GetZ()) + 0.1);
+            m_tip->SetZ((m_body ? m_body->GetZ() : GetZ()) + 0.1);
         }
         m_tip->SetCanvasSize(w, h);
         m_tip->Clear();

@@ -2,7 +2,6 @@
 #include "services/safe_box_dlg.h"
 
 #include "engine/canvas_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -124,7 +123,7 @@ static void OpenAmountDialog(CSafeBoxFrame* owner, Dialog*& dialog, double z) {
         dialog = new Dialog;
         owner->AddObject(dialog);
         dialog->Create(app ? app->GetGameTitle() : std::string());
-        SetDepth(dialog, z);
+        dialog->SetZ(z);
         dialog->SetDraggable(true);
     }
     dialog->MoveTo(owner->GetViewWidth() / 2, owner->GetViewHeight() / 2);

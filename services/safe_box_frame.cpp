@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "engine/canvas_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_app.h"
 
@@ -62,7 +61,7 @@ CanvasEntity* CSafeBoxFrame::BuildContent(int grow) {
 
 void CSafeBoxFrame::AddPart(EntityBase* child) {
     if (!child) return;
-    SetDepth(child, GetZ() + kOverDialog);
+    child->SetZ(GetZ() + kOverDialog);
     AddChild(child, LINK_PART);
 }
 

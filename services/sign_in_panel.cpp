@@ -7,7 +7,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
 #include "framework/game_app.h"
@@ -99,7 +98,7 @@ PictureEntity* CSignInPanel::MakePicture(const char* picture, int x, int y) {
     auto* p = dynamic_cast<PictureEntity*>(CreatePicture(&v));
     if (!p) return nullptr;
     p->MoveTo(x, y);
-    SetDepth(p, kPanelZ + 0.1);
+    p->SetZ(kPanelZ + 0.1);
     m_canvas->AddChild(p, LINK_PART);
     return p;
 }
@@ -109,7 +108,7 @@ PictureNumber* CSignInPanel::MakeDays(const char* digits, int x, int y) {
     AddObject(number);
     number->LoadDigits(digits, 0);
     number->MoveTo(x, y);
-    SetDepth(number, kPanelZ + 0.1);
+    number->SetZ(kPanelZ + 0.1);
     m_canvas->AddChild(number, LINK_PART);
     return number;
 }

@@ -4,7 +4,6 @@
 
 #include "engine/input_state.h"
 #include "engine/rect_panel.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/command_codes.h"
 #include "framework/common_utils.h"
@@ -127,7 +126,7 @@ void CInputBar::CreateQuickSilverMenu(int width, int itemHeight) {
     AddObject(m_silverMenu);
     m_silverMenu->Create(width + 2, itemHeight, 12, kMenuColor);
     m_silverMenu->SetFocusable(true);
-    SetDepth(m_silverMenu, GetZ() + 100);
+    m_silverMenu->SetZ(GetZ() + 100);
     EventRecord click;
     for (int i = 0; i < 6; ++i) {
         MakeEventRecord(&click, GetId(), CMD_QUICK_SILVER_AMOUNT, i, 0);
@@ -246,7 +245,7 @@ CNumKeyPadDlg* CInputBar::Keypad(int32_t challenge) {
         AddObject(m_keypad);
         m_keypad->Create(challenge);
         m_keypad->SetDraggable(true);
-        SetDepth(m_keypad, kKeypadZ);
+        m_keypad->SetZ(kKeypadZ);
     }
     return m_keypad;
 }
@@ -296,7 +295,7 @@ void CInputBar::OpenSafeBox() {
         m_safeBox = new CSafeBoxDlg;
         AddObject(m_safeBox);
         m_safeBox->Create(balance);
-        SetDepth(m_safeBox, kSafeBoxZ);
+        m_safeBox->SetZ(kSafeBoxZ);
         m_safeBox->SetDraggable(true);
     } else if (balance != m_safeBox->GetBalance()) {
         m_safeBox->SetBalance(balance);
@@ -313,7 +312,7 @@ void CInputBar::OpenQuickAmountSettings() {
         m_setDeposit = new CSetDepositDlg;
         AddObject(m_setDeposit);
         m_setDeposit->Create();
-        SetDepth(m_setDeposit, kSettingsZ);
+        m_setDeposit->SetZ(kSettingsZ);
         m_setDeposit->SetDraggable(true);
     }
     int32_t amounts[6];

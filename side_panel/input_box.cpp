@@ -6,7 +6,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "side_panel/rich_text_line.h"
 
 namespace {
@@ -36,7 +35,7 @@ CRichTextLine* MakeEdit(AttachableObject* box, int w, int h) {
     edit->Create(std::max(w, 1), std::max(h, 1), RTV_HISTORY | RTV_HORIZONTAL);
     edit->SetBackColor(kEditBack);
     edit->SetTextColor(0x000000);
-    SetDepth(edit, box->GetZ() + 0.2);
+    edit->SetZ(box->GetZ() + 0.2);
     edit->SetFocus();
     if (EntityBase* body = box->GetBody()) body->AddChild(edit, LINK_FOLLOW);
     return edit;

@@ -7,7 +7,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
 #include "engine/game_core.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_number.h"
 #include "framework/command_codes.h"
 #include "framework/common_utils.h"
@@ -51,7 +50,7 @@ PictureNumber* CMatchListBar::MakeNumber(const char* digits, uint32_t flags) {
     auto* number = new PictureNumber;
     GetObjectModule()->AddObject(number, nullptr);
     number->LoadDigits(digits, flags);
-    SetDepth(number, GetZ() + 0.01);
+    number->SetZ(GetZ() + 0.01);
     AddChild(number, kPartLink);
     return number;
 }
@@ -77,11 +76,11 @@ int CMatchListBar::OnCreate() {
     PictureView division;
     GetRes(&division, "bitDivision", 0);
     if ((m_division = CreatePicture(&division))) {
-        SetDepth(m_division, z + 0.01);
+        m_division->SetZ(z + 0.01);
         AddChild(m_division, kPartLink);
     }
     if ((m_character = MakeCanvas(this, 48, 48))) {
-        SetDepth(m_character, z + 0.01);
+        m_character->SetZ(z + 0.01);
         AddChild(m_character, kPartLink);
     }
     // Pointing at the bar asks for the own player's details.
@@ -104,13 +103,13 @@ int CMatchListBar::OnCreate() {
     m_list->SetTextColor(0);
 
     if ((m_title = MakeCanvas(this, int(GetWidth()), 40))) {
-        SetDepth(m_title, z + 0.01);
+        m_title->SetZ(z + 0.01);
         AddChild(m_title, kPartLink);
         m_title->Show();
         if ((m_status = MakeCanvas(this, 230, 20))) {
             m_status->SetFont(12, 400, "宋体");
             m_status->SetPen(0xFFFF, 1.0);
-            SetDepth(m_status, m_title->GetZ() + 0.0001);
+            m_status->SetZ(m_title->GetZ() + 0.0001);
             m_status->Show();
             m_title->AddChild(m_status, kPartLink);
         }
@@ -141,7 +140,7 @@ void CMatchListBar::Layout() {
         m_list->ResizeCanvas(width - 12, kListHeight);
         m_list->Resize(width - 12, kListHeight);
         m_list->MoveTo(cx, GetBottom() - 6 - kListHeight / 2.0);
-        SetDepth(m_list, GetZ() + 10);
+        m_list->SetZ(GetZ() + 10);
         m_list->SetLineSpacing(0);
         m_list->RequestRedraw();
     }

@@ -3,7 +3,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
-#include "engine_ui/control_depth.h"
 #include "platform/display.h"
 #include "side_panel/pop_menu_item.h"
 
@@ -39,7 +38,7 @@ CPopMenuItem* CPopMenu::AddItem(const char* text, const EventRecord* click, uint
     auto* item = new CPopMenuItem;
     AddObject(item);
     item->Create(text, m_width, m_itemHeight, m_fontSize, 0xFFFFFF, 0, click);
-    SetDepth(item, GetZ() + 0.01);
+    item->SetZ(GetZ() + 0.01);
     item->SetTextColor(textColor);
     item->SetBold(bold);
     AddChild(item, kItemLink);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/canvas_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/rich_edit.h"
 
 int CReasonInputBox::Show(const char* text, const EventRecord* ok, const EventRecord* cancel,
@@ -41,7 +40,7 @@ void CReasonInputBox::DrawText() {
     m_edit->SetTextColor(0x000000);
     const double bottom = canvas->GetBottom();
     m_edit->MoveTo(canvas->GetX(), bottom - h / 2.0);
-    SetDepth(m_edit, canvas->GetZ() + 0.01);
+    m_edit->SetZ(canvas->GetZ() + 0.01);
     m_edit->Show();
     AddChild(m_edit, LINK_PART);
     if (auto* border = dynamic_cast<CanvasEntity*>(m_edit->GetBody())) {

@@ -5,7 +5,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/menu_item.h"
 #include "engine_ui/picture_button.h"
 #include "side_panel/input_box.h"
@@ -26,7 +25,7 @@ int CSkinComboBox::OnCreate() {
     m_button->Create(&arrow, &toggle, 0, 0);
     m_button->SetSound(1, "SndTouchButton");
     m_button->SetSound(2, "SndHitButton");
-    SetDepth(m_button, GetZ() + 0.2);
+    m_button->SetZ(GetZ() + 0.2);
     if (EntityBase* body = GetBody()) body->AddChild(m_button, LINK_FOLLOW);
     Layout();
     return 1;
@@ -100,7 +99,7 @@ void CSkinComboBox::AddItem(const char* text) {
         m_list->Create(width - 2, 20, 12, 0x2E7412);
         m_list->SetTopmost();
         m_list->SetFocusable(true);
-        SetDepth(m_list, 95000);
+        m_list->SetZ(95000);
     }
     if (m_history.size() >= kHistory) {
         m_list->RemoveItem(m_history.front().c_str());

@@ -3,7 +3,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_record.h"
-#include "engine_ui/control_depth.h"
 #include "framework/game_frame.h"
 
 namespace {
@@ -40,7 +39,7 @@ void CSplitterBar::Layout() {
         m_body->Resize(w, h);
     }
     m_arrow->MoveTo(m_body->GetX(), m_body->GetY());
-    SetDepth(m_arrow, m_body->GetZ() + 0.001);
+    m_arrow->SetZ(m_body->GetZ() + 0.001);
 }
 
 void CSplitterBar::DrawArrow(int frame) {

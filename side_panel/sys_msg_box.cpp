@@ -8,7 +8,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
 #include "engine/picture_entity.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_app.h"
 #include "framework/url_open_job.h"
@@ -99,7 +98,7 @@ int CSysMsgBox::Create(const char* text, const EventRecord* ok, const EventRecor
         m_textCanvas->MoveTo(r.left + TextLeft() + m_textWidth / 2.0,
                              r.top + TextTop() + m_textHeight / 2.0);
         m_textCanvas->SetTopmost();  // over the frame, which is topmost
-        SetDepth(m_textCanvas, GetZ() + kOverBox);
+        m_textCanvas->SetZ(GetZ() + kOverBox);
         m_textCanvas->Show();
         AddChild(m_textCanvas, LINK_PART);
     }
@@ -127,7 +126,7 @@ PictureEntity* CSysMsgBox::AddPicture(const char* name, int x, int y, double dz)
     const plat::RECT r = ClientArea();
     picture->MoveTo(r.left + x + v.width / 2.0, r.top + y + v.height / 2.0);
     picture->SetTopmost();  // over the frame, which is topmost
-    SetDepth(picture, GetZ() + dz);
+    picture->SetZ(GetZ() + dz);
     picture->Show();
     AddChild(picture, LINK_PART);
     return picture;
@@ -150,7 +149,7 @@ PictureButton* CSysMsgBox::AddButton(const char* picture, int32_t code, bool ent
     button->SetSound(1, "SndTouchButton");
     button->SetSound(2, "SndHitButton");
     button->SetTopmost();  // over the frame, which is topmost
-    SetDepth(button, GetZ() + kOverBox);
+    button->SetZ(GetZ() + kOverBox);
     button->Show();
     AddChild(button, LINK_PART);
     return button;
@@ -202,7 +201,7 @@ void CSysMsgBox::StartCountdown(int seconds) {
         const double y = r.top + TextTop() + m_textHeight + fs + GetButtonHeight() / 2.0;
         m_countdown->MoveTo(r.right - GetMargin() - fs, y);
         m_countdown->SetTopmost();  // over the frame, which is topmost
-        SetDepth(m_countdown, GetZ() + kOverBox);
+        m_countdown->SetZ(GetZ() + kOverBox);
         m_countdown->SetFont(fs, 400, "宋体");
         m_countdown->SetPen(0x000000, 1.0);
         m_countdown->Show();

@@ -5,7 +5,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/engine_messages.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "framework/command_codes.h"
 #include "framework/game_app.h"
@@ -97,7 +96,7 @@ CListScrollBar* CUserListBar::MakeScrollBar(int vertical) {
         bar->CreateLeftButton(art[3]);
         bar->CreateRightButton(art[4]);
     }
-    SetDepth(bar, GetZ() + 0.006);
+    bar->SetZ(GetZ() + 0.006);
     m_block->AddChild(bar, 0x180021);
     bar->Show();
     return bar;
@@ -116,7 +115,7 @@ int CUserListBar::Create() {
     m_block->Create(m_totalWidth, CountRows() * rowHeight);
     m_block->SetColumns(&m_columns);
     m_block->BuildMenu();
-    SetDepth(m_block, z + 0.005);
+    m_block->SetZ(z + 0.005);
     AddChild(m_block, kPartLink);
     m_block->Show();
 
@@ -124,7 +123,7 @@ int CUserListBar::Create() {
     GetRes(&head, kHeaderPicture, 0);
     m_header = MakeCanvas(this, m_totalWidth, head.record ? head.height : 20);
     if (m_header) {
-        SetDepth(m_header, z + 0.005);
+        m_header->SetZ(z + 0.005);
         m_header->SetFocusable(true);
         m_header->BindEventTo(EVT_WHEELUP, GetId(), EVT_SCROLL_UP, 0, 0);
         m_header->BindEventTo(EVT_WHEELDOWN, GetId(), EVT_SCROLL_DOWN, 0, 0);
@@ -139,7 +138,7 @@ int CUserListBar::Create() {
     m_bottomCorner = MakeCanvas(this, 1, 1);
     for (CanvasEntity* corner : {m_topCorner, m_bottomCorner}) {
         if (!corner) continue;
-        SetDepth(corner, z + 0.001);
+        corner->SetZ(z + 0.001);
         AddChild(corner, kPartLink);
         corner->Show();
     }

@@ -6,7 +6,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
 #include "engine/rect_panel.h"
-#include "engine_ui/control_depth.h"
 #include "framework/chat_line.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
@@ -58,7 +57,7 @@ void CUserListBlock::BuildMenu() {
     GetObjectModule()->AddObject(m_menu, nullptr);
     m_menu->Create(162, 30, 12, 0xF0F0F0);
     m_menu->SetFocusable(true);
-    SetDepth(m_menu, GetZ() + 100);
+    m_menu->SetZ(GetZ() + 100);
     struct Item {
         const char* text;
         int32_t code;

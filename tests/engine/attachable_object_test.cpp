@@ -101,6 +101,28 @@ public:
     int layouts = 0;
 };
 
+// The body stands elsewhere than the wrapper (one deeper, dragged away): the depth and place
+// set on the wrapper are the ones it answers, and its other children keep their offsets.
+TEST_F(Bodied, DepthAndPlaceSetOnTheWrapperAreTheOnesItAnswers) {
+    body.SetZ(wrapper.GetZ() + 1);
+    wrapper.Attach(&body, LINK_PART);
+    EntityBase part;
+    part.MoveTo(120, 130);
+    part.SetZ(body.GetZ() + 0.5);
+    body.AddChild(&part, LINK_PART);
+    wrapper.SetZ(40);
+    EXPECT_EQ(wrapper.GetZ(), 40);
+    EXPECT_EQ(part.GetZ(), 40.5);
+    wrapper.MoveTo(300, 200);
+    EXPECT_EQ(wrapper.GetX(), 300);
+    EXPECT_EQ(wrapper.GetY(), 200);
+    EXPECT_EQ(part.GetX(), 300 + 115);
+    EXPECT_EQ(part.GetY(), 200 + 124);
+    wrapper.SetZ(40);  // again: nothing moves
+    EXPECT_EQ(part.GetZ(), 40.5);
+    body.RemoveChild(part.GetId());
+}
+
 TEST(RectPanel, SetRectStoresAndLaysOutEachTime) {
     RectPanel plain;
     const plat::RECT r{1, 2, 30, 40};

@@ -7,7 +7,6 @@
 
 #include "engine/canvas_entity.h"
 #include "engine_ui/check_button.h"
-#include "engine_ui/control_depth.h"
 #include "engine_ui/picture_button.h"
 #include "game/card_table_view.h"
 #include "game/qsjp_app.h"
@@ -34,7 +33,7 @@ protected:
     }
     CGameSetPanel* MakePanel() {
         auto* panel = AddControl<CGameSetPanel>();
-        SetCentre(panel, 500, 350);
+        panel->MoveTo(500, 350);
         panel->Show();
         panel->Invalidate();
         return panel;

@@ -8,7 +8,6 @@
 #include "engine/canvas_entity.h"
 #include "engine/input_state.h"
 #include "engine/rect_panel.h"
-#include "engine_ui/control_depth.h"
 #include "framework/command_codes.h"
 #include "framework/request_codes.h"
 #include "platform/display.h"
@@ -251,7 +250,7 @@ TEST_F(UserListTest, MenuLeavesTheScreenOnAClickElsewhereOrEscape) {
     under->SetBackColor(0x808080);
     under->Clear();
     under->MoveTo(400, 300);
-    SetDepth(under, menu->GetZ() - 50);
+    under->SetZ(menu->GetZ() - 50);
     under->Show();
     const ShownFrame before = Shown();
     for (const bool escape : {false, true}) {
