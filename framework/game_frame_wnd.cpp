@@ -9,6 +9,7 @@
 #include "framework/command_codes.h"
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
+#include "framework/game_view.h"
 #include "framework/game_frame.h"
 #include "framework/game_server_client.h"
 #include "framework/player_records.h"
@@ -185,6 +186,7 @@ void CGameFrameWnd::OnConnectionLost() {
     const int playing = app->IsPlaying();
     app->SetDroppedWhilePlaying(playing);
     app->Disconnect();
+    if (auto* view = dynamic_cast<CGameView*>(app->GetGameView())) view->OnConnectionLost();
     const std::string text =
         !playing || app->IsLookOn()
             ? std::string("与服务器连接断开。")

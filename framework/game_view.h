@@ -32,6 +32,9 @@ public:
     virtual void LoadIdleTimeout();
     virtual void StartIdleTimer();
     virtual void StopIdleTimer();
+    // The connection to the game server is lost: what runs on the server's time (the turn
+    // clock) stops, so that nothing ticks on behind the box that says so.
+    virtual void OnConnectionLost() {}
     virtual void SendAutoStart();
     virtual void RequestWelfareConfig(int32_t kind);
     virtual void RequestWelfareClaim(int32_t a, int32_t b);

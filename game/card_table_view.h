@@ -230,6 +230,7 @@ public:
     virtual void RaiseRank(int rank);
     virtual void StartClock();
     virtual void StopClock();
+    void OnConnectionLost() override { StopClock(); }
     virtual void ShowSortButtons(int flag);
     virtual void BeginOwnTurn();
     // The own turn's buttons shown as its start shows them: at its start, and again after a

@@ -1,6 +1,7 @@
 // The player board base: plate, badge, status picture, rest cards and character.
 #include "game/player_board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -154,10 +155,12 @@ void CPlayerBoard::Draw() {
     m_plate->DrawPicture(&back, 0, 0, -1, -1, 0, 1.0);
     const int w = m_plate->GetCanvasWidth(), h = m_plate->GetCanvasHeight();
     const std::string icon = GetTableCharacterPicture(SeatCharacterId(), 1);
+    int iconRight = 80 + 33;  // the icon's place on the plate, 33 square, drawn or not
     if (!icon.empty()) {
         PictureView view;
         GetRes(&view, icon.c_str(), 0);
         m_plate->DrawPicture(&view, 80, back.height - 33, -1, -1, 0, 1.0);
+        iconRight = std::max(iconRight, 80 + view.width);
     }
     m_plate->SetPen(0xfae5, 1.0);
     m_plate->SetFont(14, 400, "宋体");
@@ -175,9 +178,9 @@ void CPlayerBoard::Draw() {
         m_plate->SetFont(12, 400, "宋体");
         m_plate->DrawTextCentred(w / 2, h - score.height / 2 - 3, text);
     } else {
-        // The name's row is above the figure's icon (drawn 33 above the plate's foot), so that
-        // the icon does not cover it.
-        m_plate->DrawTextCentred(w / 2, 11, name.c_str());
+        // Centred in the plate's length beyond the figure's icon, which covers the start of a
+        // name centred on the whole plate.
+        m_plate->DrawTextCentred((iconRight + w) / 2, h / 2, name.c_str());
     }
     m_textAnchor = w / 2 + 56;
     m_plate->Invalidate();

@@ -221,13 +221,16 @@ void CQsjpPlayerBoard::Draw() {
         m_plate->DrawPicture(&back, 0, 0, -1, -1, 0, 1.0);
     }
     const std::string icon = GetTableCharacterPicture(SeatCharacterId(), 1);
+    int iconRight = 80 + 33;  // the icon's place on the plate, 33 square, drawn or not
     if (!icon.empty()) {
         PictureView view;
         GetRes(&view, icon.c_str(), 0);
-        if (IsOwnSeat())
+        if (IsOwnSeat()) {
             m_plate->DrawPicture(&view, 93, 0, -1, -1, 0, 1.0);
-        else
+        } else {
             m_plate->DrawPicture(&view, 80, back.height - 33, -1, -1, 0, 1.0);
+            iconRight = std::max(iconRight, 80 + view.width);
+        }
     }
     const int w = m_plate->GetCanvasWidth(), h = m_plate->GetCanvasHeight();
     const std::string name = SeatName();
@@ -239,7 +242,9 @@ void CQsjpPlayerBoard::Draw() {
     } else {
         m_plate->SetFont(size, 400, "宋体");
         m_plate->SetPen(0x28dcfa, 1.0);
-        m_plate->DrawTextCentred(w / 2, h / 2, name.c_str());
+        // Centred in the plate's length beyond the figure's icon, which covers the start of a
+        // name centred on the whole plate.
+        m_plate->DrawTextCentred((iconRight + w) / 2, h / 2, name.c_str());
     }
     m_textAnchor = w / 2 + 4 * size;
     m_plate->Invalidate();

@@ -235,6 +235,19 @@ TEST_F(CardPlayTest, ClockAtZeroSendsTheTimeoutOnTheThirdTickAndEveryTenth) {
     EXPECT_EQ(m_card->GetClock()->GetValue(), 0);
 }
 
+TEST_F(CardPlayTest, ALostConnectionStopsAndHidesTheClock) {
+    DealOwn(kSingles);
+    m_game.holder.SetCurrentChair(1);
+    m_card->StartClock();
+    m_card->SetCurrentPlayer(1, 20);
+    ASSERT_TRUE(m_card->GetClock()->IsVisible());
+    m_card->OnConnectionLost();
+    const int value = m_card->GetClock()->GetValue();
+    Frame(3000);
+    EXPECT_FALSE(m_card->GetClock()->IsVisible());
+    EXPECT_EQ(m_card->GetClock()->GetValue(), value);
+}
+
 TEST_F(CardPlayTest, TimeoutPlaysTheSmallestAndTurnsAutoPlayOn) {
     DealOwn(kSingles);
     OwnTurn();
