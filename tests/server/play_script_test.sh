@@ -35,8 +35,18 @@ check "no display" 1 "play: no display: set DISPLAY" "$?" "$out"
 out="$(play DISPLAY=:99 FAKE_CLIENT_STATUS=0)"
 check "a client that closes" 0 "client exited 0" "$?" "$out"
 # The client is started with extra option bit 18, the card counter.
-grep -q "started client .*|64|262144\"$" "$fake/play/hall.log" ||
+grep -q "started client .*|4|16777280|262144\"$" "$fake/play/hall.log" ||
   { echo "FAIL the card counter's bit is not on the client's command line"; fails=$((fails + 1)); }
+
+# The silver room is the default: the server's keys stake a base, the client's room is silver.
+grep -q "^BaseSilver=" "$fake/play/server/keys.ini" && grep -q "silver room" <<<"$out" ||
+  { echo "FAIL the default room is not the silver room"; fails=$((fails + 1)); }
+out="$(play DISPLAY=:99 QSJP_PLAY_ROOM=score)"
+check "the score room" 0 "score room" "$?" "$out"
+grep -q "^\[Room\]" "$fake/play/server/keys.ini" &&
+  { echo "FAIL the score room stakes silver"; fails=$((fails + 1)); }
+out="$(play DISPLAY=:99 QSJP_PLAY_ROOM=gold)"
+check "an unknown room" 1 "QSJP_PLAY_ROOM is silver or score" "$?" "$out"
 
 out="$(play DISPLAY=:99 FAKE_CLIENT_STATUS=3)"
 check "a client that fails" 3 "the client exited with status 3" "$?" "$out"

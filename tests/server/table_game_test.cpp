@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "rules/qsjp_hint.h"
+#include "rules/settlement_math.h"
 #include "tests/server/server_fixture.h"
 #include "tools/server/server_records.h"
 
@@ -405,6 +406,68 @@ TEST_F(TableGames, ASecondConnectionOfTheSeatedUserTakesTheSeatWithTheGameState)
     Message result;
     ASSERT_TRUE(Next(*second, SRV_NTF_GAME_RESULT, &result, 20000));
     EXPECT_EQ(m_server->GetSeatedUser(kTable, 0), kUser);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace serverfixture;
+
+class SilverRoom : public GameServerTest {
+protected:
+    void SetUp() override {}
+    // Bots play table 0 until `games` results are in (or ten seconds pass).
+    std::vector<QsjpGameResultRecord> Play(int32_t baseSilver, size_t games) {
+        GameServerOptions options;
+        options.botTables = 1;
+        options.table.thinkMs = 0;
+        options.table.baseSilver = baseSilver;
+        options.table.minSilver = 20000;
+        options.tickMs = 5;
+        StartServer(options);
+        for (int i = 0; i < 1000 && m_server->GetResults(0).size() < games; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<QsjpGameResultRecord> results = m_server->GetResults(0);
+        EXPECT_GE(results.size(), games);
+        return results;
+    }
+};
+
+// A silver room stakes the base on every game: each chair's silver moves by the settlement of
+// its units at the game's base deposit (a loss no more than the chair has, the shortfall taken
+// back from the winners), fee included; the next game starts from what the last one left, and a
+// bot left below the room's minimum sits down again with its opening silver.
+TEST_F(SilverRoom, EachChairsSilverMovesByTheSettlementFromGameToGame) {
+    const std::vector<QsjpGameResultRecord> results = Play(1, 6);
+    ASSERT_GE(results.size(), 6u);
+    int32_t moved = 0;
+    for (size_t g = 0; g < results.size(); ++g) {
+        const QsjpGameResultRecord& r = results[g];
+        EXPECT_GT(r.baseDeposit, 0) << "game " << g;
+        int32_t want[3], caps[3];
+        for (int32_t c = 0; c < 3; ++c) {
+            want[c] = r.units[c] * r.baseDeposit;
+            caps[c] = r.depositBefore[c];
+        }
+        settlement::SettleShortfall(caps, want, 3);
+        for (int32_t c = 0; c < 3; ++c) {
+            EXPECT_EQ(r.depositDelta[c] + r.fee[c], want[c]) << "game " << g << " chair " << c;
+            moved += r.depositDelta[c] != 0;
+            if (g == 0) EXPECT_EQ(r.depositBefore[c], 100000);
+            if (g + 1 == results.size()) continue;
+            const int32_t left = r.depositBefore[c] + r.depositDelta[c];
+            EXPECT_EQ(results[g + 1].depositBefore[c], left < 20000 ? 100000 : left)
+                << "game " << g + 1 << " chair " << c;
+        }
+    }
+    EXPECT_GT(moved, 0);
+}
+
+// A score room leaves the silver alone.
+TEST_F(SilverRoom, AScoreRoomMovesNoSilver) {
+    for (const QsjpGameResultRecord& r : Play(0, 2))
+        for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(r.depositDelta[c], 0);
 }
 
 }  // namespace

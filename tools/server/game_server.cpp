@@ -806,13 +806,14 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Ta
                 t->GameStateFor(user, &reply->body);
             break;
         default:
-            if (!SafeBoxRequest(c, request, reply)) TableRequest(c, request, tables, reply);
+            if (!SafeBoxRequest(c, request, tables, reply)) TableRequest(c, request, tables, reply);
             break;
     }
     return true;
 }
 
-bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, Reply* reply) {
+bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, TableLocks& tables,
+                                 Reply* reply) {
     const int32_t code = request.code;
     if (code != 200040 && code != 200041 && code != 200042 && code != 200043) return false;
     int32_t user;
@@ -854,8 +855,10 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
         plat::SetLeI32(transfer.data() + 16,
                        int32_t(std::clamp<int64_t>(after, INT32_MIN, INT32_MAX)));
         std::vector<int32_t> hearers;
+        int32_t seatTable;
         {
             std::lock_guard<std::mutex> hold(m_stateLock);
+            seatTable = c.table;
             if (auto table = m_seats.find(c.table); c.table >= 0 && table != m_seats.end())
                 for (int32_t seated : table->second)
                     if (seated != 0) hearers.push_back(seated);
@@ -863,6 +866,8 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
         if (std::find(hearers.begin(), hearers.end(), user) == hearers.end())
             hearers.push_back(user);
         for (int32_t hearer : hearers) Queue(hearer, 211600, transfer);
+        // The seat stakes what is left in the game.
+        if (CServerTable* t = tables.Get(seatTable)) t->MoveSilver(user, int32_t(after - before));
     }
     return true;
 }

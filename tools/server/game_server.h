@@ -176,7 +176,8 @@ private:
     bool TableRequest(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
                       Reply* reply);
     // 200040-200043 for the user who entered on the connection; true when the code was one.
-    bool SafeBoxRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
+    bool SafeBoxRequest(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
+                        Reply* reply);
     // Queues a notification in this thread's batch; Deliver hands the batch to the connections
     // (after the reply being built, before the tables' locks are let go).
     void Queue(int32_t userId, int32_t code, std::vector<uint8_t> body);

@@ -9,9 +9,12 @@
 // on stdin of the form "push USER CODE hex 0a0b..." send that notification at once. It runs
 // until SIGINT or SIGTERM. [SafeBox] of the keys file sets the users' protection password
 // (Password, 8 to 16 digits; none when empty), the opening balance (Balance) and the silver a
-// deposit must leave in the game (KeepInGame).
+// deposit must leave in the game (KeepInGame). [Room] makes it a silver room: BaseSilver, the
+// base deposit of each game (0, the default: a score room), and MinSilver, the silver each chair
+// needs to start.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +109,12 @@ int main(int argc, char** argv) {
     if (!keys.empty() && !LoadSafeBoxSettings(keys, &options.safeBox, &settingsError)) {
         std::fprintf(stderr, "qsjp-server: %s: %s\n", keys.c_str(), settingsError.c_str());
         return 1;
+    }
+    if (!keys.empty()) {
+        options.table.baseSilver =
+            std::max(0, int(plat::GetPrivateProfileInt("Room", "BaseSilver", 0, keys.c_str())));
+        options.table.minSilver =
+            std::max(0, int(plat::GetPrivateProfileInt("Room", "MinSilver", 0, keys.c_str())));
     }
     if (quiet) {
         options.table.log = [](const std::string&) {};

@@ -1,18 +1,22 @@
 // A table of the stand-in server: seating, the game flow and the server's own moves.
 #include "tools/server/server_table.h"
 
+#include "rules/settlement_math.h"
+
 #include <algorithm>
 #include <mutex>
 #include <string>
 
 #include "platform/clock.h"
 #include "rules/qsjp_hint.h"
+#include "rules/settlement_math.h"
 #include "tools/server/server_catalogue.h"
 
 namespace {
 
 // Bots take ids from here up; people's ids come from the hall and stay below.
 constexpr int32_t kFirstBotId = 900000000;
+constexpr int32_t kBotSilver = 100000;  // what a bot sits down with
 // A refused play or pass: the request names something the table does not allow now.
 constexpr int32_t kRefused = SRV_ERR_BAD_PARAM;
 // Bounds the moves one Tick makes, so that a table of bots cannot keep the caller forever.
@@ -147,7 +151,7 @@ void CServerTable::SeatBots() {
         b.gender = m_nextBot % 2;
         b.characterId = 2 + int32_t((NextRandom() >> 16) % 8u);
         plat::SetFieldText(b.name, "Bot" + std::to_string(m_nextBot % 16 + 1));
-        b.silver = 100000;
+        b.silver = kBotSilver;
         b.levelId = 1;
         ++m_nextBot;
         bot->m_userId = uint32_t(id);
@@ -288,12 +292,23 @@ void CServerTable::TryStart() {
     // same games again.
     for (int32_t c = 0; c < 3; ++c)
         if (CTablePlayer* p = m_rules->m_players[c]) p->m_seedWord1 = int32_t(NextRandom() >> 1);
+    // In a silver room every chair plays for silver: its seat's silver is what it stakes.
+    // The bots are the house's: one left below the room's minimum gets its opening silver back.
+    const bool silver = m_options.baseSilver > 0;
+    for (int32_t c = 0; c < 3; ++c) {
+        Seat& seat = m_seats[size_t(c)];
+        if (seat.bot && seat.brief.silver < m_options.minSilver) seat.brief.silver = kBotSilver;
+        if (CTablePlayer* p = m_rules->m_players[c]) {
+            p->m_deposit = m_seats[size_t(c)].brief.silver;
+            if (silver) m_rules->m_userFlags[c] |= 0x4;
+        }
+    }
     int32_t failChair = -1;
     int32_t started;
     {
         std::lock_guard<std::mutex> hold(g_dealLock);
-        started = m_rules->StartGame(failChair, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, -1000000, 1000000,
-                                     100000, 100000, 0, 0, 0);
+        started = m_rules->StartGame(failChair, m_options.baseSilver, m_options.minSilver, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 10, -1000000, 1000000, 100000, 100000, 0, 0, 0);
     }
     if (started != 1) {
         Log("start refused " + std::to_string(started) + " chair " + std::to_string(failChair));
@@ -508,6 +523,12 @@ void CServerTable::Finish(int32_t winner) {
     Log(line);
     SendAll(SRV_NTF_GAME_RESULT, plat::RecordBytes(result));
     if (m_options.keepLog) m_results.push_back(result);
+    // The seats keep the silver the settlement left them for the next game (a transfer made
+    // during the game stays counted).
+    for (int32_t c = 0; c < 3; ++c) {
+        int32_t& silver = m_seats[size_t(c)].brief.silver;
+        silver = std::max(0, settlement::AddClamped(silver, result.depositDelta[c]));
+    }
     m_rules->PrepareNextGame(0, 0);
     m_phase = Phase::Waiting;
     m_turnChair = -1;
@@ -524,6 +545,14 @@ void CServerTable::Finish(int32_t winner) {
     }
     for (size_t c = 0; c < m_seats.size(); ++c)
         if (m_seats[c].bot && !m_seats[c].ready) SendReadyMark(int32_t(c));
+}
+
+bool CServerTable::MoveSilver(int32_t userId, int32_t delta) {
+    const int32_t chair = ChairOf(userId);
+    if (chair < 0 || IsBot(chair)) return false;
+    int32_t& silver = m_seats[size_t(chair)].brief.silver;
+    silver = std::max(0, settlement::AddClamped(silver, delta));
+    return true;
 }
 
 void CServerTable::OnGameData(int32_t userId, int32_t code, const std::vector<uint8_t>& payload) {

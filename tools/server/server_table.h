@@ -27,6 +27,10 @@ struct ServerTableOptions {
     uint32_t dealDeadlineMs = 15000;  // the longest wait for the deal animations
     uint32_t graceMs = 3000;          // how long past its clock a person's turn may run
     int32_t turnSeconds = 0;          // 0: the rules' own turn time
+    // A silver room: each game stakes baseSilver times the players' multiplier, every chair
+    // needs minSilver to start, and the settlement moves the seats' silver. 0: a score room.
+    int32_t baseSilver = 0;
+    int32_t minSilver = 0;
     // Each line of the game log as it is written.
     std::function<void(const std::string&)> log;
     // The log and the results are kept for GetLog and GetResults (a long-running server's
@@ -91,6 +95,10 @@ public:
 
     // Deal deadline, bots' moves and timed-out chairs; call it often.
     void Tick();
+
+    // The seated person's silver moves by delta (a safe-box transfer); it counts from the next
+    // game on. False when he is not seated here.
+    bool MoveSilver(int32_t userId, int32_t delta);
 
     bool IsPlaying();
     int32_t ChairOf(int32_t userId) const;
