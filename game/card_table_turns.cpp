@@ -17,6 +17,7 @@
 #include "framework/game_app.h"
 #include "framework/game_frame.h"
 #include "framework/game_server_client.h"
+#include "game/card_notify_handler.h"
 #include "game/card_sprite.h"
 #include "game/card_table_view.h"
 #include "game/player_board.h"
@@ -36,12 +37,6 @@ constexpr double kRequestBoxZ = 90000;
 constexpr int kMaxShownCards = 64;
 constexpr int32_t kOfflineFlags = 0x20 | 0x8;
 constexpr int32_t kPlayUnderWay = 0x100;
-
-int32_t WordAt(const uint8_t* body, size_t length, size_t index) {
-    int32_t value = 0;
-    if (body && (index + 1) * 4 <= length) std::memcpy(&value, body + index * 4, 4);
-    return value;
-}
 
 bool HasWord(const uint8_t* body, size_t length, size_t index) {
     return body && (index + 1) * 4 <= length;
@@ -80,7 +75,7 @@ void CCardTableView::SetCurrentPlayer(int chair, int seconds) {
 
 void CCardTableView::OnNextTurn(const uint8_t* body, size_t length) {
     if (!HasWord(body, length, 1)) return;
-    const int chair = WordAt(body, length, 1);
+    const int chair = NotifyWord(body, length, 1);
     if (!IsValidChair(chair)) return;
     SetCurrentPlayer(GetNextChair(chair), TurnSeconds());
 }
@@ -161,17 +156,17 @@ void CCardTableView::PlayThrowSound(int type, int count) {
 
 void CCardTableView::OnPlayerPass(const uint8_t* body, size_t length) {
     if (!HasWord(body, length, 8)) return;
-    const int chair = WordAt(body, length, 2);
-    const int next = WordAt(body, length, 4);
+    const int chair = NotifyWord(body, length, 2);
+    const int next = NotifyWord(body, length, 4);
     if (!IsValidChair(chair)) return;
     PlaySound("Snd_Pass");
     HidePlayButtons();
     ShowPassMark(chair, kPassMark, 0);
-    if (WordAt(body, length, 5)) {
+    if (NotifyWord(body, length, 5)) {
         if (PlayStateRecord* round = GetRoundPlay()) round->lastPlayChair = -1;
         RetirePlayedCards(-1);
     }
-    SetCurrentPlayer(next, WordAt(body, length, 8));
+    SetCurrentPlayer(next, NotifyWord(body, length, 8));
     BeginOwnTurn();
 }
 
@@ -366,7 +361,7 @@ void CCardTableView::OnPlayerOffline(int32_t userId) {
 void CCardTableView::OnGameMessage(int32_t code, const uint8_t* payload, int length) {
     if (code != GD_PLAYER_RETURNED && code != GD_AUTO_PLAY_ON && code != GD_AUTO_PLAY_OFF) return;
     if (!HasWord(payload, size_t(std::max(length, 0)), 0)) return;
-    const int chair = WordAt(payload, size_t(length), 0);
+    const int chair = NotifyWord(payload, size_t(length), 0);
     if (!IsValidChair(chair)) return;
     if (code == GD_AUTO_PLAY_ON) {
         OnAutoPlayStarted(chair);
@@ -419,7 +414,7 @@ void CCardTableView::OnAutoPlayStopped(int chair) {
 void CCardTableView::OnLookCardAsked(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !HasWord(body, length, 0)) return;
-    const int32_t asker = WordAt(body, length, 0);
+    const int32_t asker = NotifyWord(body, length, 0);
     const PlayerRecord* record = app->FindPlayer(asker);
     if (!record) return;
     EventRecord agree, refuse;
@@ -443,10 +438,10 @@ void CCardTableView::OnLookCardAsked(const uint8_t* body, size_t length) {
 void CCardTableView::OnLookCardAnswer(const uint8_t* body, size_t length) {
     CGameApp* app = GetApp();
     if (!app || !HasWord(body, length, 5)) return;
-    const int32_t owner = WordAt(body, length, 0);
-    const int chair = WordAt(body, length, 3);
-    const int32_t spectator = WordAt(body, length, 4);
-    const int allow = WordAt(body, length, 5);
+    const int32_t owner = NotifyWord(body, length, 0);
+    const int chair = NotifyWord(body, length, 3);
+    const int32_t spectator = NotifyWord(body, length, 4);
+    const int allow = NotifyWord(body, length, 5);
     WriteChat(FormatChatLine(" <c=%d>%s%s%s看牌 \r\n", 2906200,
                          app->GetUserName(owner), allow ? "允许" : "禁止",
                          app->GetUserName(spectator)));
@@ -461,12 +456,12 @@ void CCardTableView::OnLookCardAnswer(const uint8_t* body, size_t length) {
 
 void CCardTableView::OnShowHandCards(const uint8_t* body, size_t length) {
     if (!HasWord(body, length, 2)) return;
-    const int chair = WordAt(body, length, 1);
+    const int chair = NotifyWord(body, length, 1);
     if (!IsValidChair(chair)) return;
-    const int announced = std::clamp(WordAt(body, length, 2), 0, kMaxShownCards);
+    const int announced = std::clamp(NotifyWord(body, length, 2), 0, kMaxShownCards);
     const int count = std::min<int>(announced, int((length - 12) / 4));
     int32_t ids[kMaxShownCards];
-    for (int i = 0; i < count; ++i) ids[i] = WordAt(body, length, 3 + size_t(i));
+    for (int i = 0; i < count; ++i) ids[i] = NotifyWord(body, length, 3 + size_t(i));
     ShowChairCards(chair, ids, count);
     UpdateHandCount(chair);
     if (IsSpectator() && chair == OwnChair()) ShowButton(m_askCardButton, false);

@@ -14,6 +14,7 @@
 #include "framework/game_frame.h"
 #include "framework/player_records.h"
 #include "game/card_counter_panel.h"
+#include "game/card_notify_handler.h"
 #include "game/qsjp_app.h"
 #include "game/qsjp_card_sprite.h"
 #include "game/qsjp_player_board.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr int kMaxPlayIds = PLAY_MAX_CARDS;
 constexpr uint32_t kAutoLastHandMs = 400;
 constexpr uint32_t kAutoPassMs = 1000;
-
-int32_t WordOf(const uint8_t* body, size_t length, size_t index) {
-    int32_t value = 0;
-    if ((index + 1) * 4 <= length) std::memcpy(&value, body + index * 4, 4);
-    return value;
-}
 
 bool IsBombType(int32_t type) {
     return type == CT_BOMB || type == CT_THREE_ACES;
@@ -178,18 +173,18 @@ void CQsjpTableView::PassTurnTo(int nextChair, int seconds) {
 
 void CQsjpTableView::OnPlayerPass(const uint8_t* body, size_t length) {
     if (!body || length < 9 * 4) return;
-    const int chair = WordOf(body, length, 2);
+    const int chair = NotifyWord(body, length, 2);
     if (!IsValidChair(chair)) return;
     CQsjpApp* app = GetQsjpApp();
     if (!(app && app->GetRejectPassSound()))
         PlayVoice(chair, (CrtRand() % 2 == 0) ? "不要" : "要不起");
     HidePlayButtons();
     ShowPassMark(chair, kPassMark, 0);
-    if (WordOf(body, length, 5)) {
+    if (NotifyWord(body, length, 5)) {
         if (PlayStateRecord* round = GetRoundPlay()) round->lastPlayChair = -1;
         RetirePlayedCards(-1);
     }
-    PassTurnTo(WordOf(body, length, 4), WordOf(body, length, 8));
+    PassTurnTo(NotifyWord(body, length, 4), NotifyWord(body, length, 8));
 }
 
 plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int) {
