@@ -258,7 +258,7 @@ public:
     int GetGameID() const { return m_commandLine.gameId; }
     int GetHallItemID() const { return m_commandLine.hallItemId; }
     uint32_t GetHallWindow() const { return m_commandLine.hallWindow; }
-    // The hall's window is alive and belongs to another process (the hall watch's test).
+    // The hall's window is alive and is not one of the client's own (the hall watch's test).
     bool IsHallProcessAlive() const;
     int GetHallValue() const { return m_commandLine.hallValue; }
     int GetServerPort() const { return m_commandLine.port; }

@@ -33,9 +33,13 @@ bool CGameApp::IsHallAlive() const {
 }
 
 bool CGameApp::IsHallProcessAlive() const {
+    if (!IsHallAlive()) return false;
     pid_t owner = 0;
     plat::GetWindowThreadProcessId(GetHallWindow(), &owner);
-    return IsHallAlive() && owner != 0 && owner != ::getpid();
+    // A bus window of this process is one of the client's own, which took the number the
+    // command line names while no hall ran. A private one is a stand-in hall that this process
+    // made before it joined the bus (the checks and tests do): none of the client's windows is.
+    return owner != ::getpid() || !plat::IsBusHandle(GetHallWindow());
 }
 
 bool CGameApp::SendToHall(uintptr_t kind, plat::WPARAM wParam, const std::vector<uint8_t>& data) {

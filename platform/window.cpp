@@ -845,6 +845,10 @@ BOOL IsWindow(HWND h) {
     return remote && h >= kFirstBusHandle && remote->OwnerProcess(h) != 0;
 }
 
+bool IsBusHandle(HWND h) {
+    return h >= kFirstBusHandle;
+}
+
 HWND FindWindow(const char* className, const char* windowName) {
     std::string key = className ? ClassKey(className) : std::string();
     {

@@ -302,6 +302,9 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
 // WM_NCDESTROY; the handle is never used again.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);  // also windows of other processes on the bus
+// Whether the handle is of the bus's numbers (unique across its processes), rather than one of
+// the numbers private to this process that windows made before the bus was joined keep.
+bool IsBusHandle(HWND hwnd);
 // The first top-level window of the class (and of the title, when given): this process's
 // in creation order, then those of other processes on the bus.
 HWND FindWindow(const char* className, const char* windowName = nullptr);
