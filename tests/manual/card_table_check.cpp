@@ -139,7 +139,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     CheckApp app;
     FillSeat(app, 0, 1001, "牌桌测试员", 3, 4);
     FillSeat(app, 1, 1002, "左边的玩家", 2, 7);

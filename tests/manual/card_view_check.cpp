@@ -127,7 +127,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     CheckApp app;
     g_app = &app;
     app.Own(0, 1001);

@@ -87,7 +87,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int seconds = NumberArg(argc, argv, 1, 5);
     const std::string skins = argc > 2 ? argv[2] : QSJP_SKINS_DIR;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");

@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "side_panel/input_bar.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class CheckApp : public CQsjpApp {};
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 12;
+    const int seconds = NumberArg(argc, argv, 1, 12);
     std::vector<std::string> commands(argv + std::min(argc, 2), argv + argc);
     // The program folder is the built client's, whose skins the scene loads.
     const std::string skins = QSJP_SKINS_DIR;

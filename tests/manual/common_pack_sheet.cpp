@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/text.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -208,8 +209,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
-    const int page = argc > 2 ? std::atoi(argv[2]) : 1;
+    const int seconds = NumberArg(argc, argv, 1, 8);
+    const int page = NumberArg(argc, argv, 2, 1, "page");
     const std::string skins = argc > 3 ? argv[3] : QSJP_SKINS_DIR;
     PictureRecord felt;
     std::vector<Shown> pictures = LoadPictures(skins, page, felt);

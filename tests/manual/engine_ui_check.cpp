@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "tests/manual/manual_pictures.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     CQuarzliteWnd wnd;

@@ -19,6 +19,7 @@
 #include "engine/quarzlite_wnd.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int seconds = NumberArg(argc, argv, 1, 5);
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     CQuarzliteWnd wnd;

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/text.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 6;
+    const int seconds = NumberArg(argc, argv, 1, 6);
     g_skins = argc > 2 ? argv[2] : QSJP_SKINS_DIR;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");

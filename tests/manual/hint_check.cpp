@@ -128,7 +128,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     CheckApp app;
     return RunViewCheck("hint check", new HintScene, seconds);
 }

@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/record_io.h"
 #include "services/qr_code_panel.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int seconds = NumberArg(argc, argv, 1, 5);
     const std::string text = argc > 2 ? argv[2] : "http://m.example.test/app";
     InitDisplay();
     CQuarzliteWnd wnd;

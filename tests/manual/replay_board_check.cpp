@@ -61,7 +61,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     // A hall of its own in a temporary folder, so the recording goes there.
     char folder[] = "/tmp/qsjp_replay_check_XXXXXX";
     if (!::mkdtemp(folder)) return 1;

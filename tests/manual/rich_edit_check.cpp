@@ -14,6 +14,7 @@
 #include "engine_ui/rich_edit.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 4;
+    const int seconds = NumberArg(argc, argv, 1, 4);
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     CQuarzliteWnd wnd;

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/shell.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 4;
+    const int seconds = NumberArg(argc, argv, 1, 4);
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     SetShellRecorder(

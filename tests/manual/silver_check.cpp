@@ -141,7 +141,7 @@ void MakeProgramFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = g_seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = g_seconds = NumberArg(argc, argv, 1, 8);
     MakeProgramFolder();
     CheckApp app;
     Display& display = InitDisplay();

@@ -25,6 +25,7 @@
 #include "tests/support/channel_keys.h"
 #include "tools/hall/hall_setup.h"
 #include "tools/server/game_server.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void SendHallRecord(HWND hall, HWND main, uintptr_t kind, std::vector<uint8_t> p
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 4;
+    const int seconds = NumberArg(argc, argv, 1, 4);
     g_skins = argc > 2 ? argv[2] : QSJP_SKINS_DIR;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");

@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/window.h"
 #include "tests/manual/manual_pictures.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int seconds = NumberArg(argc, argv, 1, 5);
     const bool move = argc > 2 && std::strcmp(argv[2], "move") == 0;
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");

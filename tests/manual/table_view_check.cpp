@@ -155,7 +155,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     g_panels = argc > 2 && std::strcmp(argv[2], "panels") == 0;
     g_bombs = argc > 2 && std::strcmp(argv[2], "bombs") == 0;
     CheckApp app;

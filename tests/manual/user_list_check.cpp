@@ -213,7 +213,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 6;
+    const int seconds = NumberArg(argc, argv, 1, 6);
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     CheckApp app;

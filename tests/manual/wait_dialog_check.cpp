@@ -8,6 +8,7 @@
 #include "framework/game_comm_thread.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 6;
+    const int seconds = NumberArg(argc, argv, 1, 6);
     plat::InitDisplay();
     CheckApp app;
     if (!app.StartCommThread()) {

@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "services/web_page_dlg.h"
 #include "tests/manual/charge_frame_pictures.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int seconds = NumberArg(argc, argv, 1, 8);
     const std::string dir = "/tmp/qsjp_web_dialog_check";
     WriteChargeFramePictures(dir);
     ::setenv("QSJP_PROGRAM_DIR", dir.c_str(), 1);

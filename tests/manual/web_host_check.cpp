@@ -50,6 +50,7 @@
 #include "tests/manual/advert_bar_scene.h"
 #include "tests/manual/charge_frame_pictures.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/manual/manual_loop.h"
 
 namespace {
 
@@ -298,9 +299,14 @@ std::vector<pid_t> PageProcesses(pid_t host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The web host draws on X only: without a display there is nothing to check (77: skipped).
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "web_host_check: no display: run it under Xvfb with DISPLAY set\n");
+        return 77;
+    }
     const std::string root = "/tmp/qsjp_web_host_check";
     const std::string shots = argc > 1 ? argv[1] : root + "/shots";
-    const int hold = argc > 2 ? std::atoi(argv[2]) : 2;
+    const int hold = NumberArg(argc, argv, 2, 2);
     ::mkdir(root.c_str(), 0700);
     ::mkdir(shots.c_str(), 0700);
 

@@ -31,6 +31,7 @@
 #include "rules/qsjp_table.h"
 #include "tests/support/channel_keys.h"
 #include "tools/hall/hall_setup.h"
+#include "tests/manual/manual_loop.h"
 
 int StartWholeGameServer(uint32_t seed);
 int WholeGameServerGamesFinished(int32_t table);
@@ -180,9 +181,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int games = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int games = NumberArg(argc, argv, 1, 1, "games");
     const std::string prefix = argc > 2 ? argv[2] : "";
-    const uint32_t seed = argc > 3 ? uint32_t(std::atoi(argv[3])) : 7;
+    const uint32_t seed = uint32_t(NumberArg(argc, argv, 3, 7, "seed"));
 
     // A program folder of its own: the built skins, settings and logs written there.
     char folder[] = "/tmp/qsjp_whole_game_XXXXXX";
@@ -243,5 +244,6 @@ int main(int argc, char** argv) {
     hall.DestroyWindow();
     StopWholeGameServer();
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
-    return 0;
+    // Fewer games than asked is a failed check, whatever stopped them.
+    return own.GamesDone() >= games ? 0 : 1;
 }
