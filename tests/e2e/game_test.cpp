@@ -25,4 +25,23 @@ TEST_F(GamesTest, WholeGamesPlayedAsAUserDoesAddUp) {
     driver.CheckEngineLogs();
 }
 
+// The same in a silver room with the safe box: every game stakes the base deposit, and each
+// chair's row shows the silver the settlement moved.
+TEST_F(GamesTest, WholeGamesInASilverRoomSettleTheSilver) {
+    E2eDriver driver(m_native);
+    E2eOptions options;
+    options.roomFlags = 4;
+    options.roomOptions = 64 | (1 << 24);
+    options.baseSilver = 1;
+    driver.Start(options);
+    ASSERT_FALSE(HasFatalFailure());
+    const int games = E2eDriver::GamesToPlay(2);
+    for (int game = 1; game <= games; ++game) {
+        driver.PlayGame(game, E2eDriver::Play::kByHand);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    driver.StopHall();
+    driver.CheckEngineLogs();
+}
+
 }  // namespace

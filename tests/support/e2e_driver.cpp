@@ -110,6 +110,7 @@ void E2eDriver::WriteKeys() {
     keys << "[Hall]\nKey=" << Hex(16) << "\n[GameChannel]\n";
     for (int i = 0; i < 4; ++i) keys << "Block" << i << "=" << Hex(128) << "\n";
     keys << "[SafeBox]\nPassword=" << m_options.safeBoxPassword << "\n";
+    if (m_options.baseSilver > 0) keys << "[Room]\nBaseSilver=" << m_options.baseSilver << "\n";
 }
 
 bool E2eDriver::WaitFor(int ms, const std::function<bool()>& done) {
@@ -168,6 +169,7 @@ void E2eDriver::Start(const E2eOptions& options) {
         m_server->WaitLine("sit chair [0-9]+ user " + std::to_string(options.userId));
     ASSERT_TRUE(std::regex_search(sat, m, std::regex("sit chair ([0-9]+)"))) << "not seated";
     m_chair = std::stoi(m[1]);
+    for (int c = 0; c < 3; ++c) m_silver[c] = c == m_chair ? 10000 : 100000;
 }
 
 std::vector<std::string> E2eDriver::TableLines(size_t from) {
@@ -365,6 +367,13 @@ void E2eDriver::PlayGame(int number, Play play) {
         << "cards not played once or left";
     EXPECT_EQ(scoreSum, 0);
     EXPECT_EQ(silverSum, 0);
+    // No chair loses more silver than it has (the settlement caps the loss and takes the
+    // shortfall back from the winners).
+    if (m_options.baseSilver > 0)
+        for (int c = 0; c < 3; ++c) {
+            m_silver[c] += game.silver[c];
+            EXPECT_GE(m_silver[c], 0) << "chair " << c << " lost more than it had";
+        }
     if (play == Play::kByHand) {
         EXPECT_GT(game.clientPlays, 0) << "no play came from the client";
     }
@@ -406,6 +415,8 @@ void E2eDriver::CheckResultRows(const E2eGameLog& game, const std::string& chat)
     ASSERT_EQ(rows.size(), 3u) << chat.substr(at);
     EXPECT_EQ(names[size_t(m_chair)], m_options.name) << "the own row";
     for (int c = 0; c < 3; ++c) {
+        // A room that stakes silver shows the silver, the settled amount the server logged.
+        if (m_options.baseSilver > 0) EXPECT_EQ(rows[size_t(c)].second, U("两")) << "chair " << c;
         const int64_t want = rows[size_t(c)].second == U("两") ? game.silver[c] : game.score[c];
         EXPECT_EQ(rows[size_t(c)].first, want) << "row of chair " << c;
     }

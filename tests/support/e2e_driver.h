@@ -34,6 +34,9 @@ struct E2eOptions {
     int32_t roomFlags = 0;
     int32_t roomOptions = 64;
     std::string safeBoxPassword;  // the server's protection password; none when empty
+    // The server's base deposit: above 0 every game stakes silver (the room should then be a
+    // silver room, flag 4); the player brings the hall's silver.
+    int32_t baseSilver = 0;
 };
 
 // One finished game as the server's log tells it.
@@ -102,5 +105,8 @@ private:
     HeadlessControlClient m_control;
     pid_t m_client = -1;
     int m_chair = -1;
+    // Each chair's silver in a room that stakes it: the hall's 10000 for the player, the bots'
+    // 100000, moved by every result.
+    int64_t m_silver[3] = {};
     std::function<void(const std::string&)> m_onScreen;
 };
