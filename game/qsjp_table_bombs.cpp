@@ -10,6 +10,7 @@
 #include "framework/common_utils.h"
 #include "game/player_board.h"
 #include "game/qsjp_table_view.h"
+#include "platform/record_io.h"
 #include "rules/crt_random.h"
 #include "rules/game_state_holder.h"
 
@@ -49,7 +50,7 @@ EntityBase* CQsjpTableView::GetBombScorePicture(int i) const {
 void CQsjpTableView::OnBombScored(const uint8_t* record, size_t length) {
     if (!record || length < kBombChairAt + 4) return;
     int32_t chair = 0;
-    std::memcpy(&chair, record + kBombChairAt, sizeof chair);
+    plat::ByteCursor(record, length).ReadI32At(kBombChairAt, chair);
     if (!IsValidChair(chair)) return;
     if (chair == OwnChair()) {
         ++m_bombCounts[0];

@@ -9,6 +9,7 @@
 #include "framework/player_records.h"
 #include "game/qsjp_table_view.h"
 #include "game/table_links.h"
+#include "platform/record_io.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ void CQsjpTableView::PlaceChatBubble(int s, int a, int b, int c, int d) {
 
 void CQsjpTableView::OnChatLine(const uint8_t* record, size_t length) {
     if (!record || length <= kChatTextAt) return;
-    int32_t userId;
-    std::memcpy(&userId, record, sizeof userId);
+    int32_t userId = 0;
+    plat::ByteCursor(record, length).ReadI32At(0, userId);
     const auto* text = reinterpret_cast<const char*>(record + kChatTextAt);
     const std::string raw(text, strnlen(text, length - kChatTextAt));
     CGameApp* app = GetApp();

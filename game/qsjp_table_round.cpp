@@ -24,6 +24,7 @@
 #include "game/table_links.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
+#include "platform/record_io.h"
 #include "platform/text.h"
 #include "rules/crt_random.h"
 #include "rules/game_state_holder.h"
@@ -233,7 +234,7 @@ void CQsjpTableView::RetirePlayedCards(int chair) {
 void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
     if (!body || length < 12) return;
     int32_t chair = -1;
-    std::memcpy(&chair, body + 4, sizeof chair);
+    plat::ByteCursor(body, length).ReadI32At(4, chair);
     if (!IsValidChair(chair)) return;
     CCardTableView::OnShowHandCards(body, length);
     if (IsSpectator() && chair == OwnChair()) m_watchedHand = 1;
