@@ -42,6 +42,8 @@ int PaintModule::Init() {
 
 int PaintModule::Release() {
     FreeCache();
+    for (PictureRecord* record : m_retired) record->~PictureRecord();
+    m_retired.clear();
     if (m_recordPool) {
         m_recordPool->Reset();
         m_recordPool->Destroy();
@@ -163,7 +165,17 @@ PictureRecord* PaintModule::StorePicture(const ResourceKey& key, PictureRecord* 
     while (m_serial == 0 || m_serial == 1);
     record->serial = m_serial;
     record->lastUse = GetLastRunTime();
-    void* block = m_recordPool && !m_cache.count(key) ? m_recordPool->Alloc(kRecordBlock) : nullptr;
+    void* block = nullptr;
+    if (m_recordPool && !m_cache.count(key)) {
+        if (!m_retired.empty()) {
+            PictureRecord* reused = m_retired.back();
+            m_retired.pop_back();
+            reused->~PictureRecord();
+            block = reused;
+        } else {
+            block = m_recordPool->Alloc(kRecordBlock);
+        }
+    }
     if (!block) {
         // The cache keeps the first record of a key; the refused one is given back.
         FreePicture(record);
@@ -183,7 +195,7 @@ void PaintModule::UnloadPicture(const char* name) {
     m_cache.erase(it);
     FreePicture(record);
     record->~PictureRecord();
-    if (m_recordPool) m_recordPool->Free(record);
+    m_retired.push_back(new (record) PictureRecord{});  // serial 0: no handle matches it
 }
 
 int PaintModule::RefreshHandle(PictureHandle* handle) {

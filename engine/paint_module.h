@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/blit.h"
 #include "engine/engine_messages.h"
@@ -110,4 +111,8 @@ private:
     int32_t m_serial = 0;
     std::map<ResourceKey, PictureRecord*, ResourceKeyLess> m_cache;
     std::unique_ptr<MemoryPool> m_recordPool;
+    // Records unloaded while the module runs: emptied (serial 0) but kept out of the pool, since
+    // a handle still pointing at one reads its serial to learn that it is stale. The next stored
+    // picture takes one of them again, with a serial no handle holds.
+    std::vector<PictureRecord*> m_retired;
 };
