@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/canvas_entity.h"
-#include "engine/input_state.h"
 #include "engine/music_module.h"
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
@@ -37,11 +36,8 @@ namespace {
 
 constexpr double kClockZ = 10500;
 constexpr double kRewardZ = 11001;
-constexpr double kSettingsZ = 80000;
-constexpr double kAutoDepositZ = 79999;
 constexpr int kLargeLayoutWidth = 1024;
 constexpr int kLargeClockWidth = 1600;
-constexpr int32_t kBombScoreBody = 40;
 constexpr const char* kRewardFont = "奖励数字";
 
 // The process-wide switch of the sort-mode command: on sorts by count, off by rank.
@@ -114,6 +110,12 @@ int CQsjpTableView::CheckResized() {
 
 int CQsjpTableView::GetSortModeSwitch() const {
     return g_sortModeSwitch;
+}
+
+void CQsjpTableView::SwitchSortMode() {
+    if (IsSpectator()) return;
+    g_sortModeSwitch = !g_sortModeSwitch;
+    SortHand(g_sortModeSwitch ? 6 : 1);
 }
 
 // ---- Creation ----
@@ -499,226 +501,6 @@ void CQsjpTableView::OpenRankingPanel() {
         client->Request401008();
     m_rankingPanel->ShowTab(0);
     m_rankingPanel->Invalidate();
-}
-
-int CQsjpTableView::OnEvent(EventRecord* event) {
-    if (!event) return 1;
-    const int handled = OnGameCommand(event);
-    return handled >= 0 ? handled : CCardTableView::OnEvent(event);
-}
-
-// The game's commands; -1 for a code the card layer handles.
-int CQsjpTableView::OnGameCommand(EventRecord* event) {
-    CGameApp* app = GetApp();
-    const auto* input = reinterpret_cast<const InputState*>(event->param2);
-    switch (event->code) {
-        case CMD_TOGGLE_SETTINGS:
-            TogglePanel(m_gameSetPanel, kSettingsZ);
-            return 1;
-        case CMD_VIEW_PRESS:
-            if (m_autoPlay && input) {
-                plat::RECT r = GetScenePosition();
-                if (r.right <= r.left) GetRect(&r);
-                if (input->x >= r.left && input->x < r.right && input->y >= r.top &&
-                    input->y < r.bottom)
-                    ToggleAutoPlay();
-            }
-            return 1;
-        case CMD_CARD_MOUSELEAVE:
-            if (auto* card = reinterpret_cast<CCardSprite*>(event->param1)) {
-                card->m_hover = false;
-                card->Refresh();
-            }
-            if (m_arrowCursor) SetCursor(m_arrowCursor);
-            return 1;
-        case CMD_RESULT_CLOSED:
-            OnResultClosed();
-            return 1;
-        case CMD_TURN_PAUSE:
-        case CMD_ARRANGE_LOCKED:
-            return 1;
-        case CMD_CARD_COUNTER:
-            ToggleCardCounter();
-            return 1;
-        case CMD_SORT_TOGGLE:
-            ToggleSortMode();
-            return 1;
-        case CMD_CARD_MOUSEENTER:
-            return OnCardMouseEnter(reinterpret_cast<CCardSprite*>(event->param1));
-        case CMD_ARRANGE:
-            ArrangeRaised();
-            return 1;
-        case CMD_ARRANGE_RESTORE:
-            RestoreArrangement();
-            return 1;
-        case CMD_CHAT_BUBBLE_HIDE:
-            if (event->param1 >= 0 && event->param1 < kSeats) {
-                const int seat = int(event->param1);
-                m_bubbleHide[seat] = ActionHandle{};
-                ShowButton(m_bubbleCanvas[seat], false);
-                ShowButton(m_bubblePicture[seat], false);
-                ClearChatBubble(seat);
-            }
-            return 1;
-        case CMD_AUTO_DEPOSIT_PANEL:
-            if (m_autoDepositPanel && !m_autoDepositPanel->IsVisible())
-                TogglePanel(m_autoDepositPanel, kAutoDepositZ);
-            return 1;
-        case CMD_AUTO_FIX_CHECK:
-            CheckAutoFix();
-            return 1;
-        case CMD_SAFEBOX_PASSWORD:
-            TakeSilver(1, int(event->param1));
-            return 1;
-        case CMD_WELFARE_CHECK:
-            CheckWelfare();
-            return 1;
-        case CMD_EXCHANGE_ACTIVITY:
-            OpenExchangeActivity();
-            return 1;
-        case CMD_SIGN_IN_BUTTON:
-            if (IsSpectator()) {
-                if (app) app->ShowMessageBox2("旁观不能签到", 10, 52, "pnf抱歉");
-            } else if (m_signInPanel) {
-                if (m_signInPanel->IsVisible()) {
-                    m_signInPanel->Hide();
-                    m_signInPanel->Invalidate();
-                } else {
-                    ShowSignInPanel();
-                }
-            }
-            return 1;
-        case CMD_CHARGE_BUTTON:
-            if (app && app->GetPayUrl().empty())
-                app->TellPageUnavailable("charge page not opened: [ADVERT] Pay is not set");
-            else if (app && !plat::IsWindow(m_webCharge.GetSafeHwnd()))
-                m_webCharge.Open(app->GetPayUrl(), BaseRate());
-            return 1;
-        case CMD_SHARE:
-            OpenShareLink();
-            if (m_taskKind == 2 && !IsSpectator()) {
-                const EventRecord done{GetId(), CMD_SHARE_DONE, 0, 0};
-                ActionDelay(5000, &done);
-            }
-            return 1;
-        case CMD_TASK_CLAIM:
-            if (m_taskClaimButton) m_taskClaimButton->EnableWithEvent(false);
-            if (auto* client = dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr))
-                client->Request401006();
-            return 1;
-        case CMD_SHARE_DONE:
-            if (auto* client = dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr))
-                client->Request400004();
-            if (m_taskKind == 2) AddTaskProgress(1);
-            return 1;
-        case CMD_EXP_GIFT_CLOSE: {
-            ShowButton(m_expGiftBox, false);
-            const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
-            if (m_signInPanel && !m_signInPanel->GetState().claimed && own && own->levelId >= 1)
-                ShowSignInPanel();
-            return 1;
-        }
-        case CMD_LEVEL_UP_OK:
-            ShowButton(m_levelUpBox, false);
-            return 1;
-        case CMD_LEVEL_HELP_CLOSE:
-            ShowButton(m_levelHelpBox, false);
-            return 1;
-        case CMD_RANK_REWARD_CLOSE:
-            ShowButton(m_rankRewardBox, false);
-            return 1;
-        case CMD_TOP_THREE_CLOSE:
-            ShowButton(m_topThreeBox, false);
-            return 1;
-        case CMD_RANKING_BUTTON:
-            if (m_rankingPanel && m_rankingPanel->IsVisible()) {
-                m_rankingPanel->Hide();
-                m_rankingPanel->Invalidate();
-            } else {
-                OpenRankingPanel();
-            }
-            return 1;
-        case CMD_VIEW_RANKING:
-            ShowButton(m_rankRewardBox, false);
-            ShowButton(m_topThreeBox, false);
-            if (m_rankingPanel && !m_rankingPanel->IsVisible()) OpenRankingPanel();
-            return 1;
-        case CMD_LEVEL_TIP_SHOW:
-            ShowLevelTip(int(event->param1));
-            return 1;
-        case CMD_LEVEL_TIP_HIDE:
-            ShowButton(m_levelTip, false);
-            return 1;
-        case CMD_AUTO_TAKE_SILVER:
-            AutoTakeSilver(int(event->param1));
-            return 1;
-        case CMD_QSJP_START_GAME:
-            OnStartClicked();
-            return 1;
-        case CMD_HIGHER_ROOM:
-            if (m_higherRoomId >= 1) SwitchRoom(m_higherRoomId);
-            return 1;
-        case CMD_NOTICE_BUTTON:
-            MarkNoticeRead();
-            ShowButtonPanel();
-            ShowNotice();
-            return 1;
-        case CMD_NOTICE_OK:
-            ShowButton(m_noticeBox, false);
-            return 1;
-        case CMD_BOMB_SCORE: {
-            uint8_t body[kBombScoreBody] = {};
-            const int32_t chair = OwnChair();
-            std::memcpy(body + 12, &chair, sizeof chair);
-            SendGameData(GD_BOMB_SCORE, kBombScoreBody, body, 0);
-            return 1;
-        }
-        case CMD_SORT_MODE_SWITCH:
-            if (!IsSpectator()) {
-                g_sortModeSwitch = !g_sortModeSwitch;
-                SortHand(g_sortModeSwitch ? 6 : 1);
-            }
-            return 1;
-        case CMD_VOICE_MENU:
-            ToggleVoiceMenu();
-            return 1;
-        case CMD_VOICE_PHRASE:
-            return SendVoicePhrase(event->param1);
-        case CMD_NOTICE_BAR:
-            ShowNoticeBar();
-            return 1;
-        case CMD_VOICE_MENU_CLOSE:
-            if (m_quickPhraseMenu) ShowButton(PhraseMenu(), false);
-            return 1;
-        case CMD_VOICE_MENU_DRAG:
-            if (m_quickPhraseMenu && input) {
-                PhraseMenu()->MoveBy(input->dx, input->dy);
-                PhraseMenu()->Invalidate();
-            }
-            return 1;
-        case CMD_VOICE_READY:
-            m_voiceBusy = 0;
-            return 1;
-        case CMD_AUTO_LAST_HAND:
-            AutoPlayLastHand();
-            return 1;
-        case CMD_FIRST_PLAYER_HIDE:
-            ShowButton(m_firstPlayerPicture, false);
-            return 1;
-        case CMD_QSJP_CLOSE_MAIN:
-            if (!m_startRequested) CloseMainWindow();
-            return 1;
-        case CMD_DEAL_DONE:
-            m_dealActions[1] = ActionHandle{};
-            if (!IsSpectator()) SendGameData(GD_DEAL_FINISHED, 0, nullptr, 0);
-            return 1;
-        case CMD_DEAL_FINISH:
-            m_dealActions[2] = ActionHandle{};
-            OnReplayStart();
-            return 1;
-        default:
-            return -1;
-    }
 }
 
 void CQsjpTableView::MarkNoticeRead() {

@@ -501,7 +501,15 @@ private:
     EntityBase* MakeRewardPicture(const char* name, double z);
     PictureNumber* MakeRewardNumber(const char* font, double z);
     void TogglePanel(EntityBase* panel, double z);
-    int OnGameCommand(EventRecord* event);
+    // The game's commands: a code and its handler, which answers what OnEvent answers. One
+    // table holds them all (qsjp_table_commands.cpp); null for a code the card layer handles.
+    struct Command {
+        int32_t code;
+        int (*handler)(CQsjpTableView& view, const EventRecord& event);
+    };
+    static const Command* FindCommand(int32_t code);
+    // The sort-mode switch turned over and the hand sorted by it (not for a spectator).
+    void SwitchSortMode();
     // The start button beside the own character (x + characterDx from the middle) when it
     // shows, else below the middle.
     void PlaceGameStartButton(int characterDx);

@@ -1,0 +1,260 @@
+// The game's table view: its commands, one table of codes and their handlers, grouped by the
+// part of the view that does the work. A code not in the table is the card layer's.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "engine/canvas_entity.h"
+#include "engine/input_state.h"
+#include "engine_ui/picture_button.h"
+#include "framework/game_app.h"
+#include "framework/game_frame.h"
+#include "framework/scene_commands.h"
+#include "game/game_set_panel.h"
+#include "game/qsjp_card_sprite.h"
+#include "game/qsjp_game_client.h"
+#include "game/qsjp_table_view.h"
+#include "platform/window.h"
+#include "services/auto_deposit_panel.h"
+#include "services/ranking_panel.h"
+#include "services/sign_in_panel.h"
+#include "side_panel/quick_phrase_box.h"
+
+namespace {
+
+constexpr double kSettingsZ = 80000;
+constexpr double kAutoDepositZ = 79999;
+constexpr int32_t kBombScoreBody = 40;
+
+CQsjpGameClient* QsjpClient(CGameApp* app) {
+    return dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr);
+}
+
+}  // namespace
+
+int CQsjpTableView::OnEvent(EventRecord* event) {
+    if (!event) return 1;
+    if (const Command* command = FindCommand(event->code)) return command->handler(*this, *event);
+    return CCardTableView::OnEvent(event);
+}
+
+const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
+    using View = CQsjpTableView;
+    using Event = const EventRecord&;
+    static const Command kCommands[] = {
+        // The table itself: the settings, auto-play by a press on the view, the start, the
+        // result and the main window.
+        {CMD_TOGGLE_SETTINGS,
+         [](View& v, Event) { return v.TogglePanel(v.m_gameSetPanel, kSettingsZ), 1; }},
+        {CMD_VIEW_PRESS,
+         [](View& v, Event e) {
+             const auto* input = reinterpret_cast<const InputState*>(e.param2);
+             if (v.m_autoPlay && input) {
+                 plat::RECT r = GetScenePosition();
+                 if (r.right <= r.left) v.GetRect(&r);
+                 if (input->x >= r.left && input->x < r.right && input->y >= r.top &&
+                     input->y < r.bottom)
+                     v.ToggleAutoPlay();
+             }
+             return 1;
+         }},
+        {CMD_TURN_PAUSE, [](View&, Event) { return 1; }},
+        {CMD_QSJP_START_GAME, [](View& v, Event) { return v.OnStartClicked(), 1; }},
+        {CMD_QSJP_CLOSE_MAIN,
+         [](View& v, Event) {
+             if (!v.m_startRequested) v.CloseMainWindow();
+             return 1;
+         }},
+        {CMD_CARD_COUNTER, [](View& v, Event) { return v.ToggleCardCounter(), 1; }},
+        // The own hand: hover, arrangement and sorting.
+        {CMD_CARD_MOUSEENTER,
+         [](View& v, Event e) {
+             return v.OnCardMouseEnter(reinterpret_cast<CCardSprite*>(e.param1));
+         }},
+        {CMD_CARD_MOUSELEAVE,
+         [](View& v, Event e) {
+             if (auto* card = reinterpret_cast<CCardSprite*>(e.param1)) {
+                 card->m_hover = false;
+                 card->Refresh();
+             }
+             if (v.m_arrowCursor) v.SetCursor(v.m_arrowCursor);
+             return 1;
+         }},
+        {CMD_ARRANGE, [](View& v, Event) { return v.ArrangeRaised(), 1; }},
+        {CMD_ARRANGE_LOCKED, [](View&, Event) { return 1; }},
+        {CMD_ARRANGE_RESTORE, [](View& v, Event) { return v.RestoreArrangement(), 1; }},
+        {CMD_SORT_TOGGLE, [](View& v, Event) { return v.ToggleSortMode(), 1; }},
+        {CMD_SORT_MODE_SWITCH, [](View& v, Event) { return v.SwitchSortMode(), 1; }},
+        // The plays: the last hand played by itself, the deal's end.
+        {CMD_AUTO_LAST_HAND, [](View& v, Event) { return v.AutoPlayLastHand(), 1; }},
+        {CMD_DEAL_DONE,
+         [](View& v, Event) {
+             v.m_dealActions[1] = ActionHandle{};
+             if (!v.IsSpectator()) v.SendGameData(GD_DEAL_FINISHED, 0, nullptr, 0);
+             return 1;
+         }},
+        {CMD_DEAL_FINISH,
+         [](View& v, Event) {
+             v.m_dealActions[2] = ActionHandle{};
+             v.OnReplayStart();
+             return 1;
+         }},
+        // The round's end: the result box, its level tips and the higher room.
+        {CMD_RESULT_CLOSED, [](View& v, Event) { return v.OnResultClosed(), 1; }},
+        {CMD_LEVEL_TIP_SHOW, [](View& v, Event e) { return v.ShowLevelTip(int(e.param1)), 1; }},
+        {CMD_LEVEL_TIP_HIDE, [](View& v, Event) { return v.ShowButton(v.m_levelTip, false), 1; }},
+        {CMD_HIGHER_ROOM,
+         [](View& v, Event) {
+             if (v.m_higherRoomId >= 1) v.SwitchRoom(v.m_higherRoomId);
+             return 1;
+         }},
+        // Bombs: the own bomb's score sent to the table.
+        {CMD_BOMB_SCORE,
+         [](View& v, Event) {
+             uint8_t body[kBombScoreBody] = {};
+             const int32_t chair = v.OwnChair();
+             std::memcpy(body + 12, &chair, sizeof chair);
+             v.SendGameData(GD_BOMB_SCORE, kBombScoreBody, body, 0);
+             return 1;
+         }},
+        {CMD_FIRST_PLAYER_HIDE,
+         [](View& v, Event) { return v.ShowButton(v.m_firstPlayerPicture, false), 1; }},
+        // Chat bubbles.
+        {CMD_CHAT_BUBBLE_HIDE,
+         [](View& v, Event e) {
+             if (e.param1 >= 0 && e.param1 < kSeats) {
+                 const int seat = int(e.param1);
+                 v.m_bubbleHide[seat] = ActionHandle{};
+                 v.ShowButton(v.m_bubbleCanvas[seat], false);
+                 v.ShowButton(v.m_bubblePicture[seat], false);
+                 v.ClearChatBubble(seat);
+             }
+             return 1;
+         }},
+        // The voice menu's phrases and the notice bar.
+        {CMD_VOICE_MENU, [](View& v, Event) { return v.ToggleVoiceMenu(), 1; }},
+        {CMD_VOICE_PHRASE, [](View& v, Event e) { return v.SendVoicePhrase(e.param1); }},
+        {CMD_VOICE_MENU_CLOSE,
+         [](View& v, Event) {
+             if (v.m_quickPhraseMenu) v.ShowButton(v.PhraseMenu(), false);
+             return 1;
+         }},
+        {CMD_VOICE_MENU_DRAG,
+         [](View& v, Event e) {
+             const auto* input = reinterpret_cast<const InputState*>(e.param2);
+             if (v.m_quickPhraseMenu && input) {
+                 v.PhraseMenu()->MoveBy(input->dx, input->dy);
+                 v.PhraseMenu()->Invalidate();
+             }
+             return 1;
+         }},
+        {CMD_VOICE_READY, [](View& v, Event) { return v.m_voiceBusy = 0, 1; }},
+        {CMD_NOTICE_BAR, [](View& v, Event) { return v.ShowNoticeBar(), 1; }},
+        // The notice boxes: the announcement, the experience gift, the level-up, the level
+        // help and the two rank boxes.
+        {CMD_NOTICE_BUTTON,
+         [](View& v, Event) {
+             v.MarkNoticeRead();
+             v.ShowButtonPanel();
+             v.ShowNotice();
+             return 1;
+         }},
+        {CMD_NOTICE_OK, [](View& v, Event) { return v.ShowButton(v.m_noticeBox, false), 1; }},
+        {CMD_EXP_GIFT_CLOSE,
+         [](View& v, Event) {
+             v.ShowButton(v.m_expGiftBox, false);
+             CGameApp* app = v.GetApp();
+             const PlayerRecord* own = app ? app->GetSeat(v.OwnChair()) : nullptr;
+             if (v.m_signInPanel && !v.m_signInPanel->GetState().claimed && own &&
+                 own->levelId >= 1)
+                 v.ShowSignInPanel();
+             return 1;
+         }},
+        {CMD_LEVEL_UP_OK, [](View& v, Event) { return v.ShowButton(v.m_levelUpBox, false), 1; }},
+        {CMD_LEVEL_HELP_CLOSE,
+         [](View& v, Event) { return v.ShowButton(v.m_levelHelpBox, false), 1; }},
+        {CMD_RANK_REWARD_CLOSE,
+         [](View& v, Event) { return v.ShowButton(v.m_rankRewardBox, false), 1; }},
+        {CMD_TOP_THREE_CLOSE,
+         [](View& v, Event) { return v.ShowButton(v.m_topThreeBox, false), 1; }},
+        {CMD_VIEW_RANKING,
+         [](View& v, Event) {
+             v.ShowButton(v.m_rankRewardBox, false);
+             v.ShowButton(v.m_topThreeBox, false);
+             if (v.m_rankingPanel && !v.m_rankingPanel->IsVisible()) v.OpenRankingPanel();
+             return 1;
+         }},
+        // The table panels: sign-in, charge, ranking and the daily task.
+        {CMD_SIGN_IN_BUTTON,
+         [](View& v, Event) {
+             if (v.IsSpectator()) {
+                 if (CGameApp* app = v.GetApp())
+                     app->ShowMessageBox2("旁观不能签到", 10, 52, "pnf抱歉");
+             } else if (v.m_signInPanel) {
+                 if (v.m_signInPanel->IsVisible()) {
+                     v.m_signInPanel->Hide();
+                     v.m_signInPanel->Invalidate();
+                 } else {
+                     v.ShowSignInPanel();
+                 }
+             }
+             return 1;
+         }},
+        {CMD_CHARGE_BUTTON,
+         [](View& v, Event) {
+             CGameApp* app = v.GetApp();
+             if (app && app->GetPayUrl().empty())
+                 app->TellPageUnavailable("charge page not opened: [ADVERT] Pay is not set");
+             else if (app && !plat::IsWindow(v.m_webCharge.GetSafeHwnd()))
+                 v.m_webCharge.Open(app->GetPayUrl(), v.BaseRate());
+             return 1;
+         }},
+        {CMD_RANKING_BUTTON,
+         [](View& v, Event) {
+             if (v.m_rankingPanel && v.m_rankingPanel->IsVisible()) {
+                 v.m_rankingPanel->Hide();
+                 v.m_rankingPanel->Invalidate();
+             } else {
+                 v.OpenRankingPanel();
+             }
+             return 1;
+         }},
+        {CMD_TASK_CLAIM,
+         [](View& v, Event) {
+             if (v.m_taskClaimButton) v.m_taskClaimButton->EnableWithEvent(false);
+             if (CQsjpGameClient* client = QsjpClient(v.GetApp())) client->Request401006();
+             return 1;
+         }},
+        // The silver services, the share link and the exchange activity.
+        {CMD_AUTO_DEPOSIT_PANEL,
+         [](View& v, Event) {
+             if (v.m_autoDepositPanel && !v.m_autoDepositPanel->IsVisible())
+                 v.TogglePanel(v.m_autoDepositPanel, kAutoDepositZ);
+             return 1;
+         }},
+        {CMD_AUTO_FIX_CHECK, [](View& v, Event) { return v.CheckAutoFix(), 1; }},
+        {CMD_AUTO_TAKE_SILVER,
+         [](View& v, Event e) { return v.AutoTakeSilver(int(e.param1)), 1; }},
+        {CMD_SAFEBOX_PASSWORD, [](View& v, Event e) { return v.TakeSilver(1, int(e.param1)), 1; }},
+        {CMD_WELFARE_CHECK, [](View& v, Event) { return v.CheckWelfare(), 1; }},
+        {CMD_EXCHANGE_ACTIVITY, [](View& v, Event) { return v.OpenExchangeActivity(), 1; }},
+        {CMD_SHARE,
+         [](View& v, Event) {
+             v.OpenShareLink();
+             if (v.m_taskKind == 2 && !v.IsSpectator()) {
+                 const EventRecord done{v.GetId(), CMD_SHARE_DONE, 0, 0};
+                 v.ActionDelay(5000, &done);
+             }
+             return 1;
+         }},
+        {CMD_SHARE_DONE,
+         [](View& v, Event) {
+             if (CQsjpGameClient* client = QsjpClient(v.GetApp())) client->Request400004();
+             if (v.m_taskKind == 2) v.AddTaskProgress(1);
+             return 1;
+         }},
+    };
+    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [code](const Command& c) { return c.code == code; });
+    return found == std::end(kCommands) ? nullptr : found;
+}
