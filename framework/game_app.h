@@ -117,11 +117,13 @@ struct RankEntry {
     int32_t score;
     int32_t silver;
     int32_t place;
-    int32_t reserved16[12];
+    int32_t status;
+    int32_t out;  // not 0: eliminated
+    int32_t reserved24[10];
 
     template <class R, class V>
     static constexpr void Visit(R& r, V& v) {
-        v(r.userId), v(r.score), v(r.silver), v(r.place), v(r.reserved16);
+        v(r.userId), v(r.score), v(r.silver), v(r.place), v(r.status), v(r.out), v(r.reserved24);
     }
 };
 static_assert(plat::RecordSize<RankEntry>() == RankEntry::kSize);
@@ -130,6 +132,30 @@ struct RankList {
     RankListHead head{};
     std::vector<RankEntry> entries;  // at most kMaxRankEntries
 };
+
+// The match's values as the login answers carry them (the 68 bytes after the player of a
+// waiting answer, the whole body of the not-signed-up and withdrawn answers): the seconds until
+// the start (negative: how long the match has run), the sign-up fee and its kind, the grade
+// points needed for the next level, the elimination round, and at byte 36 the match value (the
+// number signed up).
+struct MatchValuesRecord {
+    static constexpr size_t kSize = 68;
+    int32_t secondsToStart;
+    int32_t fee;
+    int32_t feeKind;
+    int32_t pointsNeeded;
+    int32_t round;
+    int32_t reserved20[4];
+    int32_t matchValue;
+    int32_t reserved40[7];
+
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.secondsToStart), v(r.fee), v(r.feeKind), v(r.pointsNeeded), v(r.round);
+        v(r.reserved20), v(r.matchValue), v(r.reserved40);
+    }
+};
+static_assert(plat::RecordSize<MatchValuesRecord>() == MatchValuesRecord::kSize);
 
 // What the match screens show: seconds until the start, the sign-up fee and its kind (1 silver,
 // 2 tokens), the elimination round and the grade points needed for the next level.
@@ -146,6 +172,15 @@ struct MatchScreenValues {
     int playersLeft = 0;
     int ownRank = 0;
     int ownStatus = 0;
+
+    // Takes the values a login answer carries.
+    void Take(const MatchValuesRecord& r) {
+        secondsToStart = r.secondsToStart;
+        fee = r.fee;
+        feeKind = r.feeKind;
+        pointsNeeded = r.pointsNeeded;
+        round = r.round;
+    }
 };
 
 class CGameServerClient;
@@ -613,6 +648,7 @@ public:
     // The table view's idle timer (the view stops it once a start was accepted).
     virtual void StopIdleTimer();
     // The login answers of match mode, each to the frame scene's match display of its role.
+    // The not-signed-up and withdrawn answers carry the match's values (MatchValuesRecord).
     virtual void OnNoSignUp(const uint8_t* body, size_t length);
     virtual void OnMatchWashout(const uint8_t* body, size_t length);
     virtual void OnMatchEnd(const uint8_t* body, size_t length);
@@ -670,6 +706,7 @@ protected:
     int m_playing = 0;
     int m_quitConfirmed = 0;
     MatchScreenValues m_matchScreen;
+    void TakeMatchValues(const uint8_t* body, size_t length);
     int m_restartOnExit = 0;
     int m_droppedWhilePlaying = 0;
     int m_wantedVersionMajor = 0;

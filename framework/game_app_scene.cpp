@@ -128,7 +128,13 @@ void CGameApp::SceneShowPlayerDetailAt(const uint8_t* body, size_t length) {
 
 // ---- The match screens ----
 
-void CGameApp::OnNoSignUp(const uint8_t* /*body*/, size_t /*length*/) {
+void CGameApp::TakeMatchValues(const uint8_t* body, size_t length) {
+    MatchValuesRecord values{};
+    if (plat::ByteCursor(body, length).ReadRecordAt(0, values)) m_matchScreen.Take(values);
+}
+
+void CGameApp::OnNoSignUp(const uint8_t* body, size_t length) {
+    TakeMatchValues(body, length);
     if (CGameFrame* frame = GetMainScene()) frame->ShowNoSignUp();
 }
 
@@ -152,7 +158,8 @@ void CGameApp::OnSystemCancel(const uint8_t* /*body*/, size_t /*length*/) {
     if (CGameFrame* frame = GetMainScene()) frame->ShowSystemCancel();
 }
 
-void CGameApp::OnSelfCancel(const uint8_t* /*body*/, size_t /*length*/) {
+void CGameApp::OnSelfCancel(const uint8_t* body, size_t length) {
+    TakeMatchValues(body, length);
     if (CGameFrame* frame = GetMainScene()) frame->ShowSelfCancel();
 }
 

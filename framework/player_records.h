@@ -112,11 +112,12 @@ struct TableStateHead {
     int32_t tableNo;
     int32_t playerCount;  // TablePlayerRecords that follow
     int32_t reserved16[25];
-    int32_t matchWords[7];  // bytes 116-143; the last is the replay value
+    int32_t matchWords[7];  // bytes 116-143: the elimination round first, the replay value last
     char text144[16];
     char text160[16];
     int32_t reserved176[17];
 
+    int32_t EliminationRound() const { return matchWords[0]; }
     int32_t ReplayValue() const { return matchWords[6]; }
 
     template <class R, class V>

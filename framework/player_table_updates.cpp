@@ -261,6 +261,7 @@ int CGameApp::OnTableState(const uint8_t* body, size_t length) {
         if (i < count) in.Record(m_players.tablePlayers[i]);
     }
     UpdateTableInfo(head.roomId, head.tableNo, head.tableState, count);
+    if (m_matchMode) m_matchScreen.round = head.EliminationRound();
     for (int i = 0; i < kMaxSeats; ++i) {
         m_players.seats[i] = PlayerRecord{};
         if (i < count)
@@ -361,6 +362,8 @@ int CGameApp::OnMatchWaiting(const uint8_t* body, size_t length) {
     first.matchValue = matchValue;
     m_matchValue = matchValue;
     m_matchWaitingData.assign(body + kPlayerPart, body + kPlayerPart + kWaitingPart);
+    MatchValuesRecord values{};
+    if (in.ReadRecordAt(kPlayerPart, values)) m_matchScreen.Take(values);
     m_players.tablePlayers[0] = first;
     m_players.seats[0] = PlayerRecord{};
     TablePlayerToRecord(m_players.seats[0], first, 0, m_tableNo);

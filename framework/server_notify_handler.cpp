@@ -477,16 +477,25 @@ void CServerNotifyHandler::OnScoresUpdate(const uint8_t* body, size_t length) {
     head.entryCount = count;
     list.head = head;
     list.entries.assign(size_t(count), RankEntry{});
+    // The players still in the match are the entries not out; the own entry gives the own
+    // rank and status.
+    int left = 0;
     for (int i = 0; i < count; ++i) {
         RankEntry& entry = list.entries[size_t(i)];
         in.ReadRecordAt(RankListHead::kSize + size_t(i) * RankEntry::kSize, entry);
         if (entry.userId == 0) continue;
+        if (entry.out == 0) ++left;
+        if (entry.userId == app->GetUserID()) {
+            app->GetMatchScreen().ownRank = entry.place;
+            app->GetMatchScreen().ownStatus = entry.status;
+        }
         if (TablePlayerRecord* player = app->FindTablePlayer(entry.userId)) {
             player->score = entry.score;
             player->silver = entry.silver;
             player->rankPlace = entry.place;
         }
     }
+    app->GetMatchScreen().playersLeft = left;
     app->SortRankList();
 }
 

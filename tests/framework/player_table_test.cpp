@@ -356,6 +356,10 @@ TEST_F(PlayerTableTest, MatchGradesShowOnlyInMatchModeAndWhenPresent) {
     AppendRecord(body, graded);
     AppendRecord(body, plain);
     ASSERT_EQ(app.OnTableState(body.data(), body.size()), 1);
+    EXPECT_EQ(app.GetMatchScreen().round, 0);
+    plat::SetLeI32(body.data() + 116, 2);  // the elimination round
+    ASSERT_EQ(app.OnTableState(body.data(), body.size()), 1);
+    EXPECT_EQ(app.GetMatchScreen().round, 2);
     EXPECT_EQ(app.GetMatchGrade(0), 4);
     EXPECT_EQ(app.GetMatchGrade(1), -1);
     EXPECT_EQ(app.GetMatchGrade(8), -1);
@@ -532,8 +536,26 @@ TEST_F(PlayerTableTest, MatchWaitingAndStates) {
     PutWord(body, 0, kOwn);
     PutWord(body, 192, 800);  // silver
     PutWord(body, 296, 41);   // the match value
+    // The match's values: 90 s to the start, a fee of 200 silver, 30 points to the next level.
+    PutWord(body, 260, 90), PutWord(body, 264, 200), PutWord(body, 268, 1);
+    PutWord(body, 272, 30);
     EXPECT_EQ(m_app->OnMatchWaiting(body.data(), 327), 0);
+    EXPECT_EQ(m_app->GetMatchScreen().secondsToStart, 0) << "a cut answer changes nothing";
     ASSERT_EQ(m_app->OnMatchWaiting(body.data(), body.size()), 1);
+    const MatchScreenValues& screen = m_app->GetMatchScreen();
+    EXPECT_EQ(screen.secondsToStart, 90);
+    EXPECT_EQ(screen.fee, 200);
+    EXPECT_EQ(screen.feeKind, 1);
+    EXPECT_EQ(screen.pointsNeeded, 30);
+    // The withdrawn and not-signed-up answers carry the values alone; a short one is ignored.
+    std::vector<uint8_t> values(68, 0);
+    PutWord(values, 4, 5), PutWord(values, 8, 2);
+    m_app->OnSelfCancel(values.data(), 67);
+    EXPECT_EQ(screen.fee, 200);
+    m_app->OnNoSignUp(values.data(), values.size());
+    EXPECT_EQ(screen.fee, 5);
+    EXPECT_EQ(screen.feeKind, 2);
+    EXPECT_EQ(screen.secondsToStart, 0);
     EXPECT_EQ(m_app->GetChairNo(), 0);
     EXPECT_EQ(m_app->GetMatchValue(), 41);
     EXPECT_EQ(m_app->GetPlayerTable().tablePlayers[0].matchValue, 41);

@@ -319,6 +319,19 @@ TEST_F(NotifyTest, ScoresUpdateFillsTheRankingAndTheTablePlayers) {
     body.Word(24, 10002).Word(28, 40).Word(32, 50).Word(36, 2);
     body.Word(88, 10003).Word(92, 60).Word(96, 70).Word(100, 1);
     Notify(NTF_SCORES_UPDATE, body);
+    // Nobody out, the own user not listed: both players are left, no own rank.
+    EXPECT_EQ(m_app->GetMatchScreen().playersLeft, 2);
+    EXPECT_EQ(m_app->GetMatchScreen().ownRank, 0);
+    // The second entry out, the first the own user's: his place and status are his rank.
+    body.Word(24, kOwnUser).Word(40, -2).Word(108, 1);
+    Notify(NTF_SCORES_UPDATE, body);
+    EXPECT_EQ(m_app->GetMatchScreen().playersLeft, 1);
+    EXPECT_EQ(m_app->GetMatchScreen().ownRank, 2);
+    EXPECT_EQ(m_app->GetMatchScreen().ownStatus, -2);
+    table.tablePlayers[1].userId = 10002;
+    m_app->log.clear();
+    body.Word(24, 10002).Word(40, 0).Word(108, 0);
+    Notify(NTF_SCORES_UPDATE, body);
     const RankList& list = m_app->GetRankList();
     ASSERT_EQ(list.entries.size(), 2u);
     EXPECT_EQ(list.head.entryCount, 2);
