@@ -22,7 +22,9 @@
 #include "game/player_board.h"
 #include "rules/card_game_table.h"
 #include "rules/cards.h"
+#include "rules/game_helpers.h"
 #include "rules/game_state_holder.h"
+#include "rules/play_record.h"
 #include "side_panel/chat_text_view.h"
 
 namespace {
@@ -42,33 +44,6 @@ struct TempRules {
 
 bool IsEmptyPlay(const PlayRecord& play) {
     return play.type == 0 || play.count <= 0;
-}
-
-void RankCountsOf(const int32_t* cards, int n, int32_t* counts) {
-    std::memset(counts, 0, sizeof(int32_t) * RANK_COUNTERS);
-    for (int i = 0; i < n; ++i) {
-        if (cards[i] < 0) continue;
-        const int rank = CardRank(cards[i]);
-        if (rank > 0 && rank < RANK_COUNTERS) ++counts[rank];
-    }
-}
-
-// The play takes each of its ranks whole: none or all of the hand's cards of the rank.
-bool TakesRanksWhole(const PlayRecord& play, const int32_t* handCounts) {
-    int32_t counts[RANK_COUNTERS];
-    RankCountsOf(play.cards, std::min(play.count, kMaxPlayCards), counts);
-    for (int r = 0; r < RANK_COUNTERS; ++r)
-        if (counts[r] != 0 && counts[r] != handCounts[r]) return false;
-    return true;
-}
-
-// Every rank of the selection is in the play at least as often.
-bool CoversSelection(const PlayRecord& play, const int32_t* selected) {
-    int32_t counts[RANK_COUNTERS];
-    RankCountsOf(play.cards, std::min(play.count, kMaxPlayCards), counts);
-    for (int r = 0; r < RANK_COUNTERS; ++r)
-        if (selected[r] > counts[r]) return false;
-    return true;
 }
 
 // One stage of the search: a finder call on a copy of the play to beat.
@@ -236,21 +211,11 @@ int CCardTableView::PickPlayFromRaised() {
         const int ok =
             free ? FindPlayAboveLongest(hand, n, out, kMaxPlayCards, PlayRecord{}, &found, kind, 1)
                  : FindPlayAbove(hand, n, out, kMaxPlayCards, round, &found, kind, 1);
-        if (!ok || !CoversSelection(found, selected)) continue;
-        // The cards the user chose stand in for cards of their rank in the play.
-        for (int i = 0; i < k; ++i) {
-            bool inPlay = false;
-            for (int j = 0; j < found.count && !inPlay; ++j) inPlay = found.cards[j] == raised[i];
-            if (inPlay) continue;
-            for (int j = 0; j < found.count; ++j) {
-                bool chosen = false;
-                for (int m = 0; m < k && !chosen; ++m) chosen = found.cards[j] == raised[m];
-                if (!chosen && CardRank(found.cards[j]) == CardRank(raised[i])) {
-                    found.cards[j] = raised[i];
-                    break;
-                }
-            }
-        }
+        if (!ok) continue;
+        int32_t counts[RANK_COUNTERS];
+        PlayRankCounts(found, counts);
+        if (!CoversCounts(counts, selected, RANK_COUNTERS)) continue;
+        PutChosenInPlay(found, raised, k);
         RaiseCards(found.cards, found.count);
         UpdateThrowButton();
         return 1;
@@ -622,29 +587,33 @@ void CCardTableView::Hint() {
 void CCardTableView::ChooseAutoPlay() {
     if (IsFreeLead()) return;
     LowerAll();
+    PlayRecord play;
+    bool whole = false;
+    if (FindAutoPlay(kPlayTypeMask, &play, &whole)) RaiseCards(play.cards, play.count);
+    UpdateThrowButton();
+}
+
+bool CCardTableView::FindAutoPlay(int32_t typeMask, PlayRecord* play, bool* whole) {
     int32_t hand[kMaxCardSprites], handCounts[RANK_COUNTERS];
     const int n = GetHandCards(hand, kMaxCardSprites);
     RankCountsOf(hand, n, handCounts);
     auto next = [&](const PlayRecord& above, PlayRecord* found) {
-        return FindPlayAbove(hand, n, nullptr, 0, above, found, kPlayTypeMask, 0) ||
-               FindPlayAbove(hand, n, nullptr, 0, above, found, kPlayTypeMask, 1);
+        return FindPlayAbove(hand, n, nullptr, 0, above, found, typeMask, 0) ||
+               FindPlayAbove(hand, n, nullptr, 0, above, found, typeMask, 1);
     };
-    PlayRecord previous = RoundPlay(), first, found;
-    bool haveFirst = false;
-    for (int step = 0; step < kSearchLimit && next(previous, &found); ++step) {
-        if (!haveFirst) {
-            first = found;
-            haveFirst = true;
-        }
+    PlayRecord previous = RoundPlay(), found;
+    *whole = false;
+    int step = 0;
+    for (; step < kSearchLimit && next(previous, &found); ++step) {
+        if (step == 0) *play = found;
         if (TakesRanksWhole(found, handCounts)) {
-            RaiseCards(found.cards, found.count);
-            UpdateThrowButton();
-            return;
+            *play = found;
+            *whole = true;
+            return true;
         }
         previous = found;
     }
-    if (haveFirst) RaiseCards(first.cards, first.count);
-    UpdateThrowButton();
+    return step > 0;  // the first play found, which splits a rank
 }
 
 // ---- Playing and passing ----

@@ -3,7 +3,6 @@
 // notifications in card_table_turns.cpp, the game messages in card_table_messages.cpp.
 #include "game/card_table_view.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/canvas_entity.h"
@@ -872,16 +871,7 @@ int CCardTableView::CountRaised() {
 }
 
 int CCardTableView::CountRanks(const int32_t* cards, int n, int32_t* counts) {
-    std::memset(counts, 0, sizeof(int32_t) * RANK_COUNTERS);
-    int counted = 0;
-    for (int i = 0; i < n; ++i) {
-        if (cards[i] < 0) continue;
-        const int rank = CardRank(cards[i]);
-        if (rank <= 0 || rank >= RANK_COUNTERS) continue;
-        ++counts[rank];
-        ++counted;
-    }
-    return counted;
+    return RankCountsOf(cards, n, counts);
 }
 
 int CCardTableView::CountDistinctRanks(const int32_t* cards, int n) {

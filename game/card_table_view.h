@@ -248,6 +248,10 @@ public:
     virtual int RaisePlayOfType(int32_t typeMask, int wild);
     virtual void RetirePlayedCards(int chair);
     virtual int PickPlayFromRaised();
+    // The auto-play's choice above the round play, searching non-strict, then strict: the first
+    // play that takes each of its ranks whole (*whole true), else the first play found (*whole
+    // false). False when the hand holds no play of the mask above the round play.
+    bool FindAutoPlay(int32_t typeMask, PlayRecord* play, bool* whole);
     virtual void UpdateThrowButton();
     virtual void BlinkPassHint();
     // The lowest play of the mask's kinds in the hand above `last` (or any, when `last` is

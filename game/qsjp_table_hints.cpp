@@ -16,6 +16,7 @@
 #include "game/qsjp_table_view.h"
 #include "rules/cards.h"
 #include "rules/game_helpers.h"
+#include "rules/play_record.h"
 #include "rules/qsjp_table.h"
 
 namespace {
@@ -33,24 +34,6 @@ int ArrangeGroup(const CCardSprite* card) {
 
 void SetArrangeGroup(CCardSprite* card, int group) {
     if (auto* own = dynamic_cast<CQsjpCardSprite*>(card)) own->m_arrangeGroup = group;
-}
-
-void RankCountsOf(const int32_t* cards, int n, int32_t* counts) {
-    std::fill(counts, counts + RANK_COUNTERS, 0);
-    CountRanksOf(cards, n, counts);
-}
-
-void PlayRankCounts(const PlayRecord& play, int32_t* counts) {
-    RankCountsOf(play.cards, std::clamp(play.count, 0, int(PLAY_MAX_CARDS)), counts);
-}
-
-// The play takes each of its ranks whole: none or all of the hand's cards of the rank.
-bool TakesRanksWhole(const PlayRecord& play, const int32_t* handCounts) {
-    int32_t counts[RANK_COUNTERS];
-    PlayRankCounts(play, counts);
-    for (int r = 0; r < RANK_COUNTERS; ++r)
-        if (counts[r] != 0 && counts[r] != handCounts[r]) return false;
-    return true;
 }
 
 // The kinds a partial selection is completed with, in the order they are tried: 2^i x 16^j
@@ -356,28 +339,12 @@ int32_t CQsjpTableView::HintTypeMask() {
 void CQsjpTableView::ChooseAutoPlay() {
     if (IsFreeLead()) return;
     LowerAll();
-    int32_t hand[kMaxCardSprites], handCounts[RANK_COUNTERS];
-    const int n = GetHandCards(hand, kMaxCardSprites);
-    RankCountsOf(hand, n, handCounts);
-    auto next = [&](const PlayRecord& above, PlayRecord* found) {
-        return FindPlayAbove(hand, n, nullptr, 0, above, found, kViewPlayMask, 0) ||
-               FindPlayAbove(hand, n, nullptr, 0, above, found, kViewPlayMask, 1);
-    };
-    auto take = [&](const PlayRecord& play) {
-        RaiseCards(play.cards, play.count);
-        UpdateThrowButton();
-    };
-    PlayRecord previous = RoundPlay(), found;
-    for (int step = 0; step < kSearchLimit && next(previous, &found); ++step) {
-        if (TakesRanksWhole(found, handCounts)) {
-            take(found);
-            return;
-        }
-        previous = found;
-    }
-    if (!next(RoundPlay(), &found)) return;
-    m_hintRecord = found;
-    take(found);
+    PlayRecord play;
+    bool whole = false;
+    if (!FindAutoPlay(kViewPlayMask, &play, &whole)) return;
+    if (!whole) m_hintRecord = play;
+    RaiseCards(play.cards, play.count);
+    UpdateThrowButton();
 }
 
 int CQsjpTableView::PickPlayFromRaised() {
@@ -406,18 +373,8 @@ int CQsjpTableView::PickPlayFromRaised() {
         }
     }
     if (covering != 1) return 0;
-    // The cards the player chose stand in for cards of their rank in the play.
+    PutChosenInPlay(chosen, raised, k);
     const int count = std::clamp(chosen.count, 0, int(PLAY_MAX_CARDS));
-    auto isRaised = [&](int32_t id) { return std::find(raised, raised + k, id) != raised + k; };
-    for (int i = 0; i < k; ++i) {
-        if (std::find(chosen.cards, chosen.cards + count, raised[i]) != chosen.cards + count)
-            continue;
-        for (int j = 0; j < count; ++j)
-            if (!isRaised(chosen.cards[j]) && CardRank(chosen.cards[j]) == CardRank(raised[i])) {
-                chosen.cards[j] = raised[i];
-                break;
-            }
-    }
     RaiseCards(chosen.cards, count);
     UpdateThrowButton();
     return 1;

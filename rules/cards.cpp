@@ -1,6 +1,8 @@
 // The stock card functions and the process-wide callback slots.
 #include "rules/cards.h"
 
+#include <algorithm>
+
 // Plain words without a lock: rules objects are built on one thread. They start with the stock
 // functions so that reading a card before any rules object exists is still defined.
 constinit CardCallbacks card_slots::g_installed = {StockCardRank,   StockCardSuit,  StockCardFace,
@@ -87,6 +89,19 @@ int32_t CountRanksOf(const int32_t* cards, int32_t n, int32_t* counts, int32_t o
     for (int32_t i = 0; i < n && cards[i] >= 0; ++i) {
         int32_t rank = CardRank(cards[i], options);
         if (rank >= 0 && rank < RANK_COUNTERS) ++counts[rank];
+        ++counted;
+    }
+    return counted;
+}
+
+int32_t RankCountsOf(const int32_t* cards, int32_t n, int32_t* counts) {
+    std::fill(counts, counts + RANK_COUNTERS, 0);
+    int32_t counted = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (cards[i] < 0) continue;
+        const int32_t rank = CardRank(cards[i]);
+        if (rank <= 0 || rank >= RANK_COUNTERS) continue;
+        ++counts[rank];
         ++counted;
     }
     return counted;

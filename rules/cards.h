@@ -133,3 +133,7 @@ inline int32_t CardOrder(int32_t id, int32_t levelRank, int32_t options = 0) {
 // Adds one to counts[CardRank(id)] for each card up to n cards or the first negative id; answers
 // how many it counted. counts must hold RANK_COUNTERS entries.
 int32_t CountRanksOf(const int32_t* cards, int32_t n, int32_t* counts, int32_t options = 0);
+// The rank counts of the cards the n places hold, as the table searches count a hand: counts
+// (RANK_COUNTERS entries) cleared first, a negative id an empty place passed over (not the end,
+// unlike CountRanksOf), a rank outside 1..RANK_COUNTERS - 1 left out. Answers the cards counted.
+int32_t RankCountsOf(const int32_t* cards, int32_t n, int32_t* counts);

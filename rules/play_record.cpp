@@ -1,6 +1,10 @@
 // Byte forms of the play records, written and read field by field in little-endian.
 #include "rules/play_record.h"
 
+#include <algorithm>
+
+#include "rules/cards.h"
+
 namespace {
 
 void PutInt(std::string& out, int32_t value) {
@@ -28,6 +32,11 @@ void PutHead(const PlayCardsRecord& record, std::string& out) {
     PutInt(out, record.play.beatMask);
     PutInt(out, record.play.value);
     PutInt(out, record.play.count);
+}
+
+// The cards a play holds, its count kept within the record.
+int32_t CardsOf(const PlayRecord& play) {
+    return std::clamp(play.count, 0, PLAY_MAX_CARDS);
 }
 
 }  // namespace
@@ -94,4 +103,30 @@ bool IsWellFormedPlay(const PlayRecord& play) {
             if (play.cards[j] == play.cards[i]) return false;
     }
     return true;
+}
+
+void PlayRankCounts(const PlayRecord& play, int32_t* counts) {
+    RankCountsOf(play.cards, CardsOf(play), counts);
+}
+
+bool TakesRanksWhole(const PlayRecord& play, const int32_t* handCounts) {
+    int32_t counts[RANK_COUNTERS];
+    PlayRankCounts(play, counts);
+    for (int32_t r = 0; r < RANK_COUNTERS; ++r)
+        if (counts[r] != 0 && counts[r] != handCounts[r]) return false;
+    return true;
+}
+
+void PutChosenInPlay(PlayRecord& play, const int32_t* chosen, int32_t k) {
+    const int32_t count = CardsOf(play);
+    int32_t* cards = play.cards;
+    auto isChosen = [&](int32_t id) { return std::find(chosen, chosen + k, id) != chosen + k; };
+    for (int32_t i = 0; i < k; ++i) {
+        if (std::find(cards, cards + count, chosen[i]) != cards + count) continue;
+        for (int32_t j = 0; j < count; ++j)
+            if (!isChosen(cards[j]) && CardRank(cards[j]) == CardRank(chosen[i])) {
+                cards[j] = chosen[i];
+                break;
+            }
+    }
 }

@@ -80,3 +80,12 @@ bool ReadPlayCardsRecord(std::string_view bytes, PlayCardsRecord& record);
 
 // A play that may be put on the table: 1..64 cards, none of them -1 and no id twice.
 bool IsWellFormedPlay(const PlayRecord& play);
+
+// The rank counts of the play's cards (RankCountsOf over its count, kept within 0..64).
+void PlayRankCounts(const PlayRecord& play, int32_t* counts);
+// The play takes each of its ranks whole: none or all of the hand's cards of the rank
+// (handCounts as RankCountsOf counts the hand).
+bool TakesRanksWhole(const PlayRecord& play, const int32_t* handCounts);
+// The k chosen cards stand in for cards of their rank in the play: each chosen card that is not
+// in it takes the place of the play's first card of that rank that is not chosen.
+void PutChosenInPlay(PlayRecord& play, const int32_t* chosen, int32_t k);

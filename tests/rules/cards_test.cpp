@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TEST(Cards, RankSuitAndOrderOfIds) {
@@ -70,6 +73,53 @@ TEST(Cards, CountRanksOfStopsAtFirstNegative) {
     EXPECT_EQ(counts[6], 0);
     EXPECT_EQ(CountRanksOf(cards, 2, counts), 2);  // n stops it too, and it adds
     EXPECT_EQ(counts[2], 4);
+}
+
+// A hand's counts take every card it holds, wherever an empty place lies; the rules' counter
+// reads a list that ends at its first empty place. Ids 0 and 13 are the two deuces (rank 1).
+TEST(Cards, RankCountsOfPassesOverEmptyPlacesWhereCountRanksOfStops) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> cards;
+        int32_t counted, deuces;      // RankCountsOf
+        int32_t countedOf, deucesOf;  // CountRanksOf
+    };
+    const Case cases[] = {
+        {"no empty place", {0, 13, 5}, 3, 2, 3, 2},
+        {"an empty place inside", {0, -1, 13, 5}, 3, 2, 1, 1},
+        {"an empty place first", {-1, 0, 13}, 2, 2, 0, 0},
+        {"only empty places", {-1, -1}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t n = int32_t(c.cards.size());
+        int32_t counts[RANK_COUNTERS], countsOf[RANK_COUNTERS] = {};
+        std::fill(counts, counts + RANK_COUNTERS, 7);  // RankCountsOf clears them
+        EXPECT_EQ(RankCountsOf(c.cards.data(), n, counts), c.counted);
+        EXPECT_EQ(CountRanksOf(c.cards.data(), n, countsOf), c.countedOf);
+        EXPECT_EQ(counts[1], c.deuces);
+        EXPECT_EQ(countsOf[1], c.deucesOf);
+        EXPECT_EQ(counts[0], 0);
+    }
+}
+
+int32_t RankWithoutJokers(int32_t id, int32_t) {
+    return id % CARDS_PER_PACK >= 52 ? 0 : StockCardRank(id, 0);
+}
+
+TEST(Cards, RankCountsOfLeavesOutCardsWithoutARank) {
+    CardCallbacks custom{};
+    custom.rank = RankWithoutJokers;
+    InstallCardCallbacks(custom);
+    const int32_t cards[] = {52, 0, 53};
+    int32_t counts[RANK_COUNTERS], countsOf[RANK_COUNTERS] = {};
+    const int32_t counted = RankCountsOf(cards, 3, counts);
+    CountRanksOf(cards, 3, countsOf);
+    InstallCardCallbacks(StockCardCallbacks());
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(countsOf[0], 2);
 }
 
 }  // namespace

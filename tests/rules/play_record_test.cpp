@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
+#include "rules/cards.h"
+
 namespace {
 
 PlayCardsRecord SamplePlay() {
@@ -91,6 +96,51 @@ TEST(PlayRecords, WellFormedPlays) {
     p = SamplePlay().play;
     p.count = 4;  // the fourth card is -1
     EXPECT_FALSE(IsWellFormedPlay(p));
+}
+
+PlayRecord PlayOf(std::initializer_list<int32_t> cards) {
+    PlayRecord p;
+    p.type = 2;
+    for (int32_t id : cards) p.cards[p.count++] = id;
+    return p;
+}
+
+// Ids 0, 13, 26 are deuces (rank 1), 5 and 18 sevens (rank 6).
+TEST(PlayRecords, TakesRanksWholeAgainstTheHandsCounts) {
+    struct Case {
+        const char* what;
+        std::initializer_list<int32_t> hand;
+        PlayRecord play;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a pair of the hand's two deuces", {0, 13, 5}, PlayOf({0, 13}), true},
+        {"a pair out of three deuces", {0, 13, 26, 5}, PlayOf({0, 13}), false},
+        {"two ranks, both whole", {0, 13, 5, 18}, PlayOf({0, 13, 5, 18}), true},
+        {"an empty place in the hand", {0, -1, 13, 5}, PlayOf({0, 13}), true},
+        {"nothing played", {0, 13}, PlayRecord{}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> hand(c.hand);
+        int32_t counts[RANK_COUNTERS];
+        RankCountsOf(hand.data(), int32_t(hand.size()), counts);
+        EXPECT_EQ(TakesRanksWhole(c.play, counts), c.whole);
+    }
+}
+
+TEST(PlayRecords, ChosenCardsStandInForCardsOfTheirRank) {
+    PlayRecord p = PlayOf({0, 13, 5});
+    const int32_t chosen[] = {26, 13, 18};  // 26 for a deuce, 13 already in, 18 for the seven
+    PutChosenInPlay(p, chosen, 3);
+    EXPECT_EQ(p.count, 3);
+    EXPECT_EQ(p.cards[0], 26);  // 13 is chosen itself, so 0 gives way
+    EXPECT_EQ(p.cards[1], 13);
+    EXPECT_EQ(p.cards[2], 18);
+    const int32_t otherRank[] = {7};
+    PutChosenInPlay(p, otherRank, 1);  // no card of its rank: the play stays
+    EXPECT_EQ(p.cards[0], 26);
+    EXPECT_EQ(p.cards[2], 18);
 }
 
 }  // namespace
