@@ -1,6 +1,6 @@
 // The table view's bomb scores, the full-close doubling and the first player's announcement.
-// A bomb shows the scoring seat's count by its seat, the silver won (10 x the room's base
-// silver) by the scorer and the silver lost (5 x) by each other seat, faded in and out.
+#include "game/qsjp_table_bombs.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +17,7 @@
 namespace {
 
 constexpr size_t kBombChairAt = 12;
+constexpr int32_t kBombScoreBody = 40;
 constexpr double kShowZ = 52000;
 constexpr double kFadeStep = 0.05;
 constexpr uint32_t kScoreHoldMs = 300;
@@ -40,53 +41,38 @@ void Place(EntityBase* object, int x, int y, double angle) {
 
 }  // namespace
 
-EntityBase* CQsjpTableView::GetBombScorePicture(int i) const {
-    EntityBase* const pictures[kBombScorePictures] = {m_bombLossPictures[0], m_bombLossPictures[1],
-                                                      m_bombGainPicture,     m_taskNumbers[0],
-                                                      m_bombNumbers[0],      m_bombNumbers[1]};
-    return i >= 0 && i < kBombScorePictures ? pictures[i] : nullptr;
+EntityBase* CQsjpTableBombs::ScorePicture(int i) const {
+    EntityBase* const pictures[kScorePictures] = {m_lossPictures[0], m_lossPictures[1],
+                                                      m_gainPicture,     m_view.m_taskNumbers[0],
+                                                      m_numbers[0],      m_numbers[1]};
+    return i >= 0 && i < kScorePictures ? pictures[i] : nullptr;
 }
 
-void CQsjpTableView::OnBombScored(const uint8_t* record, size_t length) {
+void CQsjpTableBombs::OnScored(const uint8_t* record, size_t length) {
     if (!record || length < kBombChairAt + 4) return;
     int32_t chair = 0;
     plat::ByteCursor(record, length).ReadI32At(kBombChairAt, chair);
-    if (!IsValidChair(chair)) return;
-    if (chair == OwnChair()) {
-        ++m_bombCounts[0];
-        OnOwnBombScored();
+    if (!m_view.IsValidChair(chair)) return;
+    if (chair == m_view.OwnChair()) {
+        ++m_counts[0];
+        OnOwnScored();
         return;
     }
-    const int seat = ChairToSeat(chair);
+    const int seat = m_view.ChairToSeat(chair);
     if (seat != 1 && seat != 2) return;
-    ++m_bombCounts[seat];
-    PlaySoundEffect("Snd_WinScore", 1, nullptr);
-    if (seat == 1)
-        ShowBombScoreLeft();
-    else
-        ShowBombScoreRight();
+    ++m_counts[seat];
+    m_view.PlaySoundEffect("Snd_WinScore", 1, nullptr);
+    ShowScore(seat);
 }
 
-void CQsjpTableView::OnOwnBombScored() {
-    ShowBombScoreOwn();
-    PlaySoundEffect("Snd_WinScore", 1, nullptr);
+void CQsjpTableBombs::OnOwnScored() {
+    ShowScore(0);
+    m_view.PlaySoundEffect("Snd_WinScore", 1, nullptr);
 }
 
-void CQsjpTableView::ShowBombScoreOwn() {
-    ShowBombScore(0);
-}
-
-void CQsjpTableView::ShowBombScoreLeft() {
-    ShowBombScore(1);
-}
-
-void CQsjpTableView::ShowBombScoreRight() {
-    ShowBombScore(2);
-}
-
-void CQsjpTableView::ShowBombCounter(int seat, bool atScore) {
+void CQsjpTableBombs::ShowCounter(int seat, bool atScore) {
     plat::RECT r;
-    GetRect(&r);
+    m_view.GetRect(&r);
     const Rect v{r.left, r.top, r.right - r.left, r.bottom - r.top};
     // The counter and its label: where the score shows them, and 20 (40) pixels apart along the
     // side seats once the table is laid out again.
@@ -105,28 +91,28 @@ void CQsjpTableView::ShowBombCounter(int seat, bool atScore) {
     else
         p = {v.L + v.W - 15, (v.H / 8) * 3 - 35, v.L + v.W - 18, (v.H / 8) * 3, kRightAngle};
     // Shown first: the placing tells the object module, which leaves hidden objects undrawn.
-    if (PictureNumber* counter = m_bombCounters[seat]) {
-        counter->SetValue(m_bombCounts[seat]);
+    if (PictureNumber* counter = m_counters[seat]) {
+        counter->SetValue(m_counts[seat]);
         counter->Show();
         Place(counter, p.cx, p.cy, p.angle);
     }
-    if (EntityBase* label = m_bombPictures[seat]) {
+    if (EntityBase* label = m_labels[seat]) {
         label->Show();
         Place(label, p.lx, p.ly, p.angle);
     }
-    m_bombShown[seat] = 1;
+    m_shown[seat] = 1;
 }
 
-void CQsjpTableView::ShowBombScore(int seat) {
+void CQsjpTableBombs::ShowScore(int seat) {
     if (seat < 0 || seat >= kSeats) return;
-    ShowBombCounter(seat, true);
-    ResetBombScoreAnimation();
+    ShowCounter(seat, true);
+    ResetScoreAnimation();
 
     plat::RECT r;
-    GetRect(&r);
+    m_view.GetRect(&r);
     const Rect v{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    const int X = m_throwButton ? int(m_throwButton->GetX()) : v.L + v.W / 2;
-    const int Y = m_throwButton ? int(m_throwButton->GetY()) : v.T + v.H;
+    const int X = m_view.m_throwButton ? int(m_view.m_throwButton->GetX()) : v.L + v.W / 2;
+    const int Y = m_view.m_throwButton ? int(m_view.m_throwButton->GetY()) : v.T + v.H;
     const int y1 = v.T + (v.H / 10) * 2 - 15;
     // Each seat's place for a picture and its number: the left seat's at the top left, the
     // right seat's at the top right, the own by the throw button.
@@ -136,28 +122,28 @@ void CQsjpTableView::ShowBombScore(int seat) {
     // the scorer's.
     const int loser1 = seat == 1 ? 0 : 1;
     const int loser2 = seat == 2 ? 0 : 2;
-    const int at[kBombScorePictures] = {loser1, loser2, seat, loser1, loser2, seat};
-    CQsjpGameStateHolder* holder = GetGameStateHolder();
+    const int at[kScorePictures] = {loser1, loser2, seat, loser1, loser2, seat};
+    CQsjpGameStateHolder* holder = m_view.GetGameStateHolder();
     // The room's base silver comes from the start record: the amounts are taken wide, and a
     // base below 0 counts as none.
     const int64_t base = holder ? std::max(holder->GetBaseDeposit(), 0) : 0;
     const int32_t five = ClampToInt32(5 * base), ten = ClampToInt32(10 * base);
-    const int32_t values[kBombScorePictures] = {0, 0, 0, five, five, ten};
-    for (int i = 0; i < kBombScorePictures; ++i) {
-        EntityBase* object = GetBombScorePicture(i);
+    const int32_t values[kScorePictures] = {0, 0, 0, five, five, ten};
+    for (int i = 0; i < kScorePictures; ++i) {
+        EntityBase* object = ScorePicture(i);
         if (!object) continue;
         const bool isNumber = i >= kNumber5a;
         const plat::POINT p = isNumber ? number[at[i]] : picture[at[i]];
         if (isNumber) static_cast<PictureNumber*>(object)->SetValue(values[i]);
         Place(object, p.x, p.y, 0);
     }
-    PlayBombScoreAnimation();
+    PlayScoreAnimation();
 }
 
-void CQsjpTableView::PlayBombScoreAnimation() {
-    EntityBase* pictures[kBombScorePictures];
-    for (int i = 0; i < kBombScorePictures; ++i) {
-        pictures[i] = GetBombScorePicture(i);
+void CQsjpTableBombs::PlayScoreAnimation() {
+    EntityBase* pictures[kScorePictures];
+    for (int i = 0; i < kScorePictures; ++i) {
+        pictures[i] = ScorePicture(i);
         if (!pictures[i]) continue;
         pictures[i]->SetAlpha(0);
         pictures[i]->Show();
@@ -165,65 +151,65 @@ void CQsjpTableView::PlayBombScoreAnimation() {
     }
     // In, a pause, out, and then hidden: a picture left at alpha 0 would still take the clicks
     // over it.
-    BeginGroup();
-    for (int i = 0; i < kBombScorePictures; ++i)
-        if (pictures[i]) m_bombScoreActions[i][0] = ActionFadeTo(pictures[i], kFadeStep, 1.0, 0, nullptr);
-    NextGroup();
-    ActionDelay(kScoreHoldMs, nullptr);
-    NextGroup();
-    for (int i = 0; i < kBombScorePictures; ++i)
+    m_view.BeginGroup();
+    for (int i = 0; i < kScorePictures; ++i)
+        if (pictures[i]) m_scoreActions[i][0] = m_view.ActionFadeTo(pictures[i], kFadeStep, 1.0, 0, nullptr);
+    m_view.NextGroup();
+    m_view.ActionDelay(kScoreHoldMs, nullptr);
+    m_view.NextGroup();
+    for (int i = 0; i < kScorePictures; ++i)
         if (pictures[i])
-            m_bombScoreActions[i][1] = ActionFadeTo(pictures[i], -kFadeStep, 0.0, 0, nullptr);
-    NextGroup();
-    for (int i = 0; i < kBombScorePictures; ++i)
-        if (pictures[i]) m_bombScoreActions[i][2] = ActionShow(pictures[i], false, nullptr);
-    EndGroup();
+            m_scoreActions[i][1] = m_view.ActionFadeTo(pictures[i], -kFadeStep, 0.0, 0, nullptr);
+    m_view.NextGroup();
+    for (int i = 0; i < kScorePictures; ++i)
+        if (pictures[i]) m_scoreActions[i][2] = m_view.ActionShow(pictures[i], false, nullptr);
+    m_view.EndGroup();
 }
 
-void CQsjpTableView::ResetBombScoreAnimation() {
-    for (auto& actions : m_bombScoreActions)
+void CQsjpTableBombs::ResetScoreAnimation() {
+    for (auto& actions : m_scoreActions)
         for (ActionHandle& h : actions) {
-            if (!(h == ActionHandle{})) StopAction(h);
+            if (!(h == ActionHandle{})) m_view.StopAction(h);
             h = ActionHandle{};
         }
-    for (int i = 0; i < kBombScorePictures; ++i)
-        if (EntityBase* object = GetBombScorePicture(i)) {
+    for (int i = 0; i < kScorePictures; ++i)
+        if (EntityBase* object = ScorePicture(i)) {
             object->Hide();
             object->Invalidate();
         }
 }
 
-void CQsjpTableView::PlaceBombScores() {
+void CQsjpTableBombs::PlaceCounters() {
     for (int seat = 0; seat < kSeats; ++seat)
-        if (m_bombShown[seat]) ShowBombCounter(seat, false);
+        if (m_shown[seat]) ShowCounter(seat, false);
 }
 
-void CQsjpTableView::RestoreBombCounters() {
-    CQsjpGameStateHolder* holder = GetGameStateHolder();
+void CQsjpTableBombs::RestoreCounters() {
+    CQsjpGameStateHolder* holder = m_view.GetGameStateHolder();
     if (!holder) return;
     const PlayStateRecord& play = holder->GetStateRecord().play;
     // The game state counts every bomb twice.
     for (int chair = 0; chair < GAME_CHAIRS; ++chair) {
-        const int seat = ChairToSeat(chair);
+        const int seat = m_view.ChairToSeat(chair);
         if (seat < 0 || seat >= kSeats) continue;
         const int count = play.chairExtra[chair] / 2;
-        m_bombCounts[seat] = count > 0 ? count : 0;
-        if (count > 0) ShowBombCounter(seat, false);
+        m_counts[seat] = count > 0 ? count : 0;
+        if (count > 0) ShowCounter(seat, false);
     }
 }
 
-void CQsjpTableView::HideBombCounters() {
+void CQsjpTableBombs::HideCounters() {
     for (int seat = 0; seat < kSeats; ++seat) {
-        ShowButton(m_bombCounters[seat], false);
-        ShowButton(m_bombPictures[seat], false);
-        m_bombShown[seat] = 0;
+        m_view.ShowButton(m_counters[seat], false);
+        m_view.ShowButton(m_labels[seat], false);
+        m_shown[seat] = 0;
     }
 }
 
-EntityBase* CQsjpTableView::MakeShowPicture(const char* name) {
+EntityBase* CQsjpTableBombs::MakeShowPicture(const char* name) {
     PictureView view;
-    GetRes(&view, name, 0);
-    EntityBase* picture = view.record ? CreatePicture(&view) : nullptr;
+    m_view.GetRes(&view, name, 0);
+    EntityBase* picture = view.record ? m_view.CreatePicture(&view) : nullptr;
     if (!picture) return nullptr;
     picture->SetTopmost();
     picture->SetZ(kShowZ);
@@ -232,40 +218,75 @@ EntityBase* CQsjpTableView::MakeShowPicture(const char* name) {
 }
 
 // Shown looping its frames; the loop of an earlier show is stopped first.
-void CQsjpTableView::LoopShowPicture(EntityBase* picture, ActionHandle* loop, int x, int y) {
-    if (!(*loop == ActionHandle{})) StopAction(*loop);
+void CQsjpTableBombs::LoopShowPicture(EntityBase* picture, ActionHandle* loop, int x, int y) {
+    if (!(*loop == ActionHandle{})) m_view.StopAction(*loop);
     picture->MoveTo(x, y);
-    *loop = ActionAnimate(picture, 0, -1, 0, 0, nullptr);
+    *loop = m_view.ActionAnimate(picture, 0, -1, 0, 0, nullptr);
     picture->Show();
     picture->Invalidate();
 }
 
-void CQsjpTableView::ShowFullCloseDouble() {
+void CQsjpTableBombs::ShowFullCloseDouble() {
     if (!m_fullClosePicture && !(m_fullClosePicture = MakeShowPicture("全关加倍"))) return;
-    const plat::POINT c = ViewCentre();
+    const plat::POINT c = m_view.ViewCentre();
     LoopShowPicture(m_fullClosePicture, &m_fullCloseAnimation, c.x, c.y + 200);
     if (m_fullCloseSoundPending) {
-        PlaySoundEffect("全关加倍音效", 1, nullptr);
+        m_view.PlaySoundEffect("全关加倍音效", 1, nullptr);
         m_fullCloseSoundPending = 0;
     }
 }
 
-void CQsjpTableView::AnnounceFirstPlayer() {
-    CQsjpGameStateHolder* holder = GetGameStateHolder();
+void CQsjpTableBombs::AnnounceFirstPlayer() {
+    CQsjpGameStateHolder* holder = m_view.GetGameStateHolder();
     if (!holder) return;
     const int chair = holder->GetCurrentChair();
-    if (!IsValidChair(chair)) return;
-    const int seat = ChairToSeat(chair);
-    CPlayerBoard* board = GetBoard(seat);
+    if (!m_view.IsValidChair(chair)) return;
+    const int seat = m_view.ChairToSeat(chair);
+    CPlayerBoard* board = m_view.GetBoard(seat);
     if (!board) return;
     plat::POINT p{};
-    board->GetDetailPosition(&p, IsFreeLead() ? 1 : 0);
-    PlayVoice(chair, CrtRand() % 2 == 0 ? "哈哈，我先出牌" : "不好意思，我先出");
+    board->GetDetailPosition(&p, m_view.IsFreeLead() ? 1 : 0);
+    m_view.PlayVoice(chair, CrtRand() % 2 == 0 ? "哈哈，我先出牌" : "不好意思，我先出");
     if (!m_firstPlayerPicture && !(m_firstPlayerPicture = MakeShowPicture("先出牌"))) return;
     static const plat::POINT offsets[kSeats] = {{70, -65}, {50, -50}, {-70, -50}};
     const plat::POINT d = seat >= 0 && seat < kSeats ? offsets[seat] : plat::POINT{};
     LoopShowPicture(m_firstPlayerPicture, &m_firstPlayerAnimation, p.x + d.x, p.y + d.y);
     EventRecord hide;
-    MakeEventRecord(&hide, GetId(), CMD_FIRST_PLAYER_HIDE, 0, 0);
-    ActionDelay(kFirstPlayerMs, &hide);
+    MakeEventRecord(&hide, m_view.GetId(), CMD_FIRST_PLAYER_HIDE, 0, 0);
+    m_view.ActionDelay(kFirstPlayerMs, &hide);
+}
+
+void CQsjpTableBombs::HideFirstPlayer() {
+    m_view.ShowButton(m_firstPlayerPicture, false);
+}
+
+void CQsjpTableBombs::HideFullCloseDouble() {
+    m_view.ShowButton(m_fullClosePicture, false);
+}
+
+// A doubling that shows is shown again at the middle of the new size.
+void CQsjpTableBombs::PlaceFullCloseDouble() {
+    if (!m_fullClosePicture || !m_fullClosePicture->IsVisible()) return;
+    m_fullClosePicture->Hide();
+    m_view.ShowFullCloseDouble();
+}
+
+void CQsjpTableBombs::Clear() {
+    for (int& count : m_counts) count = 0;
+    m_fullCloseSoundPending = 1;
+}
+
+void CQsjpTableBombs::SendOwnScore() {
+    uint8_t body[kBombScoreBody] = {};
+    const int32_t chair = m_view.OwnChair();
+    std::memcpy(body + kBombChairAt, &chair, sizeof chair);
+    m_view.SendGameData(GD_BOMB_SCORE, kBombScoreBody, body, 0);
+}
+
+void CQsjpTableBombs::CreatePictures() {
+    for (EntityBase*& p : m_labels) p = m_view.MakeRewardPicture("炸弹");
+    for (EntityBase*& p : m_lossPictures) p = m_view.MakeRewardPicture("jian银子");
+    m_gainPicture = m_view.MakeRewardPicture("加银子");
+    for (PictureNumber*& n : m_numbers) n = m_view.MakeRewardNumber();
+    for (PictureNumber*& n : m_counters) n = m_view.MakeRewardNumber();
 }

@@ -1,5 +1,7 @@
 // The table view's chat bubbles: a seat's chat line without its markup for five seconds beside
 // the seat, emoticon codes drawn as small animated faces, and a quick phrase's voice.
+#include "game/qsjp_table_bubbles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -101,15 +103,15 @@ int HasEmoticonCode(const std::string& text) {
     return 0;
 }
 
-void CQsjpTableView::CreateChatBubbles() {
+void CQsjpTableBubbles::Create() {
     for (int s = 0; s < kSeats; ++s) {
         PictureView frame;
-        GetRes(&frame, "chat", s);
+        m_view.GetRes(&frame, "chat", s);
         const int w = frame.record ? frame.width : kBubbleTextWidth;
         const int h = frame.record ? frame.height : kBubbleTextHeight;
         auto* text = dynamic_cast<CanvasEntity*>(
-            CreateCanvas(kBubbleTextWidth, kBubbleTextHeight, 0xff00ff));
-        auto* bubble = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+            m_view.CreateCanvas(kBubbleTextWidth, kBubbleTextHeight, 0xff00ff));
+        auto* bubble = dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(w, h, 0xff00ff));
         if (!text || !bubble) continue;
         text->SetTopmost();
         text->SetZ(kBubbleTextZ);
@@ -121,16 +123,16 @@ void CQsjpTableView::CreateChatBubbles() {
         if (frame.record) bubble->DrawPicture(&frame, 0, 0, -1, -1, 0, 1.0);
         bubble->Hide();
         bubble->AddChild(text, LINK_PART);
-        m_bubbleCanvas[s] = text;
-        m_bubblePicture[s] = bubble;
+        m_canvas[s] = text;
+        m_picture[s] = bubble;
     }
 }
 
-void CQsjpTableView::PlaceChatBubble(int s, int a, int b, int c, int d) {
-    if (s < 0 || s >= kSeats || !m_bubblePicture[s] || !m_bubbleCanvas[s]) return;
-    const int e = GetIntSetting(CFG_APP_LAYOUT_19), f = GetIntSetting(CFG_APP_LAYOUT_21);
-    const int g = GetIntSetting(CFG_APP_LAYOUT_16), h = GetIntSetting(CFG_APP_LAYOUT_22);
-    EntityBase* bubble = m_bubblePicture[s];
+void CQsjpTableBubbles::Place(int s, int a, int b, int c, int d) {
+    if (s < 0 || s >= kSeats || !m_picture[s] || !m_canvas[s]) return;
+    const int e = m_view.GetIntSetting(CFG_APP_LAYOUT_19), f = m_view.GetIntSetting(CFG_APP_LAYOUT_21);
+    const int g = m_view.GetIntSetting(CFG_APP_LAYOUT_16), h = m_view.GetIntSetting(CFG_APP_LAYOUT_22);
+    EntityBase* bubble = m_picture[s];
     const int w = bubble->GetWidth(), v = bubble->GetHeight();
     int x, y;
     if (s == 0) {
@@ -145,18 +147,18 @@ void CQsjpTableView::PlaceChatBubble(int s, int a, int b, int c, int d) {
     }
     bubble->MoveTo(x, y);
     const int top = static_cast<int>(bubble->GetTop()) + (s == 1 ? 45 : 20) + kBubbleTextHeight / 2;
-    m_bubbleCanvas[s]->MoveTo(static_cast<int>(bubble->GetLeft()) + 92, top);
+    m_canvas[s]->MoveTo(static_cast<int>(bubble->GetLeft()) + 92, top);
 }
 
-void CQsjpTableView::OnChatLine(const uint8_t* record, size_t length) {
+void CQsjpTableBubbles::OnChatLine(const uint8_t* record, size_t length) {
     if (!record || length <= kChatTextAt) return;
     int32_t userId = 0;
     plat::ByteCursor(record, length).ReadI32At(0, userId);
     const auto* text = reinterpret_cast<const char*>(record + kChatTextAt);
     const std::string raw(text, strnlen(text, length - kChatTextAt));
-    CGameApp* app = GetApp();
+    CGameApp* app = m_view.GetApp();
     const int chair = app ? app->GetUserChair(userId) : -1;
-    const int seat = ChairToSeat(chair);
+    const int seat = m_view.ChairToSeat(chair);
     std::string stripped;
     if (!StripMarkup(raw, &stripped)) return;
     // The phrase sits after the colour tag's '>' and before the line end's two bytes; a line
@@ -166,27 +168,27 @@ void CQsjpTableView::OnChatLine(const uint8_t* record, size_t length) {
         const std::string phrase = raw.substr(open + 1, raw.size() - 2 - (open + 1));
         for (const std::string& quick : QuickPhrases())
             if (phrase == quick) {
-                PlayPhraseVoice(chair, quick.c_str());
+                m_view.PlayPhraseVoice(chair, quick.c_str());
                 break;
             }
     }
-    ShowChatBubble(seat, stripped.c_str());
+    m_view.ShowChatBubble(seat, stripped.c_str());
 }
 
-void CQsjpTableView::PlayPhraseVoice(int chair, const char* phrase) {
-    CGameApp* app = GetApp();
+void CQsjpTableBubbles::PlayPhraseVoice(int chair, const char* phrase) {
+    CGameApp* app = m_view.GetApp();
     const PlayerRecord* player = app ? app->GetSeat(chair) : nullptr;
     if (!player || !phrase) return;
     const std::string name =
         std::string(player->gender == 1 ? "woman-chat-" : "man-chat-") + phrase;
-    PlaySoundEffect(name.c_str(), 1, nullptr);
+    m_view.PlaySoundEffect(name.c_str(), 1, nullptr);
 }
 
-void CQsjpTableView::ShowChatBubble(int s, const char* text) {
-    if (s < 0 || s >= kSeats || !m_bubbleCanvas[s] || !m_bubblePicture[s] || !text) return;
-    CanvasEntity* canvas = m_bubbleCanvas[s];
+void CQsjpTableBubbles::Show(int s, const char* text) {
+    if (s < 0 || s >= kSeats || !m_canvas[s] || !m_picture[s] || !text) return;
+    CanvasEntity* canvas = m_canvas[s];
     canvas->Clear();
-    ClearChatBubble(s);
+    Clear(s);
     const std::string line(text, strnlen(text, kStrippedCap + 1));
     if (HasEmoticonCode(line)) {
         canvas->SetSpacing(0, 0);
@@ -197,7 +199,7 @@ void CQsjpTableView::ShowChatBubble(int s, const char* text) {
         std::string rest = line, token;
         while (NextBubbleToken(&rest, &token)) {
             if (token.size() == 5 && token[0] == '#') {
-                AddBubbleEmoticon(s, ("pnf" + token.substr(1)).c_str(), &x, &y);
+                AddEmoticon(s, ("pnf" + token.substr(1)).c_str(), &x, &y);
                 continue;
             }
             for (size_t i = 0; i < token.size();) {
@@ -216,42 +218,50 @@ void CQsjpTableView::ShowChatBubble(int s, const char* text) {
         canvas->SetSpacing(1, 3);
         canvas->DrawTextAt(0, 5, line.c_str());
     }
-    m_bubblePicture[s]->Show();
+    m_picture[s]->Show();
     canvas->Show();
-    m_bubblePicture[s]->Invalidate();
-    StopAction(m_bubbleHide[s]);
+    m_picture[s]->Invalidate();
+    m_view.StopAction(m_hide[s]);
     EventRecord hide;
-    MakeEventRecord(&hide, GetId(), CMD_CHAT_BUBBLE_HIDE, s, 0);
-    m_bubbleHide[s] = ActionDelay(kBubbleShowMs, &hide);
+    MakeEventRecord(&hide, m_view.GetId(), CMD_CHAT_BUBBLE_HIDE, s, 0);
+    m_hide[s] = m_view.ActionDelay(kBubbleShowMs, &hide);
 }
 
-void CQsjpTableView::ClearChatBubble(int s) {
+void CQsjpTableBubbles::Clear(int s) {
     if (s < 0 || s >= kSeats) return;
-    if (m_bubbleCanvas[s]) m_bubbleCanvas[s]->RemoveAllChildren();
-    for (EntityBase* face : m_bubbleFaces[s]) RemoveObject(face, false);
-    m_bubbleFaces[s].clear();
+    if (m_canvas[s]) m_canvas[s]->RemoveAllChildren();
+    for (EntityBase* face : m_faces[s]) m_view.RemoveObject(face, false);
+    m_faces[s].clear();
 }
 
-int CQsjpTableView::AddBubbleEmoticon(int s, const char* picture, int* x, int* y) {
-    if (s < 0 || s >= kSeats || !m_bubbleCanvas[s] || !x || !y) return 0;
+int CQsjpTableBubbles::AddEmoticon(int s, const char* picture, int* x, int* y) {
+    if (s < 0 || s >= kSeats || !m_canvas[s] || !x || !y) return 0;
     PictureView view;
-    GetRes(&view, picture, 0);
+    m_view.GetRes(&view, picture, 0);
     if (!view.record) return 0;
     if (*x + kFaceSize > kBubbleTextWidth) {
         *x = 0;
         *y += kLineStep;
     }
-    CanvasEntity* canvas = m_bubbleCanvas[s];
+    CanvasEntity* canvas = m_canvas[s];
     const int px = static_cast<int>(canvas->GetLeft()) + *x + kFaceSize / 2;
     const int py = static_cast<int>(canvas->GetTop()) + *y + 14 - kFaceSize / 2;
     if (canvas->GetBottom() <= py + kFaceSize / 2) return 0;
-    EntityBase* face = CreatePicture(&view);
+    EntityBase* face = m_view.CreatePicture(&view);
     if (!face) return 0;
     canvas->AddChild(face, LINK_PART);
     face->SetZ(canvas->GetZ());
     face->MoveTo(px, py);
-    ActionAnimate(face, 0, -1, 0, 0, nullptr);
-    m_bubbleFaces[s].push_back(face);
+    m_view.ActionAnimate(face, 0, -1, 0, 0, nullptr);
+    m_faces[s].push_back(face);
     *x += kFaceSize;
     return 1;
+}
+
+void CQsjpTableBubbles::Hide(int s) {
+    if (s < 0 || s >= kSeats) return;
+    m_hide[s] = ActionHandle{};
+    m_view.ShowButton(m_canvas[s], false);
+    m_view.ShowButton(m_picture[s], false);
+    m_view.ClearChatBubble(s);
 }

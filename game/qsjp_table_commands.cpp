@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kSettingsZ = 80000;
 constexpr double kAutoDepositZ = 79999;
-constexpr int32_t kBombScoreBody = 40;
 
 CQsjpGameClient* QsjpClient(CGameApp* app) {
     return dynamic_cast<CQsjpGameClient*>(app ? app->GetGameClient() : nullptr);
@@ -109,26 +108,12 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
              return 1;
          }},
         // Bombs: the own bomb's score sent to the table.
-        {CMD_BOMB_SCORE,
-         [](View& v, Event) {
-             uint8_t body[kBombScoreBody] = {};
-             const int32_t chair = v.OwnChair();
-             std::memcpy(body + 12, &chair, sizeof chair);
-             v.SendGameData(GD_BOMB_SCORE, kBombScoreBody, body, 0);
-             return 1;
-         }},
-        {CMD_FIRST_PLAYER_HIDE,
-         [](View& v, Event) { return v.ShowButton(v.m_firstPlayerPicture, false), 1; }},
+        {CMD_BOMB_SCORE, [](View& v, Event) { return v.m_bombs.SendOwnScore(), 1; }},
+        {CMD_FIRST_PLAYER_HIDE, [](View& v, Event) { return v.m_bombs.HideFirstPlayer(), 1; }},
         // Chat bubbles.
         {CMD_CHAT_BUBBLE_HIDE,
          [](View& v, Event e) {
-             if (e.param1 >= 0 && e.param1 < kSeats) {
-                 const int seat = int(e.param1);
-                 v.m_bubbleHide[seat] = ActionHandle{};
-                 v.ShowButton(v.m_bubbleCanvas[seat], false);
-                 v.ShowButton(v.m_bubblePicture[seat], false);
-                 v.ClearChatBubble(seat);
-             }
+             if (e.param1 >= 0 && e.param1 < kSeats) v.m_bubbles.Hide(int(e.param1));
              return 1;
          }},
         // The voice menu's phrases and the notice bar.

@@ -402,8 +402,7 @@ void CQsjpTableView::InitTable() {
     m_dragAnchor = -1;
     m_tableWord = m_raisedCount = m_lastSortButton = 0;
     m_autoPlayOffTime = 0;
-    for (int& count : m_bombCounts) count = 0;
-    m_fullCloseSoundPending = 1;
+    m_bombs.Clear();
     m_hintRecord.Clear();
     m_wholeGroupHint.Clear();
     for (int i = 0; i < kCardSprites; ++i) {

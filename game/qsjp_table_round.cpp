@@ -159,7 +159,7 @@ void CQsjpTableView::OnGameStart() {
         if (!(state.play.chairState[chair] & kOfflineFlags)) continue;
         if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowOffline(true);
     }
-    for (int chair = 0; chair < kSeats; ++chair) m_bombCounts[chair] = state.play.chairExtra[chair];
+    for (int chair = 0; chair < kSeats; ++chair) m_bombs.SetCount(chair, state.play.chairExtra[chair]);
     app->RefreshAdvertBar();
     RestoreBombCounters();
     if (player && start.levelFloorWord > 0) {
@@ -497,7 +497,7 @@ void CQsjpTableView::ShowResultBox() {
     // still showing goes.
     const bool fullClose = result.game.closedFlag != 0;
     ShowButton(m_resultFullClose, fullClose);
-    if (m_fullCloseShown) ShowButton(m_fullClosePicture, false);
+    if (m_fullCloseShown) m_bombs.HideFullCloseDouble();
     m_fullCloseShown = 0;
     if (fullClose && result.scoreDelta[ownChair] > 0) {
         ShowFullCloseDouble();
@@ -546,14 +546,14 @@ void CQsjpTableView::ShowLevelTip(int row) {
 
 void CQsjpTableView::OnResultClosed() {
     HidePlayButtons();
-    HideBombCounters();
+    m_bombs.HideCounters();
     ShowButton(m_resultBox, false);
     for (PictureEntity* icon : m_levelIcons) ShowButton(icon, false);
     ShowButton(m_levelTip, false);
     ShowButton(m_resultFullClose, false);
     ShowButton(m_resultHigher, false);
     if (m_fullCloseShown) {
-        ShowButton(m_fullClosePicture, false);
+        m_bombs.HideFullCloseDouble();
         m_fullCloseShown = 0;
     }
     CGameApp* app = GetApp();

@@ -35,10 +35,8 @@
 namespace {
 
 constexpr double kClockZ = 10500;
-constexpr double kRewardZ = 11001;
 constexpr int kLargeLayoutWidth = 1024;
 constexpr int kLargeClockWidth = 1600;
-constexpr const char* kRewardFont = "奖励数字";
 
 // The process-wide switch of the sort-mode command: on sorts by count, off by rank.
 int g_sortModeSwitch = 0;
@@ -283,17 +281,13 @@ PictureNumber* CQsjpTableView::MakeRewardNumber(const char* font, double z) {
 
 void CQsjpTableView::CreateRewardPictures() {
     if (!m_signInSilver) {
-        m_signInSilver = MakeRewardPicture("加银子", kRewardZ);
-        m_signInExp = MakeRewardPicture("加经验", kRewardZ);
-        for (PictureNumber*& n : m_signInNumbers) n = MakeRewardNumber(kRewardFont, kRewardZ);
-        m_taskSilver = MakeRewardPicture("加银子", kRewardZ);
-        m_taskExp = MakeRewardPicture("加经验", kRewardZ);
-        for (PictureNumber*& n : m_taskNumbers) n = MakeRewardNumber(kRewardFont, kRewardZ);
-        for (EntityBase*& p : m_bombPictures) p = MakeRewardPicture("炸弹", kRewardZ);
-        for (EntityBase*& p : m_bombLossPictures) p = MakeRewardPicture("jian银子", kRewardZ);
-        m_bombGainPicture = MakeRewardPicture("加银子", kRewardZ);
-        for (PictureNumber*& n : m_bombNumbers) n = MakeRewardNumber(kRewardFont, kRewardZ);
-        for (PictureNumber*& n : m_bombCounters) n = MakeRewardNumber(kRewardFont, kRewardZ);
+        m_signInSilver = MakeRewardPicture("加银子");
+        m_signInExp = MakeRewardPicture("加经验");
+        for (PictureNumber*& n : m_signInNumbers) n = MakeRewardNumber();
+        m_taskSilver = MakeRewardPicture("加银子");
+        m_taskExp = MakeRewardPicture("加经验");
+        for (PictureNumber*& n : m_taskNumbers) n = MakeRewardNumber();
+        m_bombs.CreatePictures();
     }
     if (!m_tickets[0]) {
         // The tickets fly just under the exchange button, their number over the first.
@@ -391,10 +385,7 @@ void CQsjpTableView::Layout() {
 
     for (EntityBase* mark : m_lastCardMarks)
         if (mark) mark->Hide();
-    if (m_fullClosePicture && m_fullClosePicture->IsVisible()) {
-        m_fullClosePicture->Hide();
-        ShowFullCloseDouble();
-    }
+    m_bombs.PlaceFullCloseDouble();
 
     Place(m_background, L + W / 2, T + H / 2);
     Place(m_gameSetPanel, L + W / 2, T + H / 2);

@@ -9,6 +9,14 @@
 // Rules questions of one analysis take a rules object of their own (MakeTableViewRules); the
 // round and chair records are answered from the application's game state.
 //
+// The view owns its parts, each a class of its own files (game/qsjp_table_<part>.{h,cpp}); the
+// view keeps the operations the game names as short forwards to them, and its commands are one
+// table of codes and handlers (qsjp_table_commands.cpp):
+//     bombs     CQsjpTableBombs    bomb scores and counters, the full-close doubling, "先出牌"
+//     bubbles   CQsjpTableBubbles  the seats' chat bubbles with their emoticons
+// Still in the view's own files, by topic: phrases and the notice bar, notices, silver
+// services, panels, round end, hints and plays.
+//
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
 // picture missing from the packs) does nothing and still answers 1.
 #pragma once
@@ -19,6 +27,8 @@
 #include <vector>
 
 #include "game/card_table_view.h"
+#include "game/qsjp_table_bombs.h"
+#include "game/qsjp_table_bubbles.h"
 #include "services/web_charge_dlg.h"
 
 class CAutoDepositPanel;
@@ -89,16 +99,6 @@ enum : int32_t {
 // the stock card callbacks. TableViewRules is the process-wide one.
 std::unique_ptr<CQsjpTable> MakeTableViewRules();
 CQsjpTable& TableViewRules();
-
-// The twelve quick phrases of the voice menu, in the menu's order.
-const std::vector<std::string>& QuickPhrases();
-// A chat line without its markup ('<' ... '>'; a '>' with no open tag stays), at most 127 bytes
-// cut on a character boundary: 1 when something is left.
-int StripMarkup(const std::string& text, std::string* out);
-// The next token off the front of the text: an emoticon code ('#' and two double-byte
-// characters) or the text up to the next '#'; 0 at the end.
-int NextBubbleToken(std::string* text, std::string* out);
-int HasEmoticonCode(const std::string& text);
 
 // The notice bar's scroll, kept in the action itself: its own copy of the text, how far it has
 // moved and how far it moves each step (in hundredths of a pixel).
@@ -222,23 +222,19 @@ public:
     virtual void RaiseHighestCard();
     // A chair scored a bomb (the record's word at +12): its seat's count and counter, the
     // silver won near the scorer and lost near the others, 5 and 10 times the room's base silver.
-    virtual void OnBombScored(const uint8_t* record, size_t length);
-    virtual void OnOwnBombScored();
-    virtual void ShowBombScoreOwn();
-    virtual void ShowBombScoreLeft();
-    virtual void ShowBombScoreRight();
-    virtual void ResetBombScoreAnimation();
-    virtual void PlayBombScoreAnimation();
-    // The shown counters placed again; the counters taken from the game state's bomb words
-    // (halved) when a running game is entered, counts included.
-    virtual void PlaceBombScores();
-    virtual void RestoreBombCounters();
-    // The three counters and their labels hidden, their shown flags cleared (result closed).
-    void HideBombCounters();
-    // "全关加倍" below the middle; its sound once per deal.
-    virtual void ShowFullCloseDouble();
-    // The first player's voice and "先出牌" by its seat for two seconds.
-    virtual void AnnounceFirstPlayer();
+    virtual void OnBombScored(const uint8_t* record, size_t length) {
+        m_bombs.OnScored(record, length);
+    }
+    virtual void OnOwnBombScored() { m_bombs.OnOwnScored(); }
+    virtual void ShowBombScoreOwn() { m_bombs.ShowScore(0); }
+    virtual void ShowBombScoreLeft() { m_bombs.ShowScore(1); }
+    virtual void ShowBombScoreRight() { m_bombs.ShowScore(2); }
+    virtual void ResetBombScoreAnimation() { m_bombs.ResetScoreAnimation(); }
+    virtual void PlayBombScoreAnimation() { m_bombs.PlayScoreAnimation(); }
+    virtual void PlaceBombScores() { m_bombs.PlaceCounters(); }
+    virtual void RestoreBombCounters() { m_bombs.RestoreCounters(); }
+    virtual void ShowFullCloseDouble() { m_bombs.ShowFullCloseDouble(); }
+    virtual void AnnounceFirstPlayer() { m_bombs.AnnounceFirstPlayer(); }
     // 1 when the view's size differs from the one stored; the first call stores it and answers 0.
     virtual int CheckResized();
     // The QR panel, found by its name.
@@ -261,20 +257,20 @@ public:
                                            int speed, uint32_t period);
     // A chat record (user id at 0, text from byte 36): the seat's bubble for five seconds, and
     // a quick phrase's voice.
-    virtual void OnChatLine(const uint8_t* record, size_t length);
-    virtual void ShowChatBubble(int seat, const char* text);
-    virtual void ClearChatBubble(int seat);
+    virtual void OnChatLine(const uint8_t* record, size_t length) {
+        m_bubbles.OnChatLine(record, length);
+    }
+    virtual void ShowChatBubble(int seat, const char* text) { m_bubbles.Show(seat, text); }
+    virtual void ClearChatBubble(int seat) { m_bubbles.Clear(seat); }
     // An emoticon at the pen (x, y) of the seat's text canvas; the pen moves on. 0 when the
     // picture is missing or would fall below the canvas.
-    virtual int AddBubbleEmoticon(int seat, const char* picture, int* x, int* y);
-    virtual void PlayPhraseVoice(int chair, const char* phrase);
-    void CreateChatBubbles();
-    CanvasEntity* GetChatBubble(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_bubblePicture[seat] : nullptr;
+    virtual int AddBubbleEmoticon(int seat, const char* picture, int* x, int* y) {
+        return m_bubbles.AddEmoticon(seat, picture, x, y);
     }
-    CanvasEntity* GetChatBubbleText(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_bubbleCanvas[seat] : nullptr;
+    virtual void PlayPhraseVoice(int chair, const char* phrase) {
+        m_bubbles.PlayPhraseVoice(chair, phrase);
     }
+    void CreateChatBubbles() { m_bubbles.Create(); }
     // The lines the level-up box and the announcement box wrote last.
     const std::vector<std::string>& GetLevelUpLines() const { return m_levelUpLines; }
     const std::vector<std::string>& GetNoticeLines() const { return m_noticeLines; }
@@ -287,9 +283,6 @@ public:
     const std::vector<std::string>& GetRankBoxLines() const { return m_rankBoxLines; }
     int GetWeekRank() const { return m_weekRank; }
     int IsLevelUpPending() const { return m_levelUpPending; }
-    size_t GetBubbleEmoticonCount(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_bubbleFaces[seat].size() : 0;
-    }
     // An exchange activity announced with a count above 0: its id, the exchange button shown.
     virtual void OnExchangeActivity(int count);
     // The reward animations of the sign-in (silver +16, experience +20), a task (kind +28,
@@ -349,7 +342,9 @@ public:
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint();
     virtual void PlacePlayButtons();
-    virtual void PlaceChatBubble(int seat, int left, int top, int width, int height);
+    virtual void PlaceChatBubble(int seat, int left, int top, int width, int height) {
+        m_bubbles.Place(seat, left, top, width, height);
+    }
 
     // ---- Silver services, share link and exchange activity ----
     // The automatic take-out: amount <= 0 takes what is missing up to AutoFix. The challenge
@@ -422,23 +417,9 @@ public:
     EntityBase* GetLastCardMark(int side) const {
         return side == 0 || side == 1 ? m_lastCardMarks[side] : nullptr;
     }
-    // Per seat (0 own, 1 left, 2 right): the bomb count, counter, "炸弹" label and shown flag.
-    int GetBombCount(int seat) const { return seat >= 0 && seat < kSeats ? m_bombCounts[seat] : 0; }
-    PictureNumber* GetBombCounter(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_bombCounters[seat] : nullptr;
-    }
-    EntityBase* GetBombLabel(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_bombPictures[seat] : nullptr;
-    }
-    int IsBombCounterShown(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_bombShown[seat] : 0;
-    }
-    // The bomb score's six pictures: the two losses, the gain, the two 5 x b numbers (the first
-    // is the task reward's silver number) and the 10 x b number.
-    static constexpr int kBombScorePictures = 6;
-    EntityBase* GetBombScorePicture(int i) const;
-    EntityBase* GetFullClosePicture() const { return m_fullClosePicture; }
-    EntityBase* GetFirstPlayerPicture() const { return m_firstPlayerPicture; }
+    // The view's parts.
+    CQsjpTableBombs& Bombs() { return m_bombs; }
+    CQsjpTableBubbles& Bubbles() { return m_bubbles; }
     CQuickPhraseBox* GetVoiceMenu() const { return m_quickPhraseMenu; }
     int IsVoiceBusy() const { return m_voiceBusy; }
     EntityBase* GetNoticeBar() const { return m_noticeBar; }
@@ -498,8 +479,10 @@ private:
     int OnCardMouseEnter(CCardSprite* card);
     void ArrangeRaised();
     void RestoreArrangement();
-    EntityBase* MakeRewardPicture(const char* name, double z);
-    PictureNumber* MakeRewardNumber(const char* font, double z);
+    // The reward pictures' makers: hidden, topmost, at the rewards' depth unless told.
+    static constexpr double kRewardZ = 11001;
+    EntityBase* MakeRewardPicture(const char* name, double z = kRewardZ);
+    PictureNumber* MakeRewardNumber(const char* font = "奖励数字", double z = kRewardZ);
     void TogglePanel(EntityBase* panel, double z);
     // The game's commands: a code and its handler, which answers what OnEvent answers. One
     // table holds them all (qsjp_table_commands.cpp); null for a code the card layer handles.
@@ -553,14 +536,6 @@ private:
     // The chair's voice: "woman-" or "man-" by the record's gender, then the phrase.
     void PlayVoice(int chair, const char* phrase);
     void ShowLastCardMark(int side);
-    // The bomb score of the seat, and the seat's counter with its label at the score's place
-    // or the layout's.
-    void ShowBombScore(int seat);
-    void ShowBombCounter(int seat, bool atScore);
-    // A hidden topmost picture at z 52000 (null when the packs lack it), and such a picture
-    // shown at (x, y) looping its frames.
-    EntityBase* MakeShowPicture(const char* name);
-    void LoopShowPicture(EntityBase* picture, ActionHandle* loop, int x, int y);
     CQsjpApp* GetQsjpApp();
     // A panel of the view, hidden until it is asked for.
     template <class Panel>
@@ -602,8 +577,11 @@ private:
     void PlayRewardRise(EntityBase* silver, EntityBase* experience, PictureNumber* const numbers[2],
                         int32_t silverValue, int32_t experienceValue);
 
+    friend class CQsjpTableBombs;
+    friend class CQsjpTableBubbles;
+    CQsjpTableBombs m_bombs{*this};
+    CQsjpTableBubbles m_bubbles{*this};
     int m_chairCount = 3;
-    std::vector<EntityBase*> m_bubbleFaces[kSeats];
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
     CGameSetPanel* m_gameSetPanel = nullptr;
@@ -642,41 +620,27 @@ private:
     int m_fullCloseShown = 0;
     plat::POINT m_firstPlayerPoint{};
     CanvasEntity* m_levelTip = nullptr;
-    CanvasEntity* m_bubbleCanvas[kSeats] = {};
-    CanvasEntity* m_bubblePicture[kSeats] = {};
-    ActionHandle m_bubbleHide[kSeats] = {};
     CQuickPhraseBox* m_quickPhraseMenu = nullptr;
     int m_voiceBusy = 0;
     EntityBase* m_lastCardMarks[2] = {};
-    PictureNumber* m_bombCounters[kSeats] = {};
     // The reward pictures: the sign-in's and the task's silver and experience with their
-    // numbers, the bomb score's pictures and numbers, the tickets and their number.
+    // numbers, the tickets and their number.
     EntityBase* m_signInSilver = nullptr;
     EntityBase* m_signInExp = nullptr;
     PictureNumber* m_signInNumbers[2] = {};
     EntityBase* m_taskSilver = nullptr;
     EntityBase* m_taskExp = nullptr;
     PictureNumber* m_taskNumbers[2] = {};
-    EntityBase* m_bombPictures[kSeats] = {};
-    EntityBase* m_bombLossPictures[2] = {};
-    EntityBase* m_bombGainPicture = nullptr;
-    PictureNumber* m_bombNumbers[2] = {};
     EntityBase* m_tickets[3] = {};
     PictureNumber* m_ticketNumber = nullptr;
     EntityBase* m_slogan = nullptr;
-    int m_bombShown[kSeats] = {};
-    // Per score picture its fade in, fade out and hide, stopped when a new score shows.
-    ActionHandle m_bombScoreActions[kBombScorePictures][3] = {};
     EntityBase* m_noticeBar = nullptr;
     CanvasEntity* m_noticeTextCanvas = nullptr;
     // The running scroll, the bar's fade and its hide.
     ActionHandle m_noticeActions[3] = {};
-    ActionHandle m_fullCloseAnimation;
-    ActionHandle m_firstPlayerAnimation;
     int m_startRequested = 0;
     int m_lastViewWidth = 0;
     int m_lastViewHeight = 0;
-    int m_fullCloseSoundPending = 1;
     int m_largeLayout = 0;
     int m_musicChannel = -1;  // the channel of the music "default" while it plays
     int m_noticeRead = 0;
@@ -715,8 +679,6 @@ private:
     CanvasEntity* m_topThreeBox = nullptr;
     std::vector<std::string> m_rankBoxLines;
     int32_t m_weekRank = 0;
-    EntityBase* m_fullClosePicture = nullptr;
-    EntityBase* m_firstPlayerPicture = nullptr;
     ActionHandle m_autoPassAction{};  // the pending pass of the own turn
     // The deal's tick repeat, its done message and its finish: a reset or a new round stops
     // them, so that a cleared table gets no cards and the server no deal-finished message.
@@ -726,7 +688,6 @@ private:
     int m_dealTicks = 0;
     int m_watchedHand = 0;
     int m_dealtAces = 0;
-    int m_bombCounts[kSeats] = {};
     // Per side seat (index 0 left, 1 right): 1 more than one card, 2 one card; the alert
     // enabled once the deal is over; the last-card voice still to play this round; the mark.
     int m_lastCardState[2] = {1, 1};

@@ -93,7 +93,7 @@ TEST_F(QsjpBombsTest, BombScoreOfABaseFromOutsideNeverWraps) {
         Holder().GetStartRecord().baseDeposit = c.base;
         Bomb(1);
         auto value = [&](int i) {
-            return static_cast<PictureNumber*>(m_qsjp->GetBombScorePicture(i))->GetValue();
+            return static_cast<PictureNumber*>(m_qsjp->Bombs().ScorePicture(i))->GetValue();
         };
         EXPECT_EQ(value(3), c.five) << c.base;
         EXPECT_EQ(value(4), c.five) << c.base;
@@ -113,47 +113,47 @@ TEST_F(QsjpBombsTest, TheScorerWinsTenTimesTheBaseSilverAndEachOtherSeatLosesFiv
         SCOPED_TRACE(seat);
         Bomb(m_qsjp->SeatToChair(seat));
         const int losers[2] = {seat == 1 ? 0 : 1, seat == 2 ? 0 : 2};
-        EXPECT_EQ(At(m_qsjp->GetBombScorePicture(2)), picture[seat]);
-        EXPECT_EQ(At(m_qsjp->GetBombScorePicture(5)), number[seat]);
-        EXPECT_EQ(static_cast<PictureNumber*>(m_qsjp->GetBombScorePicture(5))->GetValue(),
+        EXPECT_EQ(At(m_qsjp->Bombs().ScorePicture(2)), picture[seat]);
+        EXPECT_EQ(At(m_qsjp->Bombs().ScorePicture(5)), number[seat]);
+        EXPECT_EQ(static_cast<PictureNumber*>(m_qsjp->Bombs().ScorePicture(5))->GetValue(),
                   10 * kBase);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(At(m_qsjp->GetBombScorePicture(i)), picture[losers[i]]);
-            EXPECT_EQ(At(m_qsjp->GetBombScorePicture(3 + i)), number[losers[i]]);
-            EXPECT_EQ(static_cast<PictureNumber*>(m_qsjp->GetBombScorePicture(3 + i))->GetValue(),
+            EXPECT_EQ(At(m_qsjp->Bombs().ScorePicture(i)), picture[losers[i]]);
+            EXPECT_EQ(At(m_qsjp->Bombs().ScorePicture(3 + i)), number[losers[i]]);
+            EXPECT_EQ(static_cast<PictureNumber*>(m_qsjp->Bombs().ScorePicture(3 + i))->GetValue(),
                       5 * kBase);
         }
         // Shown at alpha 0 to fade in.
-        for (int i = 0; i < CQsjpTableView::kBombScorePictures; ++i) {
-            EXPECT_TRUE(Drawn(m_qsjp->GetBombScorePicture(i))) << i;
-            EXPECT_EQ(m_qsjp->GetBombScorePicture(i)->GetAlpha(), 0) << i;
+        for (int i = 0; i < CQsjpTableBombs::kScorePictures; ++i) {
+            EXPECT_TRUE(Drawn(m_qsjp->Bombs().ScorePicture(i))) << i;
+            EXPECT_EQ(m_qsjp->Bombs().ScorePicture(i)->GetAlpha(), 0) << i;
         }
-        EXPECT_EQ(m_qsjp->GetBombCounter(seat)->GetValue(), 1);
+        EXPECT_EQ(m_qsjp->Bombs().Counter(seat)->GetValue(), 1);
         EXPECT_EQ(Played("Snd_WinScore*1"), seat + 1);
     }
     for (int seat = 0; seat < 3; ++seat) {
-        EXPECT_TRUE(Drawn(m_qsjp->GetBombCounter(seat))) << seat;
-        EXPECT_TRUE(Drawn(m_qsjp->GetBombLabel(seat))) << seat;
+        EXPECT_TRUE(Drawn(m_qsjp->Bombs().Counter(seat))) << seat;
+        EXPECT_TRUE(Drawn(m_qsjp->Bombs().Label(seat))) << seat;
     }
     // The own seat's counter and label sit right of the middle at the bottom, unturned.
-    EXPECT_EQ(At(m_qsjp->GetBombCounter(0)), (Point{640 + 190, 750}));
-    EXPECT_EQ(At(m_qsjp->GetBombLabel(0)), (Point{640 + 150, 745}));
-    EXPECT_EQ(m_qsjp->GetBombCounter(0)->GetAngle(), 0);
+    EXPECT_EQ(At(m_qsjp->Bombs().Counter(0)), (Point{640 + 190, 750}));
+    EXPECT_EQ(At(m_qsjp->Bombs().Label(0)), (Point{640 + 150, 745}));
+    EXPECT_EQ(m_qsjp->Bombs().Counter(0)->GetAngle(), 0);
 }
 
 TEST_F(QsjpBombsTest, TwoBombsOfTheLeftSeatShowTwoAndANewRoundStartsAgain) {
     const int left = m_qsjp->SeatToChair(1);
     Bomb(left);
     Bomb(left);
-    PictureNumber* counter = m_qsjp->GetBombCounter(1);
+    PictureNumber* counter = m_qsjp->Bombs().Counter(1);
     EXPECT_EQ(counter->GetValue(), 2);
     EXPECT_TRUE(Drawn(counter));
-    EXPECT_TRUE(Drawn(m_qsjp->GetBombLabel(1)));
+    EXPECT_TRUE(Drawn(m_qsjp->Bombs().Label(1)));
     EXPECT_EQ(counter->GetAngle(), 270);
     EXPECT_EQ(At(counter), (Point{10, 95 * 5 + 55}));
     for (int seat : {0, 2}) {
-        EXPECT_FALSE(m_qsjp->GetBombCounter(seat)->IsVisible()) << seat;
-        EXPECT_EQ(m_qsjp->GetBombCount(seat), 0) << seat;
+        EXPECT_FALSE(m_qsjp->Bombs().Counter(seat)->IsVisible()) << seat;
+        EXPECT_EQ(m_qsjp->Bombs().Count(seat), 0) << seat;
     }
     // Laid out again, the counter keeps its value at the layout's place.
     m_qsjp->Layout();
@@ -167,7 +167,7 @@ TEST_F(QsjpBombsTest, TwoBombsOfTheLeftSeatShowTwoAndANewRoundStartsAgain) {
     m_qsjp->OnResultClosed();
     m_qsjp->Layout();
     EXPECT_FALSE(counter->IsVisible());
-    EXPECT_FALSE(m_qsjp->IsBombCounterShown(1));
+    EXPECT_FALSE(m_qsjp->Bombs().IsCounterShown(1));
 }
 
 TEST_F(QsjpBombsTest, ANewScoreStopsTheRunningOneAndBadChairsScoreNothing) {
@@ -183,12 +183,12 @@ TEST_F(QsjpBombsTest, ANewScoreStopsTheRunningOneAndBadChairsScoreNothing) {
     uint8_t shortRecord[12] = {};
     m_qsjp->OnBombScored(shortRecord, sizeof shortRecord);
     EXPECT_EQ(m_qsjp->played.size(), sounds);
-    EXPECT_EQ(m_qsjp->GetBombCount(0), 2);
+    EXPECT_EQ(m_qsjp->Bombs().Count(0), 2);
 }
 
 TEST_F(QsjpBombsTest, TheScoreFadesInHoldsFadesOutAndIsThenHidden) {
     Bomb(0);
-    EntityBase* gain = m_qsjp->GetBombScorePicture(2);
+    EntityBase* gain = m_qsjp->Bombs().ScorePicture(2);
     double highest = 0;
     bool fadingOut = false;
     for (int i = 0; i < 100 && gain->IsVisible(); ++i) {
@@ -198,10 +198,10 @@ TEST_F(QsjpBombsTest, TheScoreFadesInHoldsFadesOutAndIsThenHidden) {
     }
     EXPECT_EQ(highest, 1.0);
     EXPECT_TRUE(fadingOut);
-    for (int i = 0; i < CQsjpTableView::kBombScorePictures; ++i)
-        EXPECT_FALSE(m_qsjp->GetBombScorePicture(i)->IsVisible()) << i;
+    for (int i = 0; i < CQsjpTableBombs::kScorePictures; ++i)
+        EXPECT_FALSE(m_qsjp->Bombs().ScorePicture(i)->IsVisible()) << i;
     // The counter stays.
-    EXPECT_TRUE(Drawn(m_qsjp->GetBombCounter(0)));
+    EXPECT_TRUE(Drawn(m_qsjp->Bombs().Counter(0)));
 }
 
 TEST_F(QsjpBombsTest, ARunningGameEnteredShowsHalfItsBombWordsOnTheCounters) {
@@ -210,15 +210,15 @@ TEST_F(QsjpBombsTest, ARunningGameEnteredShowsHalfItsBombWordsOnTheCounters) {
     Holder().GetStateRecord().play.chairExtra[left] = 1;  // half a bomb: none
     Holder().GetStateRecord().play.chairExtra[right] = 6;
     m_qsjp->RestoreBombCounters();
-    EXPECT_EQ(m_qsjp->GetBombCounter(0)->GetValue(), 2);
-    EXPECT_TRUE(Drawn(m_qsjp->GetBombCounter(0)));
-    EXPECT_FALSE(m_qsjp->GetBombCounter(1)->IsVisible());
-    EXPECT_FALSE(m_qsjp->IsBombCounterShown(1));
-    PictureNumber* counter = m_qsjp->GetBombCounter(2);
+    EXPECT_EQ(m_qsjp->Bombs().Counter(0)->GetValue(), 2);
+    EXPECT_TRUE(Drawn(m_qsjp->Bombs().Counter(0)));
+    EXPECT_FALSE(m_qsjp->Bombs().Counter(1)->IsVisible());
+    EXPECT_FALSE(m_qsjp->Bombs().IsCounterShown(1));
+    PictureNumber* counter = m_qsjp->Bombs().Counter(2);
     EXPECT_EQ(counter->GetValue(), 3);
     EXPECT_EQ(counter->GetAngle(), 90);
     EXPECT_EQ(At(counter), (Point{1280 - 15, 95 * 3 - 35}));
-    EXPECT_TRUE(Drawn(m_qsjp->GetBombLabel(2)));
+    EXPECT_TRUE(Drawn(m_qsjp->Bombs().Label(2)));
     // The next bomb counts on from there.
     Bomb(right);
     EXPECT_EQ(counter->GetValue(), 4);
@@ -226,7 +226,7 @@ TEST_F(QsjpBombsTest, ARunningGameEnteredShowsHalfItsBombWordsOnTheCounters) {
 
 TEST_F(QsjpBombsTest, TheFullCloseSoundPlaysOncePerDealThoughThePictureShowsAgain) {
     m_qsjp->ShowFullCloseDouble();
-    EntityBase* picture = m_qsjp->GetFullClosePicture();
+    EntityBase* picture = m_qsjp->Bombs().FullClosePicture();
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(Drawn(picture));
     EXPECT_EQ(At(picture), (Point{640, 380 + 200}));
@@ -260,7 +260,7 @@ TEST_F(QsjpBombsTest, TheFirstPlayerSpeaksAndIsMarkedBesideItsSeatForTwoSeconds)
         m_qsjp->AnnounceFirstPlayer();
         plat::POINT p{};
         m_qsjp->GetBoard(c.seat)->GetDetailPosition(&p, 1);
-        EntityBase* picture = m_qsjp->GetFirstPlayerPicture();
+        EntityBase* picture = m_qsjp->Bombs().FirstPlayerPicture();
         ASSERT_NE(picture, nullptr);
         EXPECT_TRUE(Drawn(picture));
         EXPECT_EQ(At(picture), (Point{p.x + c.offset.first, p.y + c.offset.second}));
@@ -268,7 +268,7 @@ TEST_F(QsjpBombsTest, TheFirstPlayerSpeaksAndIsMarkedBesideItsSeatForTwoSeconds)
         EXPECT_EQ(DelaysOf(CMD_FIRST_PLAYER_HIDE, 2000), 1);
     }
     EXPECT_EQ(Command(CMD_FIRST_PLAYER_HIDE), 1);
-    EXPECT_FALSE(m_qsjp->GetFirstPlayerPicture()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Bombs().FirstPlayerPicture()->IsVisible());
 }
 
 TEST_F(QsjpBombsTest, TheVoiceMenuOpensAboveItsButtonWithTheTwelvePhrases) {

@@ -309,13 +309,13 @@ TEST_F(QsjpViewTest, ChatLinesShowBubblesAndQuickPhrasesPlayTheirVoice) {
     const int left = m_qsjp->ChairToSeat(1);
     Chat(1001, "<c=255><b>");
     EXPECT_TRUE(m_qsjp->bubbles.empty());
-    EXPECT_FALSE(m_qsjp->GetChatBubble(left)->IsVisible());
+    EXPECT_FALSE(m_qsjp->Bubbles().Bubble(left)->IsVisible());
 
     Chat(1001, "<c=255>牌好心情就好！\r\n");
     EXPECT_EQ(m_qsjp->played, (std::vector<std::string>{"woman-chat-牌好心情就好！*1"}));
     EXPECT_EQ(m_qsjp->bubbles,
               (std::vector<std::string>{std::to_string(left) + ":牌好心情就好！\r\n"}));
-    EXPECT_TRUE(m_qsjp->GetChatBubble(left)->IsVisible());
+    EXPECT_TRUE(m_qsjp->Bubbles().Bubble(left)->IsVisible());
     ASSERT_EQ(m_qsjp->bubbleHides.size(), 1u);
     EXPECT_EQ(m_qsjp->bubbleHides[0].first, 5000u);
 
@@ -332,23 +332,23 @@ TEST_F(QsjpViewTest, ChatLinesShowBubblesAndQuickPhrasesPlayTheirVoice) {
     EXPECT_TRUE(m_qsjp->stoppedActions[0] == m_qsjp->bubbleHides[0].second);
 
     Command(CMD_CHAT_BUBBLE_HIDE, left);
-    EXPECT_FALSE(m_qsjp->GetChatBubble(left)->IsVisible());
+    EXPECT_FALSE(m_qsjp->Bubbles().Bubble(left)->IsVisible());
 }
 
 TEST_F(QsjpViewTest, EmoticonsJoinTheBubbleUntilTheyFallBelowIt) {
     MakeQsjpView();
     m_qsjp->ShowChatBubble(0, "#微笑x#ab#微笑");
-    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 2u);
+    EXPECT_EQ(m_qsjp->Bubbles().EmoticonCount(0), 2u);
     // A long text pushes the next face two lines down: below the 80-pixel canvas.
     std::string text;
     for (int i = 0; i < 24; ++i) text += "我";
     m_qsjp->ShowChatBubble(0, (text + "#微笑").c_str());
-    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 0u);
+    EXPECT_EQ(m_qsjp->Bubbles().EmoticonCount(0), 0u);
     m_qsjp->ShowChatBubble(0, "#不在");
-    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 0u);
-    EXPECT_TRUE(m_qsjp->GetChatBubble(0)->IsVisible());
+    EXPECT_EQ(m_qsjp->Bubbles().EmoticonCount(0), 0u);
+    EXPECT_TRUE(m_qsjp->Bubbles().Bubble(0)->IsVisible());
     Command(CMD_CHAT_BUBBLE_HIDE, 0);
-    EXPECT_EQ(m_qsjp->GetBubbleEmoticonCount(0), 0u);
+    EXPECT_EQ(m_qsjp->Bubbles().EmoticonCount(0), 0u);
 }
 
 TEST_F(QsjpViewTest, LevelUpBoxComesOncePerNewHighestLevelWithThePrivilege) {
