@@ -91,10 +91,11 @@ TEST_F(GameServerTest, DefaultRepliesHaveTheSizesTheClientReads) {
         int32_t result;
         size_t replySize;
     };
+    // (The welfare requests are the entered user's own: tests/server/welfare_test.cpp.)
     const Case cases[] = {
-        {201308, 0, 10, 1104}, {201130, 32, 10, 0},    {201140, 32, 10, 4084},
-        {201125, 96, 10, 0},   {214010, 320, 10, 124}, {214000, 104, 10, 4},
-        {201165, 32, 10, 0},   {123456, 8, 10000, 0},  {201220, 176, 10, 0},
+        {201308, 0, 10, 1104}, {201130, 32, 10, 0},   {201140, 32, 10, 4084},
+        {201125, 96, 10, 0},   {201165, 32, 10, 0},   {123456, 8, 10000, 0},
+        {201220, 176, 10, 0},
     };
     auto client = Open();
     for (const Case& c : cases) {

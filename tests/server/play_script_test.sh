@@ -38,9 +38,12 @@ check "a client that closes" 0 "client exited 0" "$?" "$out"
 grep -q "started client .*|4|16777280|262144\"$" "$fake/play/hall.log" ||
   { echo "FAIL the card counter's bit is not on the client's command line"; fails=$((fails + 1)); }
 
-# The silver room is the default: the server's keys stake a base, the client's room is silver.
+# The silver room is the default: the server's keys stake a base and give the subsidy, the
+# client's room is silver.
 grep -q "^BaseSilver=" "$fake/play/server/keys.ini" && grep -q "silver room" <<<"$out" ||
   { echo "FAIL the default room is not the silver room"; fails=$((fails + 1)); }
+grep -q "^WelfareAmount=1000$" "$fake/play/server/keys.ini" ||
+  { echo "FAIL the silver room gives no subsidy"; fails=$((fails + 1)); }
 out="$(play DISPLAY=:99 QSJP_PLAY_ROOM=score)"
 check "the score room" 0 "score room" "$?" "$out"
 grep -q "^\[Room\]" "$fake/play/server/keys.ini" &&

@@ -165,6 +165,8 @@ TEST_F(TableGames, APersonPlaysSeededGamesAgainstBotsWithExactBodies) {
     ASSERT_TRUE(Next(*client, SRV_NTF_PLAYER_ENTER, &brief));
     EXPECT_EQ(WordAt(brief.data, 16), 2);
     EXPECT_EQ(WordAt(brief.data, 20), 1 - firstGender);
+    // Level 0, which the stand-in hall names 新手 for the client, as the results title it.
+    EXPECT_EQ(WordAt(brief.data, offsetof(ServerPlayerBrief, levelId)), 0);
     EXPECT_GE(WordAt(brief.data, 32), 2);
     EXPECT_LE(WordAt(brief.data, 32), 9);
     ASSERT_TRUE(Next(*client, SRV_NTF_TABLE_INFO, &info));
@@ -230,6 +232,7 @@ TEST_F(TableGames, APersonPlaysSeededGamesAgainstBotsWithExactBodies) {
         EXPECT_EQ(view.played.size() + left, 48u);
         EXPECT_EQ(sum, 0);
         EXPECT_EQ(result.endReason, END_REASON_SHED);
+        for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(plat::FieldText(result.levelTitle[c]), "新手");
     }
     EXPECT_TRUE(oneCardSeen);
     EXPECT_TRUE(freePassTried);

@@ -20,6 +20,9 @@ struct MatchItemOption {
     int32_t silverLow = 0, silverHigh = 0, scoreLow = 0, scoreHigh = 0;
 };
 
+// GBK "新手": the level title of every player the stand-in hall seats.
+inline constexpr const char* kHallLevelTitle = "\xD0\xC2\xCA\xD6";
+
 struct HallOptions {
     std::string client;  // program to start; empty: qsjp beside the hall
     int32_t gameId = 1;
@@ -35,14 +38,16 @@ struct HallOptions {
     int32_t chair = 0;
     int32_t lookOn = 0;
     std::string title = "qsjp";
-    std::string levelTitle = "\xD0\xC2\xCA\xD6";  // GBK "新手": every player's level title
+    // Every player's level title, and the name of level 0 in the level names (the level of a
+    // player without points, which the stand-in server's bots have too).
+    std::string levelTitle = kHallLevelTitle;
     int32_t roomId = 1;
     std::string roomName = "\xB3\xF5\xBC\xB6\xB7\xBF";  // GBK "初级房"
     std::string siteName = "qsjp";
     int32_t roomFlags = 0, roomOptions = 0, extraOptions = 0;
     std::vector<SeatOption> players;  // the other seated players
     std::vector<SeatOption> lookers;  // the other look-on users
-    std::string levelNames;           // '|'-separated, GBK
+    std::string levelNames = kHallLevelTitle;  // '|'-separated, GBK: the n-th names level n
     int32_t matchKind = 0;
     std::vector<MatchItemOption> matchItems;
     bool matchMode = false;

@@ -193,7 +193,11 @@ private:
 };
 
 CGameServer::CGameServer(GameServerOptions options)
-    : m_options(std::move(options)), m_safeBoxes(m_options.safeBox, m_options.safeBoxChallenges) {
+    : m_options(std::move(options)),
+      m_safeBoxes(m_options.safeBox, m_options.safeBoxChallenges),
+      // Only a silver room gives the subsidy.
+      m_welfare(m_options.table.baseSilver > 0 ? m_options.welfare : WelfareSettings{}) {
+    m_options.table.welfareActId = m_welfare.ActId();
     if (m_options.chairs < 1) m_options.chairs = 1;
     if (m_options.chairs > 8) m_options.chairs = 8;
     m_options.botTables = std::max(m_options.botTables, 0);
@@ -806,27 +810,34 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Ta
                 t->GameStateFor(user, &reply->body);
             break;
         default:
-            if (!SafeBoxRequest(c, request, tables, reply)) TableRequest(c, request, tables, reply);
+            if (!SafeBoxRequest(c, request, tables, reply) &&
+                !WelfareRequest(c, request, tables, reply))
+                TableRequest(c, request, tables, reply);
             break;
     }
     return true;
+}
+
+bool CGameServer::OwnUserAsks(Connection& c, const ReceivedRequest& request, int32_t* user,
+                              int32_t* table, Reply* reply) {
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        *user = c.userId;
+        *table = c.table;
+    }
+    if (*user != 0 && Word(request.body, 0) == *user) return true;
+    reply->result = SRV_ERR_BAD_PARAM;
+    reply->body.clear();
+    return false;
 }
 
 bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, TableLocks& tables,
                                  Reply* reply) {
     const int32_t code = request.code;
     if (code != 200040 && code != 200041 && code != 200042 && code != 200043) return false;
-    int32_t user;
-    {
-        std::lock_guard<std::mutex> hold(m_stateLock);
-        user = c.userId;
-    }
     // Only the user who entered on this connection reaches his own safe box.
-    if (user == 0 || Word(request.body, 0) != user) {
-        reply->result = SRV_ERR_BAD_PARAM;
-        reply->body.clear();
-        return true;
-    }
+    int32_t user, seatTable;
+    if (!OwnUserAsks(c, request, &user, &seatTable, reply)) return true;
     SafeBoxReply answer;
     std::unique_lock<std::mutex> services(m_servicesLock);
     if (code == 200040)
@@ -841,34 +852,77 @@ bool CGameServer::SafeBoxRequest(Connection& c, const ReceivedRequest& request, 
     reply->result = answer.result;
     reply->body = std::move(answer.body);
     if ((code == 200041 || code == 200042) && answer.result == SRV_ERR_SUCCESS) {
-        // The transfer as the table hears it, 211600: user, chair, kind (1 taken out, 2 put
-        // in), amount, the game's silver after it (from the silver the client reported), and
-        // the base silver (0: none said). Every seat of the user's table gets it, the user too
-        // when he is not seated.
+        // The game's silver after the transfer is counted from the silver the client reported.
         const int64_t amount = Word(request.body, 20), before = Word(request.body, 80);
         const int64_t after = code == 200041 ? before + amount : before - amount;
-        std::vector<uint8_t> transfer(24, 0);
-        plat::SetLeI32(transfer.data(), user);
-        plat::SetLeI32(transfer.data() + 4, Word(request.body, 16));
-        plat::SetLeI32(transfer.data() + 8, code == 200041 ? 1 : 2);
-        plat::SetLeI32(transfer.data() + 12, int32_t(amount));
-        plat::SetLeI32(transfer.data() + 16,
-                       int32_t(std::clamp<int64_t>(after, INT32_MIN, INT32_MAX)));
-        std::vector<int32_t> hearers;
-        int32_t seatTable;
-        {
-            std::lock_guard<std::mutex> hold(m_stateLock);
-            seatTable = c.table;
-            if (auto table = m_seats.find(c.table); c.table >= 0 && table != m_seats.end())
-                for (int32_t seated : table->second)
-                    if (seated != 0) hearers.push_back(seated);
-        }
-        if (std::find(hearers.begin(), hearers.end(), user) == hearers.end())
-            hearers.push_back(user);
-        for (int32_t hearer : hearers) Queue(hearer, 211600, transfer);
+        TellSilverMoved(c, user, Word(request.body, 16), code == 200041 ? 1 : 2, int32_t(amount),
+                        int32_t(std::clamp<int64_t>(after, INT32_MIN, INT32_MAX)));
         // The seat stakes what is left in the game.
         if (CServerTable* t = tables.Get(seatTable)) t->MoveSilver(user, int32_t(after - before));
     }
+    return true;
+}
+
+void CGameServer::TellSilverMoved(Connection& c, int32_t user, int32_t chair, int32_t kind,
+                                  int32_t amount, int32_t after) {
+    // 211600: user, chair, kind, amount, the game's silver after it, and the base silver (0:
+    // none said).
+    std::vector<uint8_t> moved(24, 0);
+    plat::SetLeI32(moved.data(), user);
+    plat::SetLeI32(moved.data() + 4, chair);
+    plat::SetLeI32(moved.data() + 8, kind);
+    plat::SetLeI32(moved.data() + 12, amount);
+    plat::SetLeI32(moved.data() + 16, after);
+    std::vector<int32_t> hearers;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        if (auto table = m_seats.find(c.table); c.table >= 0 && table != m_seats.end())
+            for (int32_t seated : table->second)
+                if (seated != 0) hearers.push_back(seated);
+    }
+    if (std::find(hearers.begin(), hearers.end(), user) == hearers.end()) hearers.push_back(user);
+    for (int32_t hearer : hearers) Queue(hearer, 211600, moved);
+}
+
+bool CGameServer::WelfareRequest(Connection& c, const ReceivedRequest& request,
+                                 TableLocks& tables, Reply* reply) {
+    const int32_t code = request.code;
+    if (code != 214010 && code != 214000 && code != 214001) return false;
+    // Only the user who entered on this connection asks. The act id is at 20 of the
+    // configuration request, at 52 of a claim.
+    int32_t user, seatTable;
+    if (!OwnUserAsks(c, request, &user, &seatTable, reply)) return true;
+    WelfareReply answer;
+    if (code == 214010) {
+        std::lock_guard<std::mutex> services(m_servicesLock);
+        m_welfare.Config(Word(request.body, 20), &answer);
+        reply->result = answer.result;
+        reply->body = std::move(answer.body);
+        return true;
+    }
+    // A claim: the seated user's silver in the game and his safe box together must be below the
+    // line; the subsidy goes into the game's silver, which his next game stakes.
+    CServerTable* t = tables.Get(seatTable);
+    int32_t silver = 0;
+    if (!t || !t->SilverOf(user, &silver)) {
+        reply->result = SRV_ERR_BAD_PARAM;
+        reply->body.clear();
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> services(m_servicesLock);
+        const int64_t owned = int64_t(silver) + m_safeBoxes.GetBalance(user);
+        m_welfare.Claim(user, Word(request.body, 52), owned, &answer);
+    }
+    reply->result = answer.result;
+    reply->body = std::move(answer.body);
+    if (answer.result != SRV_ERR_SUCCESS) return true;
+    int32_t after = silver;
+    t->MoveSilver(user, answer.amount, &after);
+    Log("welfare user " + std::to_string(user) + " amount " + std::to_string(answer.amount) +
+        " today " + std::to_string(answer.givenToday) + "/" +
+        std::to_string(m_welfare.Settings().dailyLimit) + " silver " + std::to_string(after));
+    TellSilverMoved(c, user, t->ChairOf(user), 3, answer.amount, after);
     return true;
 }
 
@@ -1281,6 +1335,18 @@ int32_t CGameServer::GetSafeBoxBalance(int32_t userId) {
 void CGameServer::SetSafeBoxBalance(int32_t userId, int32_t balance) {
     std::lock_guard<std::mutex> hold(m_servicesLock);
     m_safeBoxes.SetBalance(userId, balance);
+}
+
+int32_t CGameServer::GetWelfareGivenToday(int32_t userId) {
+    std::lock_guard<std::mutex> hold(m_servicesLock);
+    return m_welfare.GivenToday(userId);
+}
+
+bool CGameServer::GetSeatSilver(int32_t table, int32_t userId, int32_t* silver) const {
+    TableLocks tables(const_cast<CGameServer&>(*this));
+    tables.Lock({{table, false}});
+    const CServerTable* t = tables.Get(table);
+    return t && t->SilverOf(userId, silver);
 }
 
 std::vector<QsjpGameResultRecord> CGameServer::GetResults(int32_t table) const {

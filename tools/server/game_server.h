@@ -34,6 +34,7 @@
 #include "tools/server/server_safe_box.h"
 #include "tools/server/server_script.h"
 #include "tools/server/server_table.h"
+#include "tools/server/server_welfare.h"
 
 struct GameServerOptions {
     uint16_t port = 0;  // 0: any free port
@@ -52,6 +53,8 @@ struct GameServerOptions {
     SafeBoxSettings safeBox;
     // The challenges handed out with 200043; the server's own generator when empty.
     CServerSafeBox::ChallengeSource safeBoxChallenges;
+    // The daily subsidy of a silver room (table.baseSilver above 0); none with an amount of 0.
+    WelfareSettings welfare;
 
     // The room's tables are numbers 0 to tables - 1; an enter naming another is refused.
     int tables = 100;
@@ -129,6 +132,11 @@ public:
     // The user's safe-box balance (the opening one before he asked), and setting it for tests.
     int32_t GetSafeBoxBalance(int32_t userId);
     void SetSafeBoxBalance(int32_t userId, int32_t balance);
+    // The subsidies the user was given today.
+    int32_t GetWelfareGivenToday(int32_t userId);
+    // The silver of the user seated at the table (what his next game stakes); false when he is
+    // not seated there.
+    bool GetSeatSilver(int32_t table, int32_t userId, int32_t* silver) const;
     std::vector<QsjpGameResultRecord> GetResults(int32_t table) const;
 
 private:
@@ -175,9 +183,22 @@ private:
     // Requests that reach a table or answer with notifications; true when the code was handled.
     bool TableRequest(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
                       Reply* reply);
+    // The user who entered on the connection and his seat's table (-1: none), when the body's
+    // first word names him; otherwise false with the reply 1011.
+    bool OwnUserAsks(Connection& connection, const ReceivedRequest& request, int32_t* user,
+                     int32_t* table, Reply* reply);
     // 200040-200043 for the user who entered on the connection; true when the code was one.
     bool SafeBoxRequest(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
                         Reply* reply);
+    // 214010, 214000 and 214001 for the user who entered on the connection; true when the code
+    // was one.
+    bool WelfareRequest(Connection& connection, const ReceivedRequest& request, TableLocks& tables,
+                        Reply* reply);
+    // 211600 to every seat of the user's table (and to him when he is not seated there): his
+    // silver in the game moved by amount to `after`; kind 1 taken out of the safe box, 2 put in,
+    // 3 a subsidy.
+    void TellSilverMoved(Connection& connection, int32_t user, int32_t chair, int32_t kind,
+                         int32_t amount, int32_t after);
     // Queues a notification in this thread's batch; Deliver hands the batch to the connections
     // (after the reply being built, before the tables' locks are let go).
     void Queue(int32_t userId, int32_t code, std::vector<uint8_t> body);
@@ -215,9 +236,10 @@ private:
     // The tables: the map under m_tablesLock, each game under its slot's own lock.
     mutable std::mutex m_tablesLock;
     std::map<int32_t, std::shared_ptr<TableSlot>> m_tables;
-    // The sign-in board and the safe boxes, under m_servicesLock.
+    // The sign-in board, the safe boxes and the subsidies given, under m_servicesLock.
     std::mutex m_servicesLock;
     std::set<int32_t> m_signedIn;
     CServerSafeBox m_safeBoxes;
+    CServerWelfare m_welfare;
     std::vector<std::thread> m_tickThreads;
 };

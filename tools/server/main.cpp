@@ -11,7 +11,9 @@
 // (Password, 8 to 16 digits; none when empty), the opening balance (Balance) and the silver a
 // deposit must leave in the game (KeepInGame). [Room] makes it a silver room: BaseSilver, the
 // base deposit of each game (0, the default: a score room), and MinSilver, the silver each chair
-// needs to start.
+// needs to start; a silver room gives the daily subsidy of WelfareAmount silver (0, the default:
+// none) to a player whose game silver and safe box together are below WelfareLine (MinSilver by
+// default), WelfareDailyLimit times a day at most (3 by default).
 #include <signal.h>
 
 #include <algorithm>
@@ -115,6 +117,12 @@ int main(int argc, char** argv) {
             std::max(0, int(plat::GetPrivateProfileInt("Room", "BaseSilver", 0, keys.c_str())));
         options.table.minSilver =
             std::max(0, int(plat::GetPrivateProfileInt("Room", "MinSilver", 0, keys.c_str())));
+        WelfareSettings& welfare = options.welfare;
+        welfare.amount = plat::GetPrivateProfileInt("Room", "WelfareAmount", 0, keys.c_str());
+        welfare.line = plat::GetPrivateProfileInt("Room", "WelfareLine", options.table.minSilver,
+                                                  keys.c_str());
+        welfare.dailyLimit = plat::GetPrivateProfileInt("Room", "WelfareDailyLimit",
+                                                        welfare.dailyLimit, keys.c_str());
     }
     if (quiet) {
         options.table.log = [](const std::string&) {};

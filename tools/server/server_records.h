@@ -23,6 +23,7 @@ constexpr int32_t SRV_NTF_SHOW_HAND = 229580;
 constexpr int32_t SRV_NTF_PLAYER_ENTER = 211011;
 constexpr int32_t SRV_NTF_PLAYER_LEAVE = 211010;
 constexpr int32_t SRV_NTF_TABLE_INFO = 211028;
+constexpr int32_t SRV_NTF_SILVER_SHORT = 211110;  // a start refused: the silver needed
 
 constexpr int32_t SRV_REQ_THROW_CARDS = 221080;
 constexpr int32_t SRV_REQ_PASS = 223000;

@@ -4,6 +4,7 @@
 #include "rules/settlement_math.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,24 @@ constexpr int32_t kRefused = SRV_ERR_BAD_PARAM;
 // Bounds the moves one Tick makes, so that a table of bots cannot keep the caller forever.
 constexpr int kMaxMovesPerTick = 400;
 
+// Every level's title (the rules count levels 0 to 9): the stand-in's players are all 新手, as
+// the stand-in hall titles its own and names level 0 for the client.
+constexpr const char* kLevelTitle = "新手";
+constexpr int32_t kLevels = 10;
+
+const LevelTitleMap& LevelTitles() {
+    static const LevelTitleMap titles = [] {
+        LevelTitleMap map;
+        for (int32_t level = 0; level < kLevels; ++level) {
+            LevelTitleEntry& entry = map[level];
+            entry.level = level;
+            plat::SetFieldText(entry.title, kLevelTitle);
+        }
+        return map;
+    }();
+    return titles;
+}
+
 // The rules deal from the process's one seeded generator: tables that run in several threads
 // deal one at a time.
 std::mutex g_dealLock;
@@ -30,6 +49,13 @@ std::vector<uint8_t> WordsBody(std::initializer_list<int32_t> words) {
     std::vector<uint8_t> out;
     for (int32_t w : words) plat::AppendLe32(out, uint32_t(w));
     return out;
+}
+
+// The subsidy's act id in a start record, or in the start part of a game state (the same
+// bytes): the server's own, whatever the rules' settings file says.
+void StampWelfareActId(std::vector<uint8_t>& record, int32_t actId) {
+    if (record.size() >= GameStartRecord::kSize)
+        plat::SetLeI32(record.data() + offsetof(GameStartRecord, welfareActId), actId);
 }
 
 std::string CardList(const PlayRecord& play) {
@@ -152,7 +178,7 @@ void CServerTable::SeatBots() {
         b.characterId = 2 + int32_t((NextRandom() >> 16) % 8u);
         plat::SetFieldText(b.name, "Bot" + std::to_string(m_nextBot % 16 + 1));
         b.silver = kBotSilver;
-        b.levelId = 1;
+        b.levelId = 0;  // the rules' level of a player without points, titled as every level
         ++m_nextBot;
         bot->m_userId = uint32_t(id);
         bot->m_chair = int32_t(c);
@@ -255,6 +281,7 @@ bool CServerTable::GameStateFor(int32_t userId, std::vector<uint8_t>* state) {
     state->assign(GameStateRecord::kSize, 0);
     m_rules->FillGameState(state->data(), int32_t(state->size()),
                            chair >= 0 ? chair : watched->second, chair >= 0 ? 0 : 1);
+    StampWelfareActId(*state, m_options.welfareActId);
     return true;
 }
 
@@ -312,6 +339,17 @@ void CServerTable::TryStart() {
     }
     if (started != 1) {
         Log("start refused " + std::to_string(started) + " chair " + std::to_string(failChair));
+        // A person short of the room's minimum is told what he needs (211110: user, room,
+        // table, the silver needed) and is no longer ready, so the table does not try again
+        // until he starts once more.
+        if (started == ERR_START_SILVER_LOW && failChair >= 0 && failChair < 3 &&
+            !IsBot(failChair)) {
+            Seat& seat = m_seats[size_t(failChair)];
+            seat.ready = false;
+            m_rules->m_chairState[failChair] &= ~CHAIR_STATE_READY;
+            Send(seat.userId, SRV_NTF_SILVER_SHORT,
+                 WordsBody({seat.userId, m_options.roomId, m_tableNo, m_options.minSilver}));
+        }
         return;
     }
     if (m_options.turnSeconds > 0)
@@ -331,6 +369,7 @@ void CServerTable::TryStart() {
         if (seat.bot) continue;
         std::vector<uint8_t> start(GameStartRecord::kSize, 0);
         m_rules->FillGameStart(start.data(), int32_t(start.size()), c, 0);
+        StampWelfareActId(start, m_options.welfareActId);
         Send(seat.userId, SRV_NTF_ROUND_INFO, start);
     }
     Log(line);
@@ -502,9 +541,8 @@ int32_t CServerTable::Pass(int32_t chair, const std::vector<uint8_t>& body) {
 
 void CServerTable::Finish(int32_t winner) {
     QsjpGameResultRecord result{};
-    LevelTitleMap titles;
     if (winner < 0) m_rules->SetEndReasonAbort(0);
-    m_rules->FinishGame(result, 0, winner, 0, titles);
+    m_rules->FinishGame(result, 0, winner, 0, LevelTitles());
     ++m_gamesFinished;
     std::string line = "result winner " + std::to_string(winner);
     for (int32_t c = 0; c < 3; ++c)
@@ -547,11 +585,19 @@ void CServerTable::Finish(int32_t winner) {
         if (m_seats[c].bot && !m_seats[c].ready) SendReadyMark(int32_t(c));
 }
 
-bool CServerTable::MoveSilver(int32_t userId, int32_t delta) {
+bool CServerTable::MoveSilver(int32_t userId, int32_t delta, int32_t* after) {
     const int32_t chair = ChairOf(userId);
     if (chair < 0 || IsBot(chair)) return false;
     int32_t& silver = m_seats[size_t(chair)].brief.silver;
     silver = std::max(0, settlement::AddClamped(silver, delta));
+    if (after) *after = silver;
+    return true;
+}
+
+bool CServerTable::SilverOf(int32_t userId, int32_t* silver) const {
+    const int32_t chair = ChairOf(userId);
+    if (chair < 0 || IsBot(chair)) return false;
+    *silver = m_seats[size_t(chair)].brief.silver;
     return true;
 }
 

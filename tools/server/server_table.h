@@ -31,6 +31,8 @@ struct ServerTableOptions {
     // needs minSilver to start, and the settlement moves the seats' silver. 0: a score room.
     int32_t baseSilver = 0;
     int32_t minSilver = 0;
+    // The subsidy's act id that every start record carries (-1: none, the client asks nothing).
+    int32_t welfareActId = -1;
     // Each line of the game log as it is written.
     std::function<void(const std::string&)> log;
     // The log and the results are kept for GetLog and GetResults (a long-running server's
@@ -96,9 +98,12 @@ public:
     // Deal deadline, bots' moves and timed-out chairs; call it often.
     void Tick();
 
-    // The seated person's silver moves by delta (a safe-box transfer); it counts from the next
-    // game on. False when he is not seated here.
-    bool MoveSilver(int32_t userId, int32_t delta);
+    // The seated person's silver moves by delta (a safe-box transfer, a subsidy); it counts from
+    // the next game on. False when he is not seated here; else *after (when given) is his silver
+    // now.
+    bool MoveSilver(int32_t userId, int32_t delta, int32_t* after = nullptr);
+    // The seated person's silver; false when he is not seated here.
+    bool SilverOf(int32_t userId, int32_t* silver) const;
 
     bool IsPlaying();
     int32_t ChairOf(int32_t userId) const;
