@@ -222,7 +222,7 @@ void FadeInAtCentre(EngineObject* self, EntityBase* board) {
 // The box of a message: the installed maker's, or without one a plain canvas that is its own
 // frame. False when nothing can be made.
 bool MakeBox(EngineObject* self, int width, int height, const EventRecord* ok,
-             const EventRecord* cancel, int seconds, MessageBoxParts* parts, CanvasEntity** frame) {
+             const EventRecord* cancel, int seconds, MessageBoxParts* parts) {
     ObjectModule* objects = self->GetObjectModule();
     MessageBoxMaker* maker = objects ? objects->GetMessageBoxMaker() : nullptr;
     if (maker) {
@@ -230,8 +230,7 @@ bool MakeBox(EngineObject* self, int width, int height, const EventRecord* ok,
     } else {
         parts->box = parts->frame = self->CreateCanvas(width, height, 0xff00ff);
     }
-    *frame = dynamic_cast<CanvasEntity*>(parts->frame);
-    return parts->box && *frame;
+    return parts->box && parts->frame;
 }
 
 // The buttons centred 20 pixels above the frame's bottom (OK left of Cancel when both are
@@ -259,8 +258,8 @@ void PlaceBoxButtons(const MessageBoxParts& p, const CanvasEntity& frame, int he
 EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord* ok,
                                          const EventRecord* cancel, int seconds) {
     MessageBoxParts parts;
-    CanvasEntity* box = nullptr;
-    if (!MakeBox(this, 10, 10, ok, cancel, seconds, &parts, &box)) return nullptr;
+    if (!MakeBox(this, 10, 10, ok, cancel, seconds, &parts)) return nullptr;
+    CanvasEntity* box = parts.frame;
     box->SetPen(uint32_t(GetIntSetting(CFG_NOTE_TEXT_COLOR)), 1.0);
     box->SetFont(15, 400, kBoardFace);
     box->SetMargins(10, 10);
@@ -296,7 +295,7 @@ EntityBase* EngineObject::ShowMessageBox(const char* text, const EventRecord* ok
 EntityBase* EngineObject::ShowSystemBoard(const char* text, int seconds) {
     auto* board = dynamic_cast<CanvasEntity*>(FindObject(kSystemBoardName));
     if (!board) {
-        board = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xff00ff));
+        board = CreateCanvas(10, 10, 0xff00ff);
         if (!board) return nullptr;
         board->SetTopmost();
         board->SetName(kSystemBoardName);
@@ -364,9 +363,8 @@ int SystemNoteRefresh(EntityBase* target, void*, GameCore* core, uint32_t) {
 EntityBase* EngineObject::ShowSystemDetails() {
     ObjectModule* objects = GetObjectModule();
     MessageBoxParts parts;
-    CanvasEntity* board = nullptr;
-    if (!objects || !MakeBox(this, 300, 200, nullptr, nullptr, -1, &parts, &board))
-        return nullptr;
+    if (!objects || !MakeBox(this, 300, 200, nullptr, nullptr, -1, &parts)) return nullptr;
+    CanvasEntity* board = parts.frame;
     board->SetBackColor(0x8000);
     board->Clear();
     board->DrawBorder(0, 1);
@@ -394,7 +392,7 @@ void EngineObject::ShowSystemNote(bool show) {
     if (!objects) return;
     auto* note = dynamic_cast<CanvasEntity*>(FindObject(kSystemNoteName));
     if (!note) {
-        note = dynamic_cast<CanvasEntity*>(CreateCanvas(100, 100, 0xff00ff));
+        note = CreateCanvas(100, 100, 0xff00ff);
         if (!note) return;
         note->SetTopmost();
         note->MoveTo(50, 50);
@@ -420,7 +418,7 @@ CanvasEntity* EngineObject::CreateShadow(EntityBase* object) {
     int w = 0, h = 0;
     const std::vector<uint32_t> pixels = ShadowPixels(*picture, &w, &h);
     if (pixels.empty()) return nullptr;
-    auto* shadow = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    auto* shadow = CreateCanvas(w, h, 0xff00ff);
     if (!shadow || !shadow->GetBits() || shadow->GetCanvasWidth() != w ||
         shadow->GetCanvasHeight() != h)
         return shadow;
@@ -532,12 +530,12 @@ EntityBase* EngineObject::CreateEntity() {
     return objects ? objects->CreateEntity(this) : nullptr;
 }
 
-EntityBase* EngineObject::CreatePicture(const PictureView* view) {
+PictureEntity* EngineObject::CreatePicture(const PictureView* view) {
     ObjectModule* objects = GetObjectModule();
     return objects ? objects->CreatePicture(view, this) : nullptr;
 }
 
-EntityBase* EngineObject::CreateCanvas(int width, int height, uint32_t backColor) {
+CanvasEntity* EngineObject::CreateCanvas(int width, int height, uint32_t backColor) {
     ObjectModule* objects = GetObjectModule();
     return objects ? objects->CreateCanvas(width, height, backColor, this) : nullptr;
 }

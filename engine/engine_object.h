@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas_entity.h"
 #include "engine/entity_base.h"
 #include "engine/object_module.h"
+#include "engine/picture_entity.h"
 #include "engine/picture_record.h"
 #include "platform/display.h"
 
-class CanvasEntity;
 class InputModule;
 class PaintModule;
 class MusicModule;
@@ -107,8 +108,8 @@ public:
     virtual int RedrawAll();
 
     virtual EntityBase* CreateEntity();
-    virtual EntityBase* CreatePicture(const PictureView* view);
-    virtual EntityBase* CreateCanvas(int width, int height, uint32_t backColor);
+    virtual PictureEntity* CreatePicture(const PictureView* view);
+    virtual CanvasEntity* CreateCanvas(int width, int height, uint32_t backColor);
     // A soft black shadow of the object's picture, 2 pixels right of and below it and just
     // behind it, moving with it; null when the object shows no usable picture.
     virtual CanvasEntity* CreateShadow(EntityBase* object);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "engine/canvas_entity.h"
 #include "engine/entity_geometry.h"
 #include "engine/game_core.h"
+#include "engine/picture_entity.h"
 #include "engine/picture_handle.h"
 #include "engine/stock_entity_maker.h"
 #include "engine/tween_actions.h"
@@ -250,15 +252,15 @@ EntityBase* ObjectModule::CreateEntity(EntityBase* creator) {
     return entity;
 }
 
-EntityBase* ObjectModule::CreatePicture(const PictureView* view, EntityBase* creator) {
-    EntityBase* entity = m_maker ? m_maker->MakePicture(view) : nullptr;
+PictureEntity* ObjectModule::CreatePicture(const PictureView* view, EntityBase* creator) {
+    PictureEntity* entity = m_maker ? m_maker->MakePicture(view) : nullptr;
     if (entity) AddObject(entity, creator);
     return entity;
 }
 
-EntityBase* ObjectModule::CreateCanvas(int width, int height, uint32_t colorKey,
-                                       EntityBase* creator) {
-    EntityBase* entity =
+CanvasEntity* ObjectModule::CreateCanvas(int width, int height, uint32_t colorKey,
+                                         EntityBase* creator) {
+    CanvasEntity* entity =
         m_maker ? m_maker->MakeCanvas(width, height, colorKey, GetFontRenderer()) : nullptr;
     if (entity) AddObject(entity, creator);
     return entity;

@@ -19,7 +19,9 @@
 #include "platform/sync.h"
 #include "platform/window.h"
 
+class CanvasEntity;
 class GameCore;
+class PictureEntity;
 class PictureHandle;
 struct PictureView;
 
@@ -28,10 +30,10 @@ class EntityMaker {
 public:
     virtual ~EntityMaker() = default;
     // A picture entity showing the view, sized to it.
-    virtual EntityBase* MakePicture(const PictureView* view) = 0;
+    virtual PictureEntity* MakePicture(const PictureView* view) = 0;
     // A cleared canvas of that size and colour key, drawing text with the module's renderer.
-    virtual EntityBase* MakeCanvas(int width, int height, uint32_t colorKey,
-                                   FontRenderer* renderer) = 0;
+    virtual CanvasEntity* MakeCanvas(int width, int height, uint32_t colorKey,
+                                     FontRenderer* renderer) = 0;
 };
 
 // What a message box maker made: the box that is placed, faded in and removed, the frame canvas
@@ -39,10 +41,10 @@ public:
 // when not asked for).
 struct MessageBoxParts {
     EntityBase* box = nullptr;
-    EntityBase* frame = nullptr;
+    CanvasEntity* frame = nullptr;
     EntityBase* ok = nullptr;
     EntityBase* cancel = nullptr;
-    EntityBase* countdown = nullptr;
+    CanvasEntity* countdown = nullptr;
 };
 
 // Makes the message boxes with buttons and a countdown behind the engine's message box and
@@ -149,8 +151,9 @@ public:
     virtual int AddObject(EntityBase* object, EntityBase* creator);
     virtual EntityBase* CreateEntity(EntityBase* creator);
     // Null while no maker is installed (or it makes nothing).
-    virtual EntityBase* CreatePicture(const PictureView* view, EntityBase* creator);
-    virtual EntityBase* CreateCanvas(int width, int height, uint32_t colorKey, EntityBase* creator);
+    virtual PictureEntity* CreatePicture(const PictureView* view, EntityBase* creator);
+    virtual CanvasEntity* CreateCanvas(int width, int height, uint32_t colorKey,
+                                       EntityBase* creator);
     void SetEntityMaker(std::unique_ptr<EntityMaker> maker) { m_maker = std::move(maker); }
     EntityMaker* GetEntityMaker() const { return m_maker.get(); }
     void SetMessageBoxMaker(std::unique_ptr<MessageBoxMaker> maker) {

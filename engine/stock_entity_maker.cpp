@@ -7,15 +7,15 @@
 #include "engine/engine_messages.h"
 #include "engine/picture_entity.h"
 
-EntityBase* StockEntityMaker::MakePicture(const PictureView* view) {
+PictureEntity* StockEntityMaker::MakePicture(const PictureView* view) {
     if (!view) return nullptr;
     auto entity = std::make_unique<PictureEntity>();
     entity->SetPicture(view, true);
     return entity.release();
 }
 
-EntityBase* StockEntityMaker::MakeCanvas(int width, int height, uint32_t colorKey,
-                                         FontRenderer* renderer) {
+CanvasEntity* StockEntityMaker::MakeCanvas(int width, int height, uint32_t colorKey,
+                                           FontRenderer* renderer) {
     auto canvas = std::make_unique<CanvasEntity>();
     if (canvas->Create(width, height, colorKey, renderer) != RESULT_OK) return nullptr;
     return canvas.release();

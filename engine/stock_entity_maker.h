@@ -5,8 +5,8 @@
 class StockEntityMaker : public EntityMaker {
 public:
     // A picture entity showing the view, sized to it; null without a view.
-    EntityBase* MakePicture(const PictureView* view) override;
+    PictureEntity* MakePicture(const PictureView* view) override;
     // A canvas cleared to the colour key; null when the size cannot be made.
-    EntityBase* MakeCanvas(int width, int height, uint32_t colorKey,
-                           FontRenderer* renderer) override;
+    CanvasEntity* MakeCanvas(int width, int height, uint32_t colorKey,
+                             FontRenderer* renderer) override;
 };

@@ -43,16 +43,15 @@ void BadgeButton::CreateHorizontal(const PictureView* icon, const char* caption,
 
 void BadgeButton::Build(const PictureView* icon, const char* caption, int animate, int backWidth,
                         int backHeight, int captionWidth, int captionHeight) {
-    m_icon = dynamic_cast<PictureEntity*>(EngineObject::CreatePicture(icon));
-    m_background = dynamic_cast<CanvasEntity*>(CreateCanvas(backWidth, backHeight, 0xff00ff));
+    m_icon = EngineObject::CreatePicture(icon);
+    m_background = CreateCanvas(backWidth, backHeight, 0xff00ff);
     if (!m_background) return;
     if (m_icon) {
         m_icon->SetPicture(icon, true);
         FitAndPlaceIcon();
         m_background->AddChild(m_icon, kPartLink);
     }
-    m_captionCanvas =
-        dynamic_cast<CanvasEntity*>(CreateCanvas(captionWidth, captionHeight, 0xff00ff));
+    m_captionCanvas = CreateCanvas(captionWidth, captionHeight, 0xff00ff);
     if (m_captionCanvas) {
         const int g = SmallFontSize();
         m_captionCanvas->SetFont(g, 400, "宋体");

@@ -4,7 +4,7 @@
 #include "engine/picture_entity.h"
 
 int CheckButton::Create(const PictureView* view, int initial) {
-    m_picture = dynamic_cast<PictureEntity*>(CreatePicture(view));
+    m_picture = CreatePicture(view);
     m_state = initial;
     if (!m_picture) return m_state;
     m_picture->SetTopmost();

@@ -17,9 +17,9 @@ int DialogFrame::CreateWithFillColor(const PictureView* frame, uint32_t fillColo
     m_fillColor = fillColor;
     SetFramePicture(frame);
     Resize(clientWidth, clientHeight);  // lays out only: the canvases do not exist yet
-    auto* frameCanvas = dynamic_cast<CanvasEntity*>(CreateCanvas(100, 100, 0x00FF00FF));
+    auto* frameCanvas = CreateCanvas(100, 100, 0x00FF00FF);
     // A canvas holds at least one pixel; the redraw below gives the title its real size.
-    auto* titleCanvas = dynamic_cast<CanvasEntity*>(CreateCanvas(1, 1, 0x00FF00FF));
+    auto* titleCanvas = CreateCanvas(1, 1, 0x00FF00FF);
     if (!frameCanvas || !titleCanvas) {
         if (frameCanvas) RemoveObject(frameCanvas, false);
         if (titleCanvas) RemoveObject(titleCanvas, false);
@@ -173,8 +173,7 @@ CanvasEntity* DialogFrame::GetClientCanvas() {
     if (m_content) return dynamic_cast<CanvasEntity*>(m_content);
     if (!m_frameCanvas) return nullptr;
     const plat::RECT& client = m_dest[5];
-    auto* canvas =
-        dynamic_cast<CanvasEntity*>(CreateCanvas(Width(client), Height(client), 0x00FF00FF));
+    auto* canvas = CreateCanvas(Width(client), Height(client), 0x00FF00FF);
     if (!canvas) return nullptr;
     canvas->SetTopmost();
     canvas->MoveTo(m_frameCanvas->GetLeft() + client.left + canvas->GetWidth() / 2,

@@ -9,7 +9,7 @@
 PictureEntity* InlineObject::MakeBody(const PictureView& view, int width, int height) {
     const int w = width ? width : view.width;
     const int h = height ? height : view.height;
-    auto* body = dynamic_cast<PictureEntity*>(EngineObject::CreatePicture(&view));
+    auto* body = EngineObject::CreatePicture(&view);
     if (!body) return nullptr;
     body->EntityBase::Resize(w, h);
     body->Invalidate();

@@ -44,7 +44,7 @@ PictureEntity* LinkObject::Create(const char* target, const char* highlight, int
     PictureView view;
     GetRes(&view, highlight, 0);
     if (!view.record) return nullptr;
-    m_highlight = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+    m_highlight = CreatePicture(&view);
     return m_highlight;
 }
 

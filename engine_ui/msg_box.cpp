@@ -58,7 +58,7 @@ TextButton* MsgBox::AddButton(const char* caption, int32_t code, uint32_t backgr
 CanvasEntity* MsgBox::Create(int width, int height, const EventRecord* ok,
                              const EventRecord* cancel, int seconds) {
     const uint32_t background = uint32_t(GetIntSetting(CFG_SPARE_COLOR));
-    m_frame = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0xff00ff));
+    m_frame = CreateCanvas(width, height, 0xff00ff);
     if (!m_frame) return nullptr;
     Attach(m_frame, LINK_PART);
     if (ok) {
@@ -73,7 +73,7 @@ CanvasEntity* MsgBox::Create(int width, int height, const EventRecord* ok,
     m_frame->Enable(true);
     if (seconds > 0) {
         m_secondsLeft = std::min(seconds, 99);
-        m_countdown = dynamic_cast<CanvasEntity*>(CreateCanvas(40, 20, 0xff00ff));
+        m_countdown = CreateCanvas(40, 20, 0xff00ff);
     }
     if (m_countdown) {
         m_countdown->SetZ(GetZ() + 0.002);

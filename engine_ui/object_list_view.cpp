@@ -24,13 +24,13 @@ int ObjectListView::Create(int width, int height, int horizontal) {
         RTV_SCROLLBAR | RTV_IMMEDIATE | (horizontal ? uint32_t(RTV_HORIZONTAL) : 0u);
     if (!RichText::Create(width, height, flags, 512)) return 0;
     const plat::RECT clip = GetViewRect();
-    m_dragImage = dynamic_cast<CanvasEntity*>(CreateCanvas(60, 90, 0xff00ff));
+    m_dragImage = CreateCanvas(60, 90, 0xff00ff);
     if (m_dragImage) {
         m_dragImage->SetClipRect(clip.left, clip.top, clip.right, clip.bottom);
         m_textCanvas->AddChild(m_dragImage, kOverlayLink);
     }
     SetLetterSpacing(10);
-    m_marker = dynamic_cast<CanvasEntity*>(CreateCanvas(4, 15, 0xff00ff));
+    m_marker = CreateCanvas(4, 15, 0xff00ff);
     if (m_marker) m_textCanvas->AddChild(m_marker, kOverlayLink);
     SetTopmost();
     return 1;

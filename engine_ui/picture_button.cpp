@@ -8,7 +8,7 @@
 
 void PictureButton::Create(const PictureView* view, const EventRecord* click, uint32_t flags,
                            uint32_t pictureFlags) {
-    m_picture = dynamic_cast<PictureEntity*>(CreatePicture(view));
+    m_picture = CreatePicture(view);
     if (m_picture) {
         m_picture->SetFrame(0);
         m_picture->SetTopmost();
@@ -36,8 +36,7 @@ void PictureButton::SetPicture(const PictureView* view, bool resize) {
 
 CanvasEntity* PictureButton::GetOverlay() {
     if (m_overlay || !m_picture) return m_overlay;
-    m_overlay = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(int(m_picture->GetWidth()), int(m_picture->GetHeight()), 0xff00ff));
+    m_overlay = CreateCanvas(int(m_picture->GetWidth()), int(m_picture->GetHeight()), 0xff00ff);
     if (!m_overlay) return nullptr;
     m_overlay->SetTopmost();
     m_overlay->MoveTo(m_picture->GetX(), m_picture->GetY());

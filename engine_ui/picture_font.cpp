@@ -26,7 +26,7 @@ void PictureFont::Create(int cellWidth, int cellHeight, uint32_t flags) {
     m_cellWidth = cellWidth;
     m_cellHeight = cellHeight;
     m_flags = flags;
-    m_canvas = dynamic_cast<CanvasEntity*>(CreateCanvas(cellWidth, cellHeight, 0xff00ff));
+    m_canvas = CreateCanvas(cellWidth, cellHeight, 0xff00ff);
     if (m_canvas) Attach(m_canvas, LINK_PART);
 }
 

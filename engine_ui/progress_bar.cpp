@@ -13,7 +13,7 @@ void ProgressBar::Create(PictureView back, PictureView fill, double fraction) {
     EntityBase* body = CreatePicture(&back);
     if (body) Attach(body, LINK_PART);
     m_fillView = fill;
-    m_fill = dynamic_cast<CanvasEntity*>(CreateCanvas(fill.width, fill.height, 0xff00ff));
+    m_fill = CreateCanvas(fill.width, fill.height, 0xff00ff);
     if (m_fill && body) {
         m_fill->MoveTo(body->GetX(), body->GetY());
         m_fill->SetZ(body->GetZAbove());
@@ -39,7 +39,7 @@ void ProgressBar::Hide() {
 
 void ProgressBar::SetKnobPicture(PictureView knob, int ownerId) {
     if (!m_knob) {
-        m_knob = dynamic_cast<PictureEntity*>(CreatePicture(&knob));
+        m_knob = CreatePicture(&knob);
         if (!m_knob) return;
     } else {
         m_knob->SetPicture(&knob, true);
@@ -139,8 +139,7 @@ CanvasEntity* ProgressBar::GetTextCanvas() {
 
 void ProgressBar::CreateTextCanvas() {
     if (m_text || !m_fill) return;
-    m_text = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(m_fill->GetCanvasWidth(), m_fill->GetCanvasHeight(), 0xff00ff));
+    m_text = CreateCanvas(m_fill->GetCanvasWidth(), m_fill->GetCanvasHeight(), 0xff00ff);
     if (!m_text) return;
     m_text->Resize(m_fill->GetWidth(), m_fill->GetHeight());
     m_text->SetZ(m_fill->GetZAbove());

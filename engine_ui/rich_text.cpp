@@ -59,8 +59,8 @@ void RichText::SetFontSize(int size) {
 int RichText::Create(int width, int height, uint32_t flags, int number) {
     if (width < 1 || height < 1 || m_backCanvas) return 0;
     EntityBase::Resize(width, height);
-    auto* back = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0xFFFFFF));
-    auto* text = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0xFF00FF));
+    auto* back = CreateCanvas(width, height, 0xFFFFFF);
+    auto* text = CreateCanvas(width, height, 0xFF00FF);
     if (!back || !text) {
         if (back) RemoveObject(back, false);
         if (text) RemoveObject(text, false);
@@ -103,7 +103,7 @@ void RichText::SetViewFlags(uint32_t flags) {
     if ((flags & RTV_SELECTABLE) && m_textCanvas) {
         EnableSelection(true);
         if (!m_selectionCanvas) {
-            auto* selection = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xFF00FF));
+            auto* selection = CreateCanvas(10, 10, 0xFF00FF);
             if (selection) {
                 m_selectionCanvas = selection;
                 selection->SetZ(m_textCanvas->GetZ() + 0.01);

@@ -257,7 +257,7 @@ void RichText::OnKeyDown(int key, int) {
 
 void RichText::CreateCaret() {
     if (m_caretCanvas || !m_selectionCanvas) return;
-    auto* caret = dynamic_cast<CanvasEntity*>(CreateCanvas(1, 10, 0x000000));
+    auto* caret = CreateCanvas(1, 10, 0x000000);
     if (!caret) return;
     m_caretCanvas = caret;
     caret->SetZ(m_selectionCanvas->GetZ() + 0.01);

@@ -27,8 +27,8 @@ void ScrollBar::Create(int ownerId, int width, int height, int vertical, int spa
     m_owner = ownerId;
     m_vertical = vertical;
     m_spare = spare;
-    m_thumb = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0xff00ff));
-    m_track = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0xff00ff));
+    m_thumb = CreateCanvas(width, height, 0xff00ff);
+    m_track = CreateCanvas(width, height, 0xff00ff);
     if (!m_thumb || !m_track) return;
     m_thumb->SetBackColor(0x808080);
     const int thumbInputs[] = {EVT_MOUSEENTER, EVT_MOUSELEAVE, EVT_LBUTTONDOWN, EVT_CLICK,
@@ -50,7 +50,7 @@ void ScrollBar::SetPattern(PictureView view) {
         return;
     }
     if (!m_thumb) return;
-    m_grip = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+    m_grip = CreatePicture(&view);
     if (!m_grip) return;
     m_grip->MoveTo(m_thumb->GetX(), m_thumb->GetY());
     m_grip->SetZ(m_thumb->GetZ() + 0.5);

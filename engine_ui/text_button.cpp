@@ -12,7 +12,7 @@ CanvasEntity* TextButton::Create(const char* caption, int width, int height, int
     m_fontSize = fontSize;
     m_background = background;
     m_border = border;
-    m_canvas = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, background));
+    m_canvas = CreateCanvas(width, height, background);
     if (!m_canvas) return nullptr;
     m_canvas->DrawBorder(border, 1);
     m_canvas->SetTopmost();

@@ -12,7 +12,7 @@ constexpr int kMargin = 3;
 }  // namespace
 
 int TipBox::OnCreate() {
-    auto* canvas = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, 0xffffff));
+    auto* canvas = CreateCanvas(10, 10, 0xffffff);
     if (!canvas) return 1;
     canvas->SetTopmost();
     canvas->SetFont(12, 400, "宋体");

@@ -4,6 +4,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/object_module.h"
+#include "engine/picture_entity.h"
 #include "tests/engine/object_fixture.h"
 
 namespace {
@@ -428,17 +429,17 @@ TEST_F(ObjectTest, OverflowReturnsPooledAndHeapRecords) {
 
 namespace {
 
-// Stands in for the picture and canvas entities: plain entities sized as asked.
+// Stands in for the stock maker: entities sized as asked, with no picture or pixels behind them.
 class MakerDouble : public EntityMaker {
 public:
-    EntityBase* MakePicture(const PictureView* view) override {
-        auto* e = new EntityBase;
+    PictureEntity* MakePicture(const PictureView* view) override {
+        auto* e = new PictureEntity;
         e->SetSize(view ? view->width : 0, view ? view->height : 0);
         return e;
     }
-    EntityBase* MakeCanvas(int width, int height, uint32_t, FontRenderer* renderer) override {
+    CanvasEntity* MakeCanvas(int width, int height, uint32_t, FontRenderer* renderer) override {
         renderers.push_back(renderer);
-        auto* e = new EntityBase;
+        auto* e = new CanvasEntity;
         e->SetSize(width, height);
         return e;
     }
@@ -446,9 +447,9 @@ public:
 };
 
 TEST_F(ObjectTest, CreateCallsAddWhatTheMakerMakes) {
-    EXPECT_NE(dynamic_cast<CanvasEntity*>(m_objects->CreateCanvas(10, 10, 0xFF00FF, nullptr)),
-              nullptr)
-        << "the engine's own entities by default";
+    CanvasEntity* stock = m_objects->CreateCanvas(10, 10, 0xFF00FF, nullptr);
+    ASSERT_NE(stock, nullptr) << "the engine's own entities by default";
+    EXPECT_EQ(stock->GetCanvasWidth(), 10);
     m_objects->SetEntityMaker(nullptr);
     EXPECT_EQ(m_objects->CreateCanvas(10, 10, 0xFF00FF, nullptr), nullptr);
     auto maker = std::make_unique<MakerDouble>();

@@ -84,7 +84,7 @@ TEST_F(BadgeButtonTest, BadgeShowsAtTheNextStateInTheInverseOfTheBackground) {
 TEST_F(BadgeButtonTest, DrawIntoCopiesIconAndCaptionButNotTheHighlight) {
     BadgeButton* b = AddBadge(30, 30);
     b->SetState(BGF_HIGHLIGHT);
-    auto* image = dynamic_cast<CanvasEntity*>(m_receiver->CreateCanvas(60, 90, 0xff00ff));
+    auto* image = m_receiver->CreateCanvas(60, 90, 0xff00ff);
     ASSERT_NE(image, nullptr);
     b->DrawInto(image);
     EXPECT_EQ(image->GetCanvasWidth(), 70);

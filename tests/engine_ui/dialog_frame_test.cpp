@@ -183,7 +183,7 @@ TEST_F(DialogFrameTest, TheClientCanvasIsMadeOnceAndFollowsTheContent) {
     EXPECT_EQ(client->GetLeft() - body->GetLeft(), 10);
     EXPECT_EQ(client->GetTop() - body->GetTop(), 10);
 
-    auto* other = dynamic_cast<CanvasEntity*>(m_frame->CreateCanvas(5, 5, 0x00FF00FF));
+    auto* other = m_frame->CreateCanvas(5, 5, 0x00FF00FF);
     ASSERT_NE(other, nullptr);
     m_frame->SetContent(other);
     EXPECT_EQ(m_frame->GetClientCanvas(), other);

@@ -105,7 +105,7 @@ TEST_F(PictureFontTest, RedrawCentresByCellsUnlessToldTheLeftEdge) {
     };
     // "11" at x = 50: 2 x 22 / 2 or / 4 to the left without PFD_LEFT.
     for (const Case& c : {Case{PFD_LEFT, 50}, Case{0, 28}, Case{PFD_HALF, 39}}) {
-        auto* target = dynamic_cast<CanvasEntity*>(m_receiver->CreateCanvas(100, 40, 0xff00ff));
+        auto* target = m_receiver->CreateCanvas(100, 40, 0xff00ff);
         ASSERT_NE(target, nullptr);
         font->Redraw(target, 50, 5, "11", c.flags);
         EXPECT_EQ(ColourAt(target, c.firstColumn - 1, 10), 0) << c.flags;

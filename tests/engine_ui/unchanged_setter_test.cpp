@@ -15,13 +15,13 @@ namespace {
 using UnchangedSetterTest = ControlTest;
 
 TEST_F(UnchangedSetterTest, TheCurrentValueAgainMarksNothingANewOneMarksTheObject) {
-    auto* canvas = dynamic_cast<CanvasEntity*>(m_receiver->CreateCanvas(40, 30, 0xff00ff));
+    auto* canvas = m_receiver->CreateCanvas(40, 30, 0xff00ff);
     ASSERT_NE(canvas, nullptr);
     canvas->MoveTo(100, 100);
     canvas->Show();
 
     PictureView strip = Strip(30, 20);
-    auto* picture = dynamic_cast<PictureEntity*>(m_receiver->CreatePicture(&strip));
+    auto* picture = m_receiver->CreatePicture(&strip);
     ASSERT_NE(picture, nullptr);
     picture->MoveTo(300, 100);
     picture->Show();
