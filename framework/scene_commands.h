@@ -80,4 +80,5 @@ enum : int32_t {
     CFG_APP_LAYOUT_SERIAL = 50012,  // grows with every message box, so each lies above the last
     CFG_APP_TEXT_COLOR_1 = 50013,
     CFG_APP_TEXT_COLOR_2 = 50014,
+    CFG_APP_TEXT_COLOR_3 = 50015,  // the text of a chat line not from a privileged user
 };

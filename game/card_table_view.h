@@ -17,6 +17,7 @@
 #include <string>
 
 #include "framework/game_view.h"
+#include "game/replay_recorder.h"
 #include "platform/display.h"
 #include "rules/game_state_record.h"
 #include "rules/play_record.h"
@@ -88,7 +89,6 @@ enum : int32_t {
 
 // The engine settings the view shares with its pieces (beside CFG_APP_LAYOUT_16 and _19).
 enum : int32_t {
-    CFG_APP_TEXT_COLOR_3 = 50015,
     CFG_APP_LAYOUT_18 = 50018,
     CFG_APP_LAYOUT_20 = 50020,
     CFG_APP_LAYOUT_21 = 50021,
@@ -99,17 +99,6 @@ inline constexpr int kMaxBoards = 8;
 inline constexpr int32_t kPlayTypeMask = 0x81767;  // every play type of the card layer
 inline constexpr int32_t kPassMark = 0x20000000;   // ShowPassMark: the pass word
 inline constexpr int32_t kGameDataFailed = 10100;  // result of a request that failed
-
-// What the view records the table's notifications through: the replay board's recording.
-class ReplayRecorder {
-public:
-    virtual ~ReplayRecorder() = default;
-    virtual void BeginRecord() = 0;
-    virtual int IsRecording() = 0;
-    virtual void RecordPacket(int32_t code, const uint8_t* body, size_t length) = 0;
-    // Ends the recording and writes the file when `write` is set; the file's path.
-    virtual int SaveFile(std::string& path, int write) = 0;
-};
 
 class CCardTableView : public CGameView {
 public:

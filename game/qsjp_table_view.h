@@ -29,6 +29,7 @@
 #include "game/card_table_view.h"
 #include "game/qsjp_table_bombs.h"
 #include "game/qsjp_table_bubbles.h"
+#include "game/qsjp_table_commands.h"
 #include "services/web_charge_dlg.h"
 
 class CAutoDepositPanel;
@@ -46,54 +47,6 @@ class CRankingPanel;
 class CPrizeExchangeDlg;
 class CQsjpApp;
 class CSignInPanel;
-
-// The game's commands to its table view.
-enum : int32_t {
-    CMD_VIEW_PRESS = 80000111,
-    CMD_TURN_PAUSE = 80000153,
-    CMD_CARD_COUNTER = 80000154,
-    CMD_SORT_TOGGLE = 80000155,
-    CMD_CHAT_BUBBLE_HIDE = 80000156,
-    CMD_ARRANGE = 80000157,
-    CMD_ARRANGE_LOCKED = 80000158,
-    CMD_ARRANGE_RESTORE = 80000159,
-    CMD_AUTO_DEPOSIT_PANEL = 80000160,
-    CMD_SAFEBOX_PASSWORD = 80000162,
-    CMD_AUTO_FIX_CHECK = 80000163,
-    CMD_WELFARE_CHECK = 80000164,
-    CMD_SIGN_IN_BUTTON = 80000166,
-    CMD_CHARGE_BUTTON = 80000167,
-    CMD_SHARE = 80000168,
-    CMD_EXCHANGE_ACTIVITY = 80000169,
-    CMD_TASK_CLAIM = 80000170,
-    CMD_SHARE_DONE = 80000171,
-    CMD_EXP_GIFT_CLOSE = 80000172,
-    CMD_LEVEL_UP_OK = 80000173,
-    CMD_LEVEL_HELP_CLOSE = 80000175,
-    CMD_RANK_REWARD_CLOSE = 80000176,
-    CMD_TOP_THREE_CLOSE = 80000177,
-    CMD_RANKING_BUTTON = 80000178,
-    CMD_VIEW_RANKING = 80000180,
-    CMD_LEVEL_TIP_SHOW = 80000195,
-    CMD_LEVEL_TIP_HIDE = 80000196,
-    CMD_QSJP_START_GAME = 80000198,  // the start button's own handler, from outside
-    CMD_HIGHER_ROOM = 80000199,
-    CMD_NOTICE_BUTTON = 80000200,
-    CMD_NOTICE_OK = 80000201,
-    CMD_NOTICE_BAR = 80000202,
-    CMD_BOMB_SCORE = 80000203,
-    CMD_SORT_MODE_SWITCH = 80000205,
-    CMD_VOICE_MENU = 80000206,
-    CMD_VOICE_PHRASE = 80000207,
-    CMD_VOICE_MENU_CLOSE = 80000208,
-    CMD_VOICE_MENU_DRAG = 80000209,
-    CMD_VOICE_READY = 80000210,
-    CMD_AUTO_LAST_HAND = 80000212,
-    CMD_FIRST_PLAYER_HIDE = 80000213,
-    CMD_QSJP_CLOSE_MAIN = 80000215,  // closes the main window unless the start was used
-    CMD_DEAL_DONE = 80000216,
-    CMD_DEAL_FINISH = 80000217,
-};
 
 // The rules the view asks for one analysis: the game's rules with the table's 21 numbers and
 // the stock card callbacks. TableViewRules is the process-wide one.

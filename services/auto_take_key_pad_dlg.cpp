@@ -3,7 +3,7 @@
 
 #include "engine/engine_object.h"
 #include "framework/game_app.h"
-#include "game/qsjp_table_view.h"
+#include "game/qsjp_table_commands.h"
 
 void CAutoTakeKeyPadDlg::OnConfirm() {
     if (!TakeChecksum()) return;

@@ -23,7 +23,7 @@
 
 #include "engine/attachable_object.h"
 #include "engine/object_module.h"
-#include "game/card_table_view.h"
+#include "game/replay_recorder.h"
 #include "services/replay_recording.h"
 
 class CanvasEntity;

@@ -9,7 +9,6 @@
 #include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
-#include "game/card_table_view.h"
 #include "rules/game_state_holder.h"
 #include "side_panel/advert_bar.h"
 #include "side_panel/chat_box.h"
