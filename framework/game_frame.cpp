@@ -89,8 +89,7 @@ void CGameFrame::CreateFrameButtons() {
     GetRes(&right, "Frame_Right", 0);
     const int w = std::max(1, GetViewWidth()), h = std::max(1, GetViewHeight());
     auto canvas = [&](const PictureView& view, int width, int height) {
-        return dynamic_cast<CanvasEntity*>(
-            CreateCanvas(width, height, view.record ? kKeyColor : kMissingFrameColor));
+        return CreateCanvas(width, height, view.record ? kKeyColor : kMissingFrameColor);
     };
     if (!m_caption) {
         m_captionHeight = top.record ? top.height : kDefaultCaptionHeight;
@@ -205,7 +204,7 @@ void CGameFrame::DrawFrameTop() {
     }
 
     if (!m_title) {
-        m_title = dynamic_cast<CanvasEntity*>(CreateCanvas(200, H, kKeyColor));
+        m_title = CreateCanvas(200, H, kKeyColor);
         if (m_title) {
             CGameApp* app = GetGameApp();
             m_title->SetFont(12, 400, "宋体");

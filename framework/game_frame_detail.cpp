@@ -102,8 +102,8 @@ CanvasEntity* CGameFrame::DetailBoard(bool matchCard) {
     if (m_detailBoard) return m_detailBoard;
     PictureView picture;
     GetRes(&picture, "bit_playerdetail", 0);
-    m_detailBoard = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(std::max(1, picture.width), std::max(1, picture.height), kKeyColor));
+    m_detailBoard =
+        CreateCanvas(std::max(1, picture.width), std::max(1, picture.height), kKeyColor);
     if (!m_detailBoard) return nullptr;
     CanvasEntity* board = m_detailBoard;
     board->SetTopmost();
@@ -336,8 +336,7 @@ void CGameFrame::ShowSystemBoard(const std::string& text, uint32_t color, int fo
     PictureView picture;
     if (!GetRes(&picture, "bit_systemboard", 0)->record) return;
     if (!m_systemBoard) {
-        m_systemBoard =
-            dynamic_cast<CanvasEntity*>(CreateCanvas(picture.width, picture.height, kKeyColor));
+        m_systemBoard = CreateCanvas(picture.width, picture.height, kKeyColor);
         if (!m_systemBoard) return;
         m_systemBoard->SetTopmost();
         m_systemBoard->SetDraggable(true);
@@ -371,7 +370,7 @@ void CGameFrame::ShowAutoPlayMark(int on) {
     if (!m_autoPlayMark) {
         PictureView picture;
         GetRes(&picture, "animation_autoplaying", 0);
-        m_autoPlayMark = dynamic_cast<PictureEntity*>(CreatePicture(&picture));
+        m_autoPlayMark = CreatePicture(&picture);
         if (!m_autoPlayMark) return;
         m_autoPlayMark->SetZ(kAutoPlayZ);
         const plat::RECT r = MainGameRect();

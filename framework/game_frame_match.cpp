@@ -42,7 +42,7 @@ void CGameFrame::CreateMatchWidgets() {
     if (!app || !app->IsMatchMode() || m_waitAnim) return;
     PictureView view;
     GetRes(&view, "animation_WaitArrangeTable", 0);
-    m_waitAnim = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+    m_waitAnim = CreatePicture(&view);
     if (m_waitAnim) m_waitAnim->SetTopmost();
     m_sequencer = new MessageSequencer;
     AddObject(m_sequencer);
@@ -326,7 +326,7 @@ void CGameFrame::ShowCenterAnimation(const char* picture) {
     PictureView view;
     GetRes(&view, picture, 0);
     if (!m_centerAnim) {
-        m_centerAnim = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+        m_centerAnim = CreatePicture(&view);
         if (!m_centerAnim) return;
         m_centerAnim->SetTopmost();
         m_centerAnim->SetZ(kCenterAnimZ);
@@ -527,8 +527,8 @@ void CGameFrame::ShowMatchResult(const uint8_t* record) {
     PictureView dialog;
     GetRes(&dialog, "MatchResultDlg", 0);
     if (!m_resultDialog) {
-        m_resultDialog = dynamic_cast<CanvasEntity*>(
-            CreateCanvas(std::max(1, dialog.width), std::max(1, dialog.height), 0xff00ff));
+        m_resultDialog =
+            CreateCanvas(std::max(1, dialog.width), std::max(1, dialog.height), 0xff00ff);
         if (!m_resultDialog) return;
         m_resultDialog->SetTopmost();
         m_resultDialog->SetDraggable(true);
@@ -579,8 +579,8 @@ void CGameFrame::ShowMatchResult(const uint8_t* record) {
                                     r.awardId < 1 ? CMD_EXCHANGE_PAGE : CMD_AWARD_PAGE,
                                     m_resultDialog->GetX(), -1);
     if (!m_resultMask) {
-        m_resultMask = dynamic_cast<CanvasEntity*>(
-            CreateCanvas(std::max(1, int(g.right - g.left)), std::max(1, int(g.bottom - g.top)), 0));
+        m_resultMask =
+            CreateCanvas(std::max(1, int(g.right - g.left)), std::max(1, int(g.bottom - g.top)), 0);
     }
     if (m_resultMask) {
         m_resultMask->SetAlpha(0.7);

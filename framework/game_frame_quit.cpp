@@ -153,8 +153,7 @@ void CGameFrame::ShowSureQuitBox() {
     if (!m_sureQuitBoard) {
         PictureView board, sure;
         if (!GetRes(&board, "bit_systemboard", 0)->record) return;
-        m_sureQuitBoard =
-            dynamic_cast<CanvasEntity*>(CreateCanvas(board.width, board.height, 0xff00ff));
+        m_sureQuitBoard = CreateCanvas(board.width, board.height, 0xff00ff);
         if (!m_sureQuitBoard) return;
         m_sureQuitBoard->DrawPicture(&board, 0, 0, -1, -1, 0, 1);
         if (GetRes(&sure, "bit_SureQuit", 0)->record)

@@ -55,7 +55,7 @@ int CAutoDepositPanel::OnCreate() {
     PictureView panel;
     GetRes(&panel, "plAutoSetdeposit", 0);
     const int w = panel.width > 0 ? panel.width : 260, h = panel.height > 0 ? panel.height : 180;
-    m_body = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    m_body = CreateCanvas(w, h, 0xff00ff);
     if (!m_body) return 1;
     if (panel.record) m_body->DrawPicture(&panel, 0, 0, w, h, 0, 1.0);
     Attach(m_body, LINK_PART);
@@ -72,7 +72,7 @@ int CAutoDepositPanel::OnCreate() {
     m_check->SetZ(kPanelZ + 0.1);
     m_body->AddChild(m_check, LINK_PART);
 
-    m_label = dynamic_cast<CanvasEntity*>(CreateCanvas(90, 19, 0xff00ff));
+    m_label = CreateCanvas(90, 19, 0xff00ff);
     if (m_label) {
         m_label->SetColorKey(0xff00ff);
         m_label->Clear();
@@ -85,8 +85,7 @@ int CAutoDepositPanel::OnCreate() {
     PictureView field;
     GetRes(&field, "InputBoxBkg", 0);
     const int fieldHeight = field.height > 3 ? field.height : 22;
-    if (auto* back =
-            dynamic_cast<CanvasEntity*>(CreateCanvas(kFieldWidth, fieldHeight, 0xff00ff))) {
+    if (auto* back = CreateCanvas(kFieldWidth, fieldHeight, 0xff00ff)) {
         back->SetColorKey(0xff00ff);
         back->Clear();
         if (field.record) DrawStretchedEnds(back, &field, 0, 0, kFieldWidth, fieldHeight);

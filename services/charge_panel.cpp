@@ -145,7 +145,7 @@ void CChargePanel::GetItemPosition(int index, int* x, int* y) {
 }
 
 EntityBase* CChargePanel::MakeLink(const char* text, int32_t press) {
-    auto* link = dynamic_cast<CanvasEntity*>(CreateCanvas(kLinkWidth, kLinkHeight, 0xff00ff));
+    auto* link = CreateCanvas(kLinkWidth, kLinkHeight, 0xff00ff);
     if (!link) return nullptr;
     link->SetFont(13, 400, "宋体");
     link->SetPen(kLinkColour, 1.0);

@@ -12,7 +12,7 @@ CanvasEntity* MakePanelBody(AttachableObject* panel, const char* picture, int de
     panel->GetRes(&frame, picture, 0);
     const int w = frame.width > 0 ? frame.width : defaultWidth;
     const int h = frame.height > 0 ? frame.height : defaultHeight;
-    auto* body = dynamic_cast<CanvasEntity*>(panel->CreateCanvas(w, h, 0xff00ff));
+    auto* body = panel->CreateCanvas(w, h, 0xff00ff);
     if (!body) return nullptr;
     if (frame.record) body->DrawPicture(&frame, 0, 0, w, h, 0, 1.0);
     panel->Attach(body, LINK_PART);

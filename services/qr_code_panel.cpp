@@ -63,7 +63,7 @@ void CQrCodePanel::SetUp(const uint8_t* record, size_t length) {
     }
 
     RemoveCard();
-    m_card = dynamic_cast<CanvasEntity*>(CreateCanvas(kCardWidth, kCardHeight, 0xff00ff));
+    m_card = CreateCanvas(kCardWidth, kCardHeight, 0xff00ff);
     if (!m_card) return;
     m_card->SetTopmost();
     m_card->SetZ(kCardZ);

@@ -83,7 +83,7 @@ int CRankingPanel::OnCreate() {
     PictureView icon;
     GetRes(&icon, kIcon, 0);
     for (int i = 0; i < kIcons; ++i) {
-        m_icons[i] = dynamic_cast<PictureEntity*>(CreatePicture(&icon));
+        m_icons[i] = CreatePicture(&icon);
         if (!m_icons[i]) continue;
         m_icons[i]->MoveTo(right - 187 - icon.width + icon.width / 2, top + 173 + 33 * i);
         m_icons[i]->SetZ(kPanelZ + 0.1);
@@ -105,7 +105,7 @@ PictureEntity* CRankingPanel::MakeTab(const char* picture, int cx, int cy, int32
                                       int32_t enter, int32_t leave) {
     PictureView v;
     GetRes(&v, picture, 0);
-    auto* tab = dynamic_cast<PictureEntity*>(CreatePicture(&v));
+    auto* tab = CreatePicture(&v);
     if (!tab) return nullptr;
     tab->MoveTo(cx, cy);
     tab->SetZ(kPanelZ + 0.1);

@@ -82,7 +82,7 @@ int CReplayBoard::OnCreate() {
     GetRes(&board, kBoardPicture, 0);
     const int w = board.width > 0 ? board.width : kBoardWidth;
     const int h = board.height > 0 ? board.height : kBoardHeight;
-    m_body = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    m_body = CreateCanvas(w, h, 0xff00ff);
     if (!m_body) return 1;
     Attach(m_body, LINK_PART);
     const int left = int(m_body->GetLeft()), cy = int(m_body->GetY());
@@ -430,7 +430,7 @@ void CReplayBoard::ShowTip(int buttonId) {
         if (!tip.button || tip.button->GetId() != buttonId) continue;
         const int w = int(std::strlen(tip.text)) * 12 / 2 + 6, h = 18;
         if (!m_tip) {
-            m_tip = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+            m_tip = CreateCanvas(w, h, 0xff00ff);
             if (!m_tip) return;
             m_tip->SetTopmost();
             m_tip->SetZ((m_body ? m_body->GetZ() : GetZ()) + 0.1);

@@ -54,7 +54,7 @@ void CSafeBoxDlg::DrawBody() {
     GetRes(&advert, "保险箱广告", 0);
     GetRes(&lines, "保险箱框线", 0);
     if (!m_advert && advert.record) {
-        m_advert = dynamic_cast<CanvasEntity*>(CreateCanvas(advert.width, advert.height, 0xff00ff));
+        m_advert = CreateCanvas(advert.width, advert.height, 0xff00ff);
         if (m_advert) {
             m_advert->DrawPicture(&advert, 0, 0, advert.width, advert.height, 0, 1.0);
             m_advert->SetTopmost();
@@ -85,8 +85,7 @@ void CSafeBoxDlg::DrawBody() {
 
     const int noteTop = adHeight + 20 + lines.height + 30;
     if (!m_note) {
-        m_note =
-            dynamic_cast<CanvasEntity*>(CreateCanvas(width > 40 ? width - 40 : 1, 40, 0xff00ff));
+        m_note = CreateCanvas(width > 40 ? width - 40 : 1, 40, 0xff00ff);
         if (m_note) {
             m_note->SetColorKey(0xff00ff);
             m_note->SetTopmost();

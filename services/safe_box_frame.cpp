@@ -48,8 +48,7 @@ CanvasEntity* CSafeBoxFrame::BuildContent(int grow) {
     plat::RECT client;
     GetClientRect(&client);
     const int w = client.right - client.left + grow, h = client.bottom - client.top + grow;
-    auto* canvas =
-        dynamic_cast<CanvasEntity*>(CreateCanvas(w > 0 ? w : 1, h > 0 ? h : 1, 0xff00ff));
+    auto* canvas = CreateCanvas(w > 0 ? w : 1, h > 0 ? h : 1, 0xff00ff);
     if (!canvas) return nullptr;
     canvas->SetColorKey(0xff00ff);
     canvas->SetTopmost();

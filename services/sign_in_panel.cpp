@@ -95,7 +95,7 @@ int CSignInPanel::OnCreate() {
 PictureEntity* CSignInPanel::MakePicture(const char* picture, int x, int y) {
     PictureView v;
     GetRes(&v, picture, 0);
-    auto* p = dynamic_cast<PictureEntity*>(CreatePicture(&v));
+    auto* p = CreatePicture(&v);
     if (!p) return nullptr;
     p->MoveTo(x, y);
     p->SetZ(kPanelZ + 0.1);

@@ -42,7 +42,7 @@ inline int SetUpAdvertBarScene(EngineObject* scene, const std::string& skins, in
     scene->GetRes(&track, scene->GetStringSetting(CFG_SCROLLBAR_HORZ_BACK), 0);
     scene->SetIntSetting(CFG_APP_HSCROLL_HEIGHT, track.height);
 
-    auto* back = dynamic_cast<CanvasEntity*>(scene->CreateCanvas(width, height, 0x00FF00FF));
+    auto* back = scene->CreateCanvas(width, height, 0x00FF00FF);
     back->SetBackColor(0x00346B1E);
     back->Clear();
     back->MoveTo(width / 2.0, height / 2.0);

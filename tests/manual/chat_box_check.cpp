@@ -32,7 +32,7 @@ public:
             if (!LoadResourcePack((skins + "/" + pack).c_str()))
                 std::fprintf(stderr, "cannot load %s\n", pack);
         const int panel = 300, game = width - panel;
-        auto* table = dynamic_cast<CanvasEntity*>(CreateCanvas(game, height, 0x00FF00FF));
+        auto* table = CreateCanvas(game, height, 0x00FF00FF);
         table->SetBackColor(0x00346B1E);
         table->Clear();
         table->MoveTo(game / 2.0, height / 2.0);

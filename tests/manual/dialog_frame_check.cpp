@@ -53,7 +53,7 @@ PictureRecord* MakeFramePicture() {
 class Scene : public RectPanel {
 public:
     void Build(int width, int height, PictureRecord* framePicture) {
-        auto* table = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0x00FF00FF));
+        auto* table = CreateCanvas(width, height, 0x00FF00FF);
         table->SetBackColor(0x00346B1E);
         table->Clear();
         table->MoveTo(width / 2, height / 2);

@@ -249,7 +249,7 @@ private:
         horizontal->Show();
         horizontal->Invalidate();
 
-        m_position = dynamic_cast<CanvasEntity*>(CreateCanvas(200, 20, 0xff00ff));
+        m_position = CreateCanvas(200, 20, 0xff00ff);
         if (m_position) {
             m_position->SetFont(16, 400, "宋体");
             m_position->SetPen(0xffffff, 1.0);
@@ -262,7 +262,7 @@ private:
         AddOwnedPicture(GetPaintModule(), name, record);
     }
     void Label(int left, int top, const char* text) {
-        auto* c = dynamic_cast<CanvasEntity*>(CreateCanvas(600, 20, 0xff00ff));
+        auto* c = CreateCanvas(600, 20, 0xff00ff);
         if (!c) return;
         c->SetFont(16, 400, "宋体");
         c->SetPen(0xffffff, 1.0);

@@ -128,7 +128,7 @@ private:
         card->Invalidate();
     }
     void Caption(int left, int top, const char* text) {
-        auto* c = dynamic_cast<CanvasEntity*>(CreateCanvas(600, 24, 0xff00ff));
+        auto* c = CreateCanvas(600, 24, 0xff00ff);
         if (!c) return;
         c->SetFont(18, 700, "宋体");
         c->SetPen(0xffffff, 1.0);

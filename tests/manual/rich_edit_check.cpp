@@ -32,7 +32,7 @@ void SendPointer(RichText* box, int code, int x, int y) {
 class Scene : public RectPanel {
 public:
     void Build(int width, int height) {
-        auto* table = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0x00FF00FF));
+        auto* table = CreateCanvas(width, height, 0x00FF00FF);
         table->SetBackColor(0x00346B1E);
         table->Clear();
         table->MoveTo(width / 2, height / 2);

@@ -75,7 +75,7 @@ public:
             return edge ? Bgra(30, 30, 30) : Bgra(60 + f * 50, 160, 90);
         });
 
-        auto* table = dynamic_cast<CanvasEntity*>(CreateCanvas(width, height, 0x00FF00FF));
+        auto* table = CreateCanvas(width, height, 0x00FF00FF);
         table->SetBackColor(0x00346B1E);
         table->Clear();
         table->MoveTo(width / 2, height / 2);

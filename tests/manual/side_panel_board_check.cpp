@@ -85,7 +85,7 @@ public:
         SetIntSetting(CFG_APP_TEXT_COLOR_1, 0x00AA0000);
         SetIntSetting(CFG_APP_TEXT_COLOR_2, 0x00006400);
         SetIntSetting(CFG_APP_TEXT_COLOR_3, 0x00404040);
-        auto* table = dynamic_cast<CanvasEntity*>(CreateCanvas(width - kPanel, height, 0xff00ff));
+        auto* table = CreateCanvas(width - kPanel, height, 0xff00ff);
         table->SetBackColor(0x00346B1E);
         table->Clear();
         table->MoveTo((width - kPanel) / 2.0, height / 2.0);

@@ -201,7 +201,7 @@ public:
 
         // The scene's own pop-up over the bar's page area, shown while the page is hidden.
         const int popWidth = 300, popHeight = 90;
-        m_popup = dynamic_cast<CanvasEntity*>(CreateCanvas(popWidth, popHeight, 0x00FF00FF));
+        m_popup = CreateCanvas(popWidth, popHeight, 0x00FF00FF);
         m_popup->SetBackColor(0x00583820);
         m_popup->Clear();
         m_popup->SetPen(0x0040C0F0, 1.0);
