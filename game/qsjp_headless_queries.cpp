@@ -1,9 +1,11 @@
 // What the game answers a test driving the headless display (platform/headless_control.h),
-// besides the framework's "object": "chat", the chat box's text, and "hand", the own hand's
+// besides the framework's "object": "chat", the chat box's text, "hand", the own hand's
 // cards left to right, one line each: "ID FACE_UP RAISED VISIBLE LEFT TOP RIGHT BOTTOM" (the
-// card's picture in the window's client area).
+// card's picture in the window's client area), and "users", the user list as it reads: the
+// column titles, then one line per row with each column's text, parted by tabs.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "platform/text.h"
 #include "side_panel/chat_box.h"
 #include "side_panel/chat_text_view.h"
+#include "side_panel/user_list_bar.h"
+#include "side_panel/user_list_block.h"
 
 namespace {
 
@@ -45,6 +49,28 @@ void CQsjpApp::InstallHeadlessQueries() {
         answer->clear();
         for (char c : plat::GbkToUtf8(text))
             if (c != '\r') *answer += c;
+        return true;
+    });
+    plat::SetHeadlessQuery("users", [this](const std::string&, std::string* answer) {
+        auto* bar = dynamic_cast<CUserListBar*>(FindSceneObject(this, "UserListBar"));
+        CUserListBlock* block = bar ? bar->GetBlock() : nullptr;
+        if (!block) {
+            *answer = "no user list";
+            return false;
+        }
+        const std::vector<UserListColumn>& columns = bar->GetColumns();
+        std::string text;
+        const auto line = [&](const std::function<std::string(const UserListColumn&)>& cell) {
+            for (size_t i = 0; i < columns.size(); ++i) text += (i ? "\t" : "") + cell(columns[i]);
+            text += '\n';
+        };
+        line([](const UserListColumn& column) {
+            return std::string(column.title ? column.title : "");
+        });
+        for (int row = 0; row < block->GetRowCount(); ++row)
+            if (const UserListRecord* record = block->GetRow(row); record && record->player.userId > 0)
+                line([&](const UserListColumn& column) { return block->CellText(column, *record); });
+        *answer = plat::GbkToUtf8(text);
         return true;
     });
     plat::SetHeadlessQuery("hand", [this](const std::string&, std::string* answer) {

@@ -31,7 +31,8 @@
 // (the framework's) every object, a line "ID PARENT VISIBLE LEFT TOP RIGHT BOTTOM ENABLED CLASS
 // NAME" each (PARENT 0 and NAME "-" for none); the game's
 // "chat" answers the chat box's text (lines end in '\n'), "hand" the own hand's cards left to
-// right, a line "ID FACE_UP RAISED VISIBLE LEFT TOP RIGHT BOTTOM" each. An unknown object
+// right, a line "ID FACE_UP RAISED VISIBLE LEFT TOP RIGHT BOTTOM" each, "users" the user list's
+// column titles and then its rows, a line each with the cells parted by tabs. An unknown object
 // answers "err no object NAME".
 #pragma once
 #include <functional>

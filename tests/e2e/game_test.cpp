@@ -29,11 +29,7 @@ TEST_F(GamesTest, WholeGamesPlayedAsAUserDoesAddUp) {
 // chair's row shows the silver the settlement moved.
 TEST_F(GamesTest, WholeGamesInASilverRoomSettleTheSilver) {
     E2eDriver driver(m_native);
-    E2eOptions options;
-    options.roomFlags = 4;
-    options.roomOptions = 64 | (1 << 24);
-    options.baseSilver = 1;
-    driver.Start(options);
+    driver.Start(E2eOptions::SilverRoom());
     ASSERT_FALSE(HasFatalFailure());
     const int games = E2eDriver::GamesToPlay(2);
     for (int game = 1; game <= games; ++game) {

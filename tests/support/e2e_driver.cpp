@@ -110,7 +110,12 @@ void E2eDriver::WriteKeys() {
     keys << "[Hall]\nKey=" << Hex(16) << "\n[GameChannel]\n";
     for (int i = 0; i < 4; ++i) keys << "Block" << i << "=" << Hex(128) << "\n";
     keys << "[SafeBox]\nPassword=" << m_options.safeBoxPassword << "\n";
+    if (m_options.safeBoxBalance >= 0) keys << "Balance=" << m_options.safeBoxBalance << "\n";
     if (m_options.baseSilver > 0) keys << "[Room]\nBaseSilver=" << m_options.baseSilver << "\n";
+    if (m_options.baseSilver > 0 && m_options.welfareAmount > 0)
+        keys << "WelfareAmount=" << m_options.welfareAmount
+             << "\nWelfareLine=" << m_options.welfareLine
+             << "\nWelfareDailyLimit=" << m_options.welfareDailyLimit << "\n";
 }
 
 bool E2eDriver::WaitFor(int ms, const std::function<bool()>& done) {

@@ -37,6 +37,20 @@ struct E2eOptions {
     // The server's base deposit: above 0 every game stakes silver (the room should then be a
     // silver room, flag 4); the player brings the hall's silver.
     int32_t baseSilver = 0;
+    // The silver room's daily subsidy ([Room] WelfareAmount, WelfareLine, WelfareDailyLimit of
+    // the server; none with an amount of 0), and the safe boxes' opening balance (-1: the
+    // server's own).
+    int32_t welfareAmount = 0, welfareLine = 0, welfareDailyLimit = 0;
+    int32_t safeBoxBalance = -1;
+
+    // A silver room with the safe box whose games stake a base deposit of 1.
+    static E2eOptions SilverRoom() {
+        E2eOptions o;
+        o.roomFlags = 4;
+        o.roomOptions = 64 | (1 << 24);
+        o.baseSilver = 1;
+        return o;
+    }
 };
 
 // One finished game as the server's log tells it.
@@ -73,6 +87,10 @@ public:
     e2e::Child& Hall() { return *m_hall; }
     pid_t ClientPid() const { return m_client; }
     int OwnChair() const { return m_chair; }
+    // The chair's silver in a room that stakes it, as the results moved it; AddSilver counts in
+    // silver that came otherwise (a subsidy).
+    int64_t Silver(int chair) const { return m_silver[chair]; }
+    void AddSilver(int chair, int64_t amount) { m_silver[chair] += amount; }
     // The program folder (the client's logs and temp\ are there), with a '/'.
     const std::string& ProgramDir() const { return m_programDir; }
     // How many games the run should play: QSJP_E2E_GAMES, else the default.

@@ -173,6 +173,21 @@ public:
         const Answer a = Request("chat");
         return a.ok ? a.bytes : std::string();
     }
+    // The user list as it reads (UTF-8): the column titles, then a row a line, cells parted by
+    // tabs; empty when there is none.
+    std::vector<std::vector<std::string>> Users() {
+        std::vector<std::vector<std::string>> rows;
+        const Answer a = Request("users");
+        if (!a.ok) return rows;
+        std::istringstream in(a.bytes);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> cells;
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+            rows.push_back(cells);
+        }
+        return rows;
+    }
     // Every object of the scene, by id.
     std::vector<SceneObject> Objects() {
         std::vector<SceneObject> out;
