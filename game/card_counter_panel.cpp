@@ -71,7 +71,7 @@ int CCardCounterPanel::OnCreate() {
     PictureView board;
     GetRes(&board, kBoardPicture, 0);
     const int w = board.width > 0 ? board.width : 300, h = board.height > 0 ? board.height : 170;
-    m_board = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    m_board = CreateCanvas(w, h, 0xff00ff);
     if (!m_board) return 1;
     if (board.record) DrawFrame(m_board, board, 0, 0);
     m_board->SetTopmost();
@@ -306,7 +306,7 @@ void CCardCounterPanel::ShowSeatBoard(int chair) {
         PictureView plate;
         GetRes(&plate, kSeatPicture, 0);
         const int w = plate.width > 0 ? plate.width : 150, h = plate.height > 0 ? plate.height : 80;
-        board = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+        board = CreateCanvas(w, h, 0xff00ff);
         if (!board) return;
         board->SetTopmost();
         board->SetZ(kBoardZ + chair);

@@ -59,7 +59,7 @@ int CCardSprite::OnCreate() {
     m_smallHeight = small.height;
     m_largeWidth = large.width;
     m_largeHeight = large.height;
-    m_body = dynamic_cast<PictureEntity*>(CreatePicture(&large));
+    m_body = CreatePicture(&large);
     if (!m_body) return 1;
     m_body->SetZ(EntityBase::GetZ());  // the sprite's depth is its body's
     Attach(m_body, LINK_PART);

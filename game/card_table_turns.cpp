@@ -508,7 +508,7 @@ static CanvasEntity* PrepareInfoBox(CCardTableView* view, CanvasEntity*& box, co
     view->GetRes(&back, name, 0);
     if (!back.record) return nullptr;
     if (!box) {
-        box = dynamic_cast<CanvasEntity*>(view->CreateCanvas(back.width, back.height, 0xff00ff));
+        box = view->CreateCanvas(back.width, back.height, 0xff00ff);
         if (!box) return nullptr;
         box->SetZ(kInfoBoxZ);
     }
@@ -581,7 +581,7 @@ void CCardTableView::ShowWaitPicture() {
     if (!m_waitPicture) {
         PictureView view;
         GetRes(&view, "waitsolo", 0);
-        m_waitPicture = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+        m_waitPicture = CreatePicture(&view);
         if (!m_waitPicture) return;
         m_waitPicture->SetZ(kWaitPictureZ);
     }

@@ -151,7 +151,7 @@ void CCardTableView::CreateClock() {
 void CCardTableView::CreateBackground() {
     PictureView view;
     GetRes(&view, "bit_BkgPattern", 0);
-    m_background = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+    m_background = CreatePicture(&view);
     if (m_background) {
         m_background->SetZ(kBackgroundZ);
         m_background->Show();
@@ -178,7 +178,7 @@ void CCardTableView::CreateBackground() {
         number->Hide();
     }
     GetRes(&view, "过牌提示", 0);
-    m_passHint = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+    m_passHint = CreatePicture(&view);
     if (m_passHint) {
         m_passHint->SetZ(kButtonZ);
         m_passHint->Hide();
@@ -476,8 +476,7 @@ int CCardTableView::OnEvent(EventRecord* event) {
         case CMD_SHOW_FACE: {
             if (!m_resultBoard) return 1;
             if (!m_faceCanvas) {
-                m_faceCanvas =
-                    dynamic_cast<CanvasEntity*>(CreateCanvas(kFaceWidth, kFaceHeight, 0xff00ff));
+                m_faceCanvas = CreateCanvas(kFaceWidth, kFaceHeight, 0xff00ff);
                 if (!m_faceCanvas) return 1;
                 m_faceCanvas->SetZ(m_resultBoard->GetZ());
                 m_faceCanvas->MoveTo(m_resultBoard->GetRight() - 67, m_resultBoard->GetY());

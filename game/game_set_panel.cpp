@@ -56,7 +56,7 @@ int CGameSetPanel::OnCreate() {
 
         // The label starts at the box and its text past it, so a press on the text lands on
         // the label, which lies under the box.
-        auto* label = dynamic_cast<CanvasEntity*>(CreateCanvas(kLabelWidth, boxHeight, 0xff00ff));
+        auto* label = CreateCanvas(kLabelWidth, boxHeight, 0xff00ff);
         if (!label) continue;
         label->SetColorKey(0xff00ff);
         label->SetPen(0, 1.0);

@@ -76,19 +76,19 @@ void CPlayerBoard::Create(int seatPosition) {
     m_seatPosition = seatPosition;
     PictureView small;
     GetRes(&small, "PlayerBoardSmall", 0);
-    m_plate = dynamic_cast<CanvasEntity*>(CreateCanvas(small.width, small.height, 0xff00ff));
+    m_plate = CreateCanvas(small.width, small.height, 0xff00ff);
     if (!m_plate) return;
     m_plate->SetTopmost();
     m_plate->SetZ(1000);
     m_plate->SetPen(0xffffff, 1.0);
-    m_character = dynamic_cast<CanvasEntity*>(CreateCanvas(kFigureWidth, kFigureHeight, 0xff00ff));
+    m_character = CreateCanvas(kFigureWidth, kFigureHeight, 0xff00ff);
     if (m_character) {
         m_character->SetZ(m_plate->GetZ() + (8 - seatPosition) * 0.1);
         m_character->SetAngle(0);
     }
     PictureView badge;
     GetRes(&badge, "animation_AutoPlay", 0);
-    m_badge = dynamic_cast<PictureEntity*>(CreatePicture(&badge));
+    m_badge = CreatePicture(&badge);
     if (m_badge) {
         m_badge->MoveTo(m_plate->GetLeft() + 40, m_plate->GetY() + 3);
         m_badge->SetZ(m_plate->GetZ() + 0.1);
@@ -263,7 +263,7 @@ PictureEntity* CPlayerBoard::ReusePicture(PictureEntity*& slot, const char* pict
     PictureView view;
     GetRes(&view, pictureName, 0);
     if (!slot) {
-        slot = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+        slot = CreatePicture(&view);
         if (!slot) return nullptr;
         slot->SetTopmost();
         slot->SetZ(z);

@@ -53,24 +53,23 @@ int CQsjpPlayerBoard::SeatLevel() const {
 void CQsjpPlayerBoard::Create(int seatPosition) {
     m_seatPosition = seatPosition;
     const PictureSize plate = SizeOf(this, IsOwnSeat() ? "MyPlayerBoard" : "PlayerBoardSmall");
-    m_plate = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(plate.width, plate.height + (IsOwnSeat() ? 5 : 0), 0xff00ff));
+    m_plate = CreateCanvas(plate.width, plate.height + (IsOwnSeat() ? 5 : 0), 0xff00ff);
     if (!m_plate) return;
     m_plate->SetTopmost();
     m_plate->SetZ(1000);
     m_plate->SetPen(0xffffff, 1.0);
 
-    m_figure = dynamic_cast<CanvasEntity*>(CreateCanvas(kFigureWidth, kFigureHeight, 0xff00ff));
+    m_figure = CreateCanvas(kFigureWidth, kFigureHeight, 0xff00ff);
     if (m_figure) {
         m_figure->SetZ(m_plate->GetZ() + 0.1);
         m_figure->SetAngle(0);
     }
-    m_chatBubble = dynamic_cast<CanvasEntity*>(CreateCanvas(kBubbleWidth, kBubbleHeight, 0xff00ff));
+    m_chatBubble = CreateCanvas(kBubbleWidth, kBubbleHeight, 0xff00ff);
     if (m_chatBubble) {
         m_chatBubble->SetTopmost();
         m_chatBubble->SetZ(2000);
         m_chatBubble->SetAngle(0);
-        m_chatText = dynamic_cast<CanvasEntity*>(CreateCanvas(155, 75, 0xff00ff));
+        m_chatText = CreateCanvas(155, 75, 0xff00ff);
         if (m_chatText) {
             m_chatText->MoveTo(m_chatBubble->GetX(), m_chatBubble->GetY() - 5);
             m_chatText->SetZ(m_chatBubble->GetZ() + 0.1);
@@ -94,7 +93,7 @@ void CQsjpPlayerBoard::Create(int seatPosition) {
 
     PictureView badge;
     GetRes(&badge, "animation_AutoPlay", 0);
-    m_badge = dynamic_cast<PictureEntity*>(CreatePicture(&badge));
+    m_badge = CreatePicture(&badge);
     if (m_badge) {
         m_badge->MoveTo(m_plate->GetLeft() + 40, m_plate->GetY() + (IsOwnSeat() ? -2 : 3));
         m_badge->SetZ(m_plate->GetZ() + 0.1);
@@ -112,14 +111,14 @@ void CQsjpPlayerBoard::Create(int seatPosition) {
 void CQsjpPlayerBoard::CreateExpBar() {
     if (!IsOwnSeat() || !m_plate) return;
     const PictureSize bar = SizeOf(this, "进度条");
-    m_expText = dynamic_cast<CanvasEntity*>(CreateCanvas(bar.width, bar.height, 0xff00ff));
+    m_expText = CreateCanvas(bar.width, bar.height, 0xff00ff);
     if (!m_expText) return;
     m_expText->MoveTo(m_plate->GetLeft() + bar.width / 2 + 16, m_plate->GetBottom() - 15);
     m_expText->SetZ(m_plate->GetZ() + 0.1);
     m_plate->AddChild(m_expText, LINK_PART);
     PictureView fill;
     GetRes(&fill, "进度条", 0);
-    m_expFill = dynamic_cast<PictureEntity*>(CreatePicture(&fill));
+    m_expFill = CreatePicture(&fill);
     if (!m_expFill) return;
     // Its top-left corner on the canvas's; it is cut to the part reached.
     m_expFill->MoveTo(m_expText->GetLeft() + fill.width / 2.0,
@@ -133,7 +132,7 @@ void CQsjpPlayerBoard::CreateLevelDigits() {
     if (!IsOwnSeat() || !m_plate) return;
     PictureView digits;
     GetRes(&digits, "等级数字", 0);
-    m_levelNumber = dynamic_cast<PictureEntity*>(CreatePicture(&digits));
+    m_levelNumber = CreatePicture(&digits);
     if (!m_levelNumber) return;
     m_levelNumber->MoveTo(m_plate->GetLeft() + 110, m_plate->GetBottom() - 15);
     m_levelNumber->SetZ(m_plate->GetZ() + 0.1);
@@ -143,7 +142,7 @@ void CQsjpPlayerBoard::CreateLevelDigits() {
 void CQsjpPlayerBoard::CreateLevelIcon() {
     if (!m_plate) return;
     const PictureSize icon = SizeOf(this, IsOwnSeat() ? "等级图标小" : "等级图标大");
-    m_levelIcon = dynamic_cast<CanvasEntity*>(CreateCanvas(icon.width, icon.height, 0xff00ff));
+    m_levelIcon = CreateCanvas(icon.width, icon.height, 0xff00ff);
     if (!m_levelIcon) return;
     m_levelIcon->SetZ(m_plate->GetZ() + 0.1);
     if (IsOwnSeat()) {
@@ -160,7 +159,7 @@ void CQsjpPlayerBoard::CreateLevelIcon() {
 
 void CQsjpPlayerBoard::CreateExpTip() {
     if (!IsOwnSeat() || !m_plate) return;
-    m_expTip = dynamic_cast<CanvasEntity*>(CreateCanvas(500, 20, 0xffffff));
+    m_expTip = CreateCanvas(500, 20, 0xffffff);
     if (!m_expTip) return;
     m_expTip->MoveTo(m_plate->GetX() + 187, m_plate->GetBottom() - m_plate->GetHeight() - 10);
     m_expTip->AddFlags(OBJF_CLIP_MOVES);  // the cut to the text follows the plate

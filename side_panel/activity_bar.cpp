@@ -48,10 +48,10 @@ int CActivityListView::DrawPicture(const PictureView* view, int x, int y, int wi
 void CActivityIcon::Create(const PictureView* icon, const char*, int animate, int) {
     const int w = icon && icon->width > 0 ? icon->width : 1;
     const int h = icon && icon->height > 0 ? icon->height : 1;
-    m_canvas = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, kKeyColor));
+    m_canvas = CreateCanvas(w, h, kKeyColor);
     if (!m_canvas) return;
     m_canvas->SetColorKey(kKeyColor);
-    m_picture = dynamic_cast<PictureEntity*>(EngineObject::CreatePicture(icon));
+    m_picture = EngineObject::CreatePicture(icon);
     if (m_picture) {
         m_picture->SetPicture(icon, true);
         m_picture->MoveTo(m_canvas->GetX(), m_canvas->GetY());

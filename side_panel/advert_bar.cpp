@@ -131,7 +131,7 @@ int CAdvertBar::OnCreate() {
     m_scroller->CreateLeftButton(left);
     m_scroller->CreateRightButton(right);
 
-    m_scoreCanvas = dynamic_cast<CanvasEntity*>(CreateCanvas(10, 10, kKeyColor));
+    m_scoreCanvas = CreateCanvas(10, 10, kKeyColor);
     if (m_scoreCanvas) {
         m_scoreCanvas->SetColorKey(kKeyColor);
         AddChild(m_scoreCanvas, kPartLink);

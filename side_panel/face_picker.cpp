@@ -52,9 +52,9 @@ void CFacePicker::Create(int columns, int rows, int cellSize, int margin) {
     m_cellSize = cellSize;
     m_margin = margin;
     const int p = GetPitch();
-    m_grid = dynamic_cast<CanvasEntity*>(CreateCanvas(columns * p, rows * p, 0xFFFFFF));
+    m_grid = CreateCanvas(columns * p, rows * p, 0xFFFFFF);
     if (!m_grid) return;
-    m_highlight = dynamic_cast<CanvasEntity*>(CreateCanvas(p, p, 0xff00ff));
+    m_highlight = CreateCanvas(p, p, 0xff00ff);
     if (m_highlight) {
         m_highlight->SetColorKey(0xff00ff);
         m_highlight->Clear();
@@ -182,8 +182,7 @@ void CFacePicker::OnHover(int x, int y) {
         m_highlight->Show();
     }
     if (!m_previewBox) {
-        m_previewBox =
-            dynamic_cast<CanvasEntity*>(CreateCanvas(kPreviewBox, kPreviewBox, 0xFFFFFF));
+        m_previewBox = CreateCanvas(kPreviewBox, kPreviewBox, 0xFFFFFF);
         if (!m_previewBox) return;
         m_previewBox->SetZ(z + 0.25);
         m_grid->AddChild(m_previewBox, kPartLink);
@@ -192,7 +191,7 @@ void CFacePicker::OnHover(int x, int y) {
     PictureView view;
     GetRes(&view, ("pnf" + entry.name).c_str(), 0);
     if (!m_preview && view.record) {  // made with the first large picture there is
-        m_preview = dynamic_cast<PictureEntity*>(CreatePicture(&view));
+        m_preview = CreatePicture(&view);
         if (m_preview) {
             m_preview->SetZ(z + 0.3);
             m_grid->AddChild(m_preview, kPartLink);

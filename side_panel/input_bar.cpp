@@ -52,8 +52,7 @@ int CInputBar::OnCreate() {
     PictureView bar, back;
     GetRes(&bar, "SystemInputBar", 0);
     GetRes(&back, "InputBoxBkg", 0);
-    m_body = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(bar.record ? bar.width : 200, bar.record ? bar.height : 60, 0xff00ff));
+    m_body = CreateCanvas(bar.record ? bar.width : 200, bar.record ? bar.height : 60, 0xff00ff);
     if (!m_body) return 1;
     m_body->SetColorKey(0xff00ff);
     m_body->Clear();
@@ -63,8 +62,8 @@ int CInputBar::OnCreate() {
     // The bar's z is its body's from here on: the parts go just above it.
     const double z = GetZ();
 
-    m_inputBack = dynamic_cast<CanvasEntity*>(CreateCanvas(
-        back.record ? back.width : 100, back.record ? back.height : kInputBackHeight, 0xff00ff));
+    m_inputBack = CreateCanvas(
+        back.record ? back.width : 100, back.record ? back.height : kInputBackHeight, 0xff00ff);
     if (m_inputBack) {
         m_inputBack->SetColorKey(0xff00ff);
         m_inputBack->Clear();

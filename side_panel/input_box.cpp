@@ -18,8 +18,8 @@ constexpr uint32_t kKeyColor = 0xff00ff;
 namespace input_skin {
 
 bool MakeCanvases(AttachableObject* box, int w, int h, CanvasEntity** background) {
-    auto* body = dynamic_cast<CanvasEntity*>(box->CreateCanvas(std::max(w, 1), std::max(h, 1), kKeyColor));
-    auto* back = dynamic_cast<CanvasEntity*>(box->CreateCanvas(std::max(w, 1), std::max(h, 1), kKeyColor));
+    auto* body = box->CreateCanvas(std::max(w, 1), std::max(h, 1), kKeyColor);
+    auto* back = box->CreateCanvas(std::max(w, 1), std::max(h, 1), kKeyColor);
     if (!body || !back) return false;
     body->Show();
     box->Attach(body, LINK_PART);

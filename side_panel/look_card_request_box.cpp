@@ -54,7 +54,7 @@ void CLookCardRequestBox::DrawPicture(const char* picture) {
     if (!m_picture) return;
     PictureView v;
     if (!GetRes(&v, "系统通知框_头像背景", 0)->record) return;
-    auto* plate = dynamic_cast<PictureEntity*>(CreatePicture(&v));
+    auto* plate = CreatePicture(&v);
     if (!plate) return;
     plate->MoveTo(m_picture->GetX(), m_picture->GetY());
     plate->SetZ(m_picture->GetZ() - 0.0000001);

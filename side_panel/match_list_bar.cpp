@@ -23,8 +23,7 @@ constexpr uint32_t kTitleColor = 9822835;
 constexpr int kListHeight = 168;
 
 CanvasEntity* MakeCanvas(EngineObject* owner, int w, int h) {
-    auto* canvas =
-        dynamic_cast<CanvasEntity*>(owner->CreateCanvas(std::max(1, w), std::max(1, h), kKeyColor));
+    auto* canvas = owner->CreateCanvas(std::max(1, w), std::max(1, h), kKeyColor);
     if (canvas) canvas->SetColorKey(kKeyColor);
     return canvas;
 }

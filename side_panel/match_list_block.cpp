@@ -18,8 +18,7 @@ constexpr const char* kRowPicture = "MatchListBlock";
 
 void CMatchListBlock::Build(int listId, int width, int height, const MatchRankRow& row,
                             int kind) {
-    m_canvas = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(std::max(1, width), std::max(1, height), kKeyColor));
+    m_canvas = CreateCanvas(std::max(1, width), std::max(1, height), kKeyColor);
     if (!m_canvas) return;
     m_canvas->SetColorKey(kKeyColor);
     Attach(m_canvas, LINK_PART);

@@ -24,7 +24,7 @@ void CMatchListText::ResetStyle() {
 
 void CMatchListText::BuildPopup() {
     if (m_popup || !GetObjectModule()) return;
-    m_popup = dynamic_cast<CanvasEntity*>(CreateCanvas(102, 92, 0xFFFFFF));
+    m_popup = CreateCanvas(102, 92, 0xFFFFFF);
     if (!m_popup) return;
     m_popup->Clear();
     m_popup->DrawBorder(kPopupBorder, 1);

@@ -50,7 +50,7 @@ void CQuickPhraseBox::Create(int itemWidth, int itemHeight, int fontSize, uint32
     m_itemWidth = itemWidth;
     m_itemHeight = itemHeight;
     m_fontSize = fontSize;
-    m_body = dynamic_cast<CanvasEntity*>(CreateCanvas(itemWidth, itemHeight, background));
+    m_body = CreateCanvas(itemWidth, itemHeight, background);
     if (!m_body) return;
     m_body->SetColorKey(background);
     Attach(m_body, LINK_PART);

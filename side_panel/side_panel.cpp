@@ -102,7 +102,7 @@ int CSidePanel::OnCreate() {
     if (app && app->IsMatchMode()) {
         CreateMatchListBar();
     } else {
-        m_systemBar = dynamic_cast<CanvasEntity*>(CreateCanvas(100, 100, kKeyColor));
+        m_systemBar = CreateCanvas(100, 100, kKeyColor);
         CreateAdvertBar();
         CreateUserListBar();
     }

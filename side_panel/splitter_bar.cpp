@@ -20,8 +20,8 @@ int CSplitterBar::OnCreate() {
     PictureView v;
     GetRes(&v, "箭头右", 0);
     const int w = v.width > 0 ? v.width : 6, h = v.height > 0 ? v.height : 85;
-    m_body = dynamic_cast<CanvasEntity*>(CreateCanvas(w, 10, 0xff00ff));
-    m_arrow = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    m_body = CreateCanvas(w, 10, 0xff00ff);
+    m_arrow = CreateCanvas(w, h, 0xff00ff);
     if (!m_body || !m_arrow) return 1;
     Attach(m_body, LINK_PART);
     m_arrow->BindEventTo(EVT_LBUTTONDOWN, GetId(), CMD_SPLITTER_PRESS, 0, 0);

@@ -31,7 +31,7 @@ int CSysMsgBox::GetTextWidth() {
 
 int CSysMsgBox::WrappedHeight(const std::string& text, int width) {
     if (text.empty()) return 0;
-    auto* probe = dynamic_cast<CanvasEntity*>(CreateCanvas(1, 1, 0xff00ff));
+    auto* probe = CreateCanvas(1, 1, 0xff00ff);
     if (!probe) return 0;
     const int fs = GetFontSize();
     probe->SetFont(fs, 400, "宋体");
@@ -88,8 +88,7 @@ int CSysMsgBox::Create(const char* text, const EventRecord* ok, const EventRecor
     if (!CreateWithFillPicture(&frame, &fill, width, height)) return 0;
     SetTitle(GetTitleText().c_str());
     Redraw();
-    m_textCanvas = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(std::max(m_textWidth, 1), std::max(m_textHeight, 1), 0xff00ff));
+    m_textCanvas = CreateCanvas(std::max(m_textWidth, 1), std::max(m_textHeight, 1), 0xff00ff);
     if (m_textCanvas) {
         m_textCanvas->SetPen(0x000000, 1.0);
         m_textCanvas->SetFont(fs, 400, "宋体");
@@ -121,7 +120,7 @@ void CSysMsgBox::DrawText() {
 PictureEntity* CSysMsgBox::AddPicture(const char* name, int x, int y, double dz) {
     PictureView v;
     if (!name || !*name || !GetRes(&v, name, 0)->record) return nullptr;
-    auto* picture = dynamic_cast<PictureEntity*>(CreatePicture(&v));
+    auto* picture = CreatePicture(&v);
     if (!picture) return nullptr;
     const plat::RECT r = ClientArea();
     picture->MoveTo(r.left + x + v.width / 2.0, r.top + y + v.height / 2.0);
@@ -195,7 +194,7 @@ void CSysMsgBox::StartCountdown(int seconds) {
     if (seconds <= 0) return;
     m_seconds = seconds;
     const int fs = GetFontSize();
-    m_countdown = dynamic_cast<CanvasEntity*>(CreateCanvas(fs * 2, fs + 4, 0xff00ff));
+    m_countdown = CreateCanvas(fs * 2, fs + 4, 0xff00ff);
     if (m_countdown) {
         const plat::RECT r = ClientArea();
         const double y = r.top + TextTop() + m_textHeight + fs + GetButtonHeight() / 2.0;

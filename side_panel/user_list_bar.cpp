@@ -30,8 +30,7 @@ double ArrowLength(const ScrollBar* bar) {
 }
 
 CanvasEntity* MakeCanvas(EngineObject* owner, int w, int h) {
-    auto* canvas =
-        dynamic_cast<CanvasEntity*>(owner->CreateCanvas(std::max(1, w), std::max(1, h), kKeyColor));
+    auto* canvas = owner->CreateCanvas(std::max(1, w), std::max(1, h), kKeyColor);
     if (canvas) canvas->SetColorKey(kKeyColor);
     return canvas;
 }

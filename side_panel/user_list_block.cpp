@@ -35,8 +35,7 @@ std::string Cut(const std::string& text, int size) {
 }  // namespace
 
 void CUserListBlock::Create(int width, int height) {
-    m_canvas = dynamic_cast<CanvasEntity*>(
-        CreateCanvas(std::max(1, width), std::max(1, height), kKeyColor));
+    m_canvas = CreateCanvas(std::max(1, width), std::max(1, height), kKeyColor);
     if (!m_canvas) return;
     m_canvas->SetColorKey(kKeyColor);
     m_canvas->SetPen(0, 1.0);

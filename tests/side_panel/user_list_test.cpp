@@ -245,7 +245,7 @@ TEST_F(UserListTest, MenuLeavesTheScreenOnAClickElsewhereOrEscape) {
     CUserListBlock* block = MakeBar(400)->GetBlock();  // x 270..530
     CPopMenu* menu = block->GetMenu();
     // A backdrop under the menu, so that its black border and text show.
-    auto* under = dynamic_cast<CanvasEntity*>(m_objects->CreateCanvas(400, 300, 0xFF00FF, nullptr));
+    auto* under = m_objects->CreateCanvas(400, 300, 0xFF00FF, nullptr);
     ASSERT_NE(under, nullptr);
     under->SetBackColor(0x808080);
     under->Clear();
