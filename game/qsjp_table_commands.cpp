@@ -18,7 +18,6 @@
 #include "services/auto_deposit_panel.h"
 #include "services/ranking_panel.h"
 #include "services/sign_in_panel.h"
-#include "side_panel/quick_phrase_box.h"
 
 namespace {
 
@@ -117,23 +116,15 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
              return 1;
          }},
         // The voice menu's phrases and the notice bar.
-        {CMD_VOICE_MENU, [](View& v, Event) { return v.ToggleVoiceMenu(), 1; }},
-        {CMD_VOICE_PHRASE, [](View& v, Event e) { return v.SendVoicePhrase(e.param1); }},
-        {CMD_VOICE_MENU_CLOSE,
-         [](View& v, Event) {
-             if (v.m_quickPhraseMenu) v.ShowButton(v.PhraseMenu(), false);
-             return 1;
-         }},
+        {CMD_VOICE_MENU, [](View& v, Event) { return v.m_phrases.ToggleVoiceMenu(), 1; }},
+        {CMD_VOICE_PHRASE, [](View& v, Event e) { return v.m_phrases.SendPhrase(e.param1); }},
+        {CMD_VOICE_MENU_CLOSE, [](View& v, Event) { return v.m_phrases.HideVoiceMenu(), 1; }},
         {CMD_VOICE_MENU_DRAG,
          [](View& v, Event e) {
-             const auto* input = reinterpret_cast<const InputState*>(e.param2);
-             if (v.m_quickPhraseMenu && input) {
-                 v.PhraseMenu()->MoveBy(input->dx, input->dy);
-                 v.PhraseMenu()->Invalidate();
-             }
+             v.m_phrases.DragVoiceMenu(reinterpret_cast<const InputState*>(e.param2));
              return 1;
          }},
-        {CMD_VOICE_READY, [](View& v, Event) { return v.m_voiceBusy = 0, 1; }},
+        {CMD_VOICE_READY, [](View& v, Event) { return v.m_phrases.SetReady(), 1; }},
         {CMD_NOTICE_BAR, [](View& v, Event) { return v.ShowNoticeBar(), 1; }},
         // The notice boxes: the announcement, the experience gift, the level-up, the level
         // help and the two rank boxes.
@@ -144,28 +135,15 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
              v.ShowNotice();
              return 1;
          }},
-        {CMD_NOTICE_OK, [](View& v, Event) { return v.ShowButton(v.m_noticeBox, false), 1; }},
-        {CMD_EXP_GIFT_CLOSE,
-         [](View& v, Event) {
-             v.ShowButton(v.m_expGiftBox, false);
-             CGameApp* app = v.GetApp();
-             const PlayerRecord* own = app ? app->GetSeat(v.OwnChair()) : nullptr;
-             if (v.m_signInPanel && !v.m_signInPanel->GetState().claimed && own &&
-                 own->levelId >= 1)
-                 v.ShowSignInPanel();
-             return 1;
-         }},
-        {CMD_LEVEL_UP_OK, [](View& v, Event) { return v.ShowButton(v.m_levelUpBox, false), 1; }},
-        {CMD_LEVEL_HELP_CLOSE,
-         [](View& v, Event) { return v.ShowButton(v.m_levelHelpBox, false), 1; }},
-        {CMD_RANK_REWARD_CLOSE,
-         [](View& v, Event) { return v.ShowButton(v.m_rankRewardBox, false), 1; }},
-        {CMD_TOP_THREE_CLOSE,
-         [](View& v, Event) { return v.ShowButton(v.m_topThreeBox, false), 1; }},
+        {CMD_NOTICE_OK, [](View& v, Event) { return v.m_notices.CloseNotice(), 1; }},
+        {CMD_EXP_GIFT_CLOSE, [](View& v, Event) { return v.m_notices.CloseExpGift(), 1; }},
+        {CMD_LEVEL_UP_OK, [](View& v, Event) { return v.m_notices.CloseLevelUp(), 1; }},
+        {CMD_LEVEL_HELP_CLOSE, [](View& v, Event) { return v.m_notices.CloseLevelHelp(), 1; }},
+        {CMD_RANK_REWARD_CLOSE, [](View& v, Event) { return v.m_notices.CloseRankReward(), 1; }},
+        {CMD_TOP_THREE_CLOSE, [](View& v, Event) { return v.m_notices.CloseTopThree(), 1; }},
         {CMD_VIEW_RANKING,
          [](View& v, Event) {
-             v.ShowButton(v.m_rankRewardBox, false);
-             v.ShowButton(v.m_topThreeBox, false);
+             v.m_notices.CloseRankBoxes();
              if (v.m_rankingPanel && !v.m_rankingPanel->IsVisible()) v.OpenRankingPanel();
              return 1;
          }},

@@ -1,8 +1,11 @@
 // The table view's notice boxes: the level-up box with the newly unlocked privilege and its
 // animations, the level explanation, the announcement, the experience gift notice and last
 // week's ranking boxes.
+#include "game/qsjp_table_notices.h"
+
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/canvas_entity.h"
@@ -14,6 +17,7 @@
 #include "game/qsjp_player_board.h"
 #include "game/qsjp_table_view.h"
 #include "platform/ini.h"
+#include "services/sign_in_panel.h"
 
 namespace {
 
@@ -52,66 +56,19 @@ void Redraw(CanvasEntity* box, EngineObject* owner, const char* background) {
 
 }  // namespace
 
-CanvasEntity* CQsjpTableView::MakeNoticeBox(const char* background, double z, bool draggable) {
-    PictureView view;
-    GetRes(&view, background, 0);
-    if (!view.record) return nullptr;
-    auto* box = dynamic_cast<CanvasEntity*>(CreateCanvas(view.width, view.height, 0xff00ff));
-    if (!box) return nullptr;
-    box->SetTopmost();
-    box->SetZ(z);
-    if (draggable) box->SetDraggable(true);
-    box->Hide();
-    return box;
-}
-
-void CQsjpTableView::AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command,
-                                     double dz, int x, int y) {
-    EventRecord click;
-    MakeEventRecord(&click, GetId(), command, 0, 0);
-    PictureButton* button = CreateButton(picture, &click, nullptr, 1, 0, 0);
-    if (!button) return;
-    button->SetTopmost();
-    button->SetZ(box->GetZ() + dz);
-    const int w = int(button->GetWidth()), h = int(button->GetHeight());
-    const int left = int(box->GetLeft()), top = int(box->GetTop());
-    const int right = left + int(box->GetWidth()), bottom = top + int(box->GetHeight());
-    // Negative places count from the right or bottom edge, less half the button.
-    const int bx = x == kBoxCentre ? int(box->GetX()) : right - w / 2 + x;
-    const int by = y >= 0 ? top + h / 2 + y : bottom - h / 2 + y;
-    button->MoveTo(bx, by);
-    box->AddChild(button, LINK_PART);
-}
-
-CanvasEntity* CQsjpTableView::AddNoticeText(CanvasEntity* box, int w, int h, int x, int y) {
-    auto* text = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
-    if (!text) return nullptr;
-    text->SetTopmost();
-    text->SetZ(box->GetZ() + 0.1);
-    text->MoveTo(x, y);
-    box->AddChild(text, LINK_PART);
-    return text;
-}
-
-plat::POINT CQsjpTableView::ViewCentre() {
-    plat::RECT r;
-    GetRect(&r);
-    return plat::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-void CQsjpTableView::PlayOnceAndHide(EntityBase* picture) {
+void CQsjpTableNotices::PlayOnceAndHide(EntityBase* picture) {
     picture->Show();
-    BeginGroup();
-    ActionAnimate(picture, 0, 1, 0, 0, nullptr);
-    NextGroup();
-    ActionShow(picture, false, nullptr);
-    EndGroup();
+    m_view.BeginGroup();
+    m_view.ActionAnimate(picture, 0, 1, 0, 0, nullptr);
+    m_view.NextGroup();
+    m_view.ActionShow(picture, false, nullptr);
+    m_view.EndGroup();
 }
 
-void CQsjpTableView::ShowLevelUp(int defer) {
-    if (IsSpectator()) return;
-    CGameApp* app = GetApp();
-    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+void CQsjpTableNotices::ShowLevelUp(int defer) {
+    if (m_view.IsSpectator()) return;
+    CGameApp* app = m_view.GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
     if (!own) return;
     const int level = own->levelId;
     if (level == m_lastLevelSeen) return;
@@ -126,13 +83,13 @@ void CQsjpTableView::ShowLevelUp(int defer) {
     m_highestLevelShown = level;
 
     if (!m_levelUpBox) {
-        m_levelUpBox = MakeNoticeBox("升级说明框", kLevelUpZ, false);
+        m_levelUpBox = m_view.MakeNoticeBox("升级说明框", kLevelUpZ, false);
         if (!m_levelUpBox) return;
-        AddNoticeButton(m_levelUpBox, "我知道了", CMD_LEVEL_UP_OK, 1, -10, -32);
-        m_levelUpText = AddNoticeText(m_levelUpBox, 139, 60, int(m_levelUpBox->GetX()),
+        m_view.AddNoticeButton(m_levelUpBox, "我知道了", CMD_LEVEL_UP_OK, 1, -10, -32);
+        m_levelUpText = m_view.AddNoticeText(m_levelUpBox, 139, 60, int(m_levelUpBox->GetX()),
                                       int(m_levelUpBox->GetTop()) + 40);
     }
-    Redraw(m_levelUpBox, this, "升级说明框");
+    Redraw(m_levelUpBox, &m_view, "升级说明框");
     m_levelUpLines.clear();
     const char* privilege = PrivilegeText(level);
     if (level == 1 || level == 2 || level == 3 || level == 8) {
@@ -150,70 +107,70 @@ void CQsjpTableView::ShowLevelUp(int defer) {
             m_levelUpText->DrawTextAt(0, ys[i], m_levelUpLines[i].c_str());
     }
     plat::RECT r;
-    GetRect(&r);
-    m_levelUpBox->MoveTo(ViewCentre().x + 200, r.bottom - 78);
+    m_view.GetRect(&r);
+    m_levelUpBox->MoveTo(m_view.ViewCentre().x + 200, r.bottom - 78);
     m_levelUpBox->Show();
     m_levelUpBox->Invalidate();
 
     if (!m_avatarLevelUp) {
         PictureView view;
-        GetRes(&view, "头像升级动画", 0);
-        if (view.record && (m_avatarLevelUp = CreatePicture(&view))) {
+        m_view.GetRes(&view, "头像升级动画", 0);
+        if (view.record && (m_avatarLevelUp = m_view.CreatePicture(&view))) {
             m_avatarLevelUp->SetTopmost();
             m_avatarLevelUp->SetZ(kAvatarLevelUpZ);
             m_avatarLevelUp->Hide();
         }
     }
     if (m_avatarLevelUp) {
-        m_avatarLevelUp->MoveTo(ViewCentre().x + 110, r.bottom - 30);
+        m_avatarLevelUp->MoveTo(m_view.ViewCentre().x + 110, r.bottom - 30);
         PlayOnceAndHide(m_avatarLevelUp);
     }
     if (defer)
         m_levelUpPending = 1;
     else
-        PlayLevelUpAnimation();
+        m_view.PlayLevelUpAnimation();
 }
 
-void CQsjpTableView::PlayLevelUpAnimation() {
+void CQsjpTableNotices::PlayLevelUpAnimation() {
     m_levelUpPending = 0;
     if (!m_levelUpAnimation) {
         PictureView view;
-        GetRes(&view, "升级动画", 0);
-        if (!view.record || !(m_levelUpAnimation = CreatePicture(&view))) return;
+        m_view.GetRes(&view, "升级动画", 0);
+        if (!view.record || !(m_levelUpAnimation = m_view.CreatePicture(&view))) return;
         m_levelUpAnimation->SetTopmost();
         m_levelUpAnimation->SetZ(kLevelUpAnimationZ);
     }
-    m_levelUpAnimation->MoveTo(ViewCentre().x, ViewCentre().y);
+    m_levelUpAnimation->MoveTo(m_view.ViewCentre().x, m_view.ViewCentre().y);
     PlayOnceAndHide(m_levelUpAnimation);
 }
 
-void CQsjpTableView::ShowLevelHelp() {
+void CQsjpTableNotices::ShowLevelHelp() {
     if (!m_levelHelpBox) {
-        m_levelHelpBox = MakeNoticeBox("等级说明框", kLevelHelpZ, true);
+        m_levelHelpBox = m_view.MakeNoticeBox("等级说明框", kLevelHelpZ, true);
         if (!m_levelHelpBox) return;
-        AddNoticeButton(m_levelHelpBox, "结算框关闭", CMD_LEVEL_HELP_CLOSE, 0.1, -20, 63);
-        AddNoticeButton(m_levelHelpBox, "确定按钮", CMD_LEVEL_HELP_CLOSE, 0.1, kBoxCentre, -20);
+        m_view.AddNoticeButton(m_levelHelpBox, "结算框关闭", CMD_LEVEL_HELP_CLOSE, 0.1, -20, 63);
+        m_view.AddNoticeButton(m_levelHelpBox, "确定按钮", CMD_LEVEL_HELP_CLOSE, 0.1, CQsjpTableView::kBoxCentre, -20);
     }
-    Redraw(m_levelHelpBox, this, "等级说明框");
-    m_levelHelpBox->MoveTo(ViewCentre().x, ViewCentre().y);
+    Redraw(m_levelHelpBox, &m_view, "等级说明框");
+    m_levelHelpBox->MoveTo(m_view.ViewCentre().x, m_view.ViewCentre().y);
     m_levelHelpBox->Show();
     m_levelHelpBox->Invalidate();
 }
 
-void CQsjpTableView::SetNoticeTexts(const std::string& notice, const std::string& broadcast) {
+void CQsjpTableNotices::SetTexts(const std::string& notice, const std::string& broadcast) {
     m_announcement = notice;
     m_broadcastText = broadcast;
 }
 
-void CQsjpTableView::ShowNotice() {
+void CQsjpTableNotices::ShowNotice() {
     if (!m_noticeBox) {
-        m_noticeBox = MakeNoticeBox("公告框", kNoticeZ, true);
+        m_noticeBox = m_view.MakeNoticeBox("公告框", kNoticeZ, true);
         if (!m_noticeBox) return;
-        AddNoticeButton(m_noticeBox, "确定按钮", CMD_NOTICE_OK, 1, kBoxCentre, -10);
+        m_view.AddNoticeButton(m_noticeBox, "确定按钮", CMD_NOTICE_OK, 1, CQsjpTableView::kBoxCentre, -10);
         m_noticeBoxText =
-            AddNoticeText(m_noticeBox, 342, 96, int(m_noticeBox->GetX()), int(m_noticeBox->GetY()));
+            m_view.AddNoticeText(m_noticeBox, 342, 96, int(m_noticeBox->GetX()), int(m_noticeBox->GetY()));
     }
-    Redraw(m_noticeBox, this, "公告框");
+    Redraw(m_noticeBox, &m_view, "公告框");
     // Every "|" breaks the line.
     m_noticeLines.assign(1, std::string());
     std::string text;
@@ -233,26 +190,26 @@ void CQsjpTableView::ShowNotice() {
         m_noticeBoxText->SetSpacing(1, 8);
         m_noticeBoxText->DrawTextAt(0, 0, text.c_str());
     }
-    m_noticeBox->MoveTo(ViewCentre().x, ViewCentre().y);
+    m_noticeBox->MoveTo(m_view.ViewCentre().x, m_view.ViewCentre().y);
     m_noticeBox->Show();
     m_noticeBox->Invalidate();
 }
 
-void CQsjpTableView::PrepareExpGiftNotice() {
-    if (IsSpectator()) return;
+void CQsjpTableNotices::PrepareExpGiftNotice() {
+    if (m_view.IsSpectator()) return;
     if (!m_expGiftBox) {
-        m_expGiftBox = MakeNoticeBox("排行榜前三通知", kExpGiftZ, true);
+        m_expGiftBox = m_view.MakeNoticeBox("排行榜前三通知", kExpGiftZ, true);
         if (!m_expGiftBox) return;
-        AddNoticeButton(m_expGiftBox, "结算框关闭", CMD_EXP_GIFT_CLOSE, 0.1, -12, 10);
-        AddNoticeButton(m_expGiftBox, "确定按钮", CMD_EXP_GIFT_CLOSE, 0.1, kBoxCentre, -22);
+        m_view.AddNoticeButton(m_expGiftBox, "结算框关闭", CMD_EXP_GIFT_CLOSE, 0.1, -12, 10);
+        m_view.AddNoticeButton(m_expGiftBox, "确定按钮", CMD_EXP_GIFT_CLOSE, 0.1, CQsjpTableView::kBoxCentre, -22);
     }
-    Redraw(m_expGiftBox, this, "排行榜前三通知");
-    CGameApp* app = GetApp();
-    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+    Redraw(m_expGiftBox, &m_view, "排行榜前三通知");
+    CGameApp* app = m_view.GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
     m_expGiftBox->SetPen(kBoxTextColour, 1.0);
     m_expGiftBox->SetFont(16, 400, "宋体");
     m_expGiftBox->DrawTextAt(40, 60, "根据您之前在争先牌中的游戏经历，系统赠");
-    CQsjpPlayerBoard* board = OwnBoard();
+    CQsjpPlayerBoard* board = m_view.OwnBoard();
     const std::string title =
         own ? std::string(own->levelName, strnlen(own->levelName, sizeof own->levelName)) : "";
     char line[160];
@@ -261,23 +218,23 @@ void CQsjpTableView::PrepareExpGiftNotice() {
                   own ? ClampToInt32(int64_t(own->levelId) + 1) : 1, title.c_str());
     m_expGiftBox->DrawTextAt(36, 83, line);
     m_expGiftBox->DrawTextAt(139, 107, "祝您游戏愉快。");
-    m_expGiftBox->MoveTo(ViewCentre().x, ViewCentre().y);
+    m_expGiftBox->MoveTo(m_view.ViewCentre().x, m_view.ViewCentre().y);
     m_expGiftBox->Hide();
 }
 
 // ---- Last week's ranking ----
 
-CanvasEntity* CQsjpTableView::FillRankBox(CanvasEntity*& box, const char* background,
-                                          int32_t closeCommand, const std::string& first) {
+CanvasEntity* CQsjpTableNotices::FillRankBox(CanvasEntity*& box, const char* background,
+                                             int32_t closeCommand, const std::string& first) {
     if (!box) {
-        box = MakeNoticeBox(background, kRankBoxZ, true);
+        box = m_view.MakeNoticeBox(background, kRankBoxZ, true);
         if (!box) return nullptr;
-        AddNoticeButton(box, "结算框关闭", closeCommand, 0.1, -12, 10);
-        AddNoticeButton(box, "排行榜按钮", CMD_VIEW_RANKING, 0.1, kBoxCentre, -22);
+        m_view.AddNoticeButton(box, "结算框关闭", closeCommand, 0.1, -12, 10);
+        m_view.AddNoticeButton(box, "排行榜按钮", CMD_VIEW_RANKING, 0.1, CQsjpTableView::kBoxCentre, -22);
     }
-    Redraw(box, this, background);
+    Redraw(box, &m_view, background);
     // The server's rank text as the notification left it in the game's settings.
-    CGameApp* app = GetApp();
+    CGameApp* app = m_view.GetApp();
     const std::string text =
         app ? plat::GetPrivateProfileString("LastWeekRank", std::to_string(app->GetUserID()), "",
                                             app->GetGameIniPath())
@@ -288,51 +245,99 @@ CanvasEntity* CQsjpTableView::FillRankBox(CanvasEntity*& box, const char* backgr
     box->SetFont(16, 400, "宋体");
     for (size_t i = 0; i < m_rankBoxLines.size(); ++i)
         box->DrawTextAt(40, 60 + 26 * int(i), m_rankBoxLines[i].c_str());
-    box->MoveTo(ViewCentre().x, ViewCentre().y);
+    box->MoveTo(m_view.ViewCentre().x, m_view.ViewCentre().y);
     box->Hide();
     box->Invalidate();
     return box;
 }
 
-void CQsjpTableView::ShowRankReward() {
-    if (IsSpectator() || m_weekRank < 1) return;
+void CQsjpTableNotices::ShowRankReward() {
+    if (m_view.IsSpectator() || m_weekRank < 1) return;
     char line[96];
     std::snprintf(line, sizeof line, "您在上周的等级排行中名列第%d名。", int(m_weekRank));
     if (CanvasEntity* box = FillRankBox(m_rankRewardBox, "上周排名框", CMD_RANK_REWARD_CLOSE, line))
-        ShowButton(box, true);
+        m_view.ShowButton(box, true);
 }
 
-void CQsjpTableView::PrepareTopThreeNotice() {
-    if (IsSpectator() || m_weekRank < 1 || m_weekRank > 3) return;
+void CQsjpTableNotices::PrepareTopThreeNotice() {
+    if (m_view.IsSpectator() || m_weekRank < 1 || m_weekRank > 3) return;
     char line[96];
     std::snprintf(line, sizeof line, "恭喜您在上周的等级排行中荣获第%d名！", int(m_weekRank));
     FillRankBox(m_topThreeBox, "上周前三通知", CMD_TOP_THREE_CLOSE, line);
 }
 
-void CQsjpTableView::SetWeekRankValue(int32_t value) {
+void CQsjpTableNotices::SetWeekRank(int32_t value) {
     m_weekRank = value;
-    if (IsSpectator() || value < 1) return;
+    if (m_view.IsSpectator() || value < 1) return;
     if (value > 3) {
-        ShowRankReward();
+        m_view.ShowRankReward();
         return;
     }
-    PrepareTopThreeNotice();
-    ShowButton(m_topThreeBox, true);
+    m_view.PrepareTopThreeNotice();
+    m_view.ShowButton(m_topThreeBox, true);
 }
 
-void CQsjpTableView::ShowRankMark(int on) {
+void CQsjpTableNotices::ShowRankMark(int on) {
     if (!on) {
-        ShowButton(m_expGiftBox, false);
+        m_view.ShowButton(m_expGiftBox, false);
         return;
     }
-    if (IsSpectator()) return;
-    PrepareExpGiftNotice();
-    CGameApp* app = GetApp();
+    if (m_view.IsSpectator()) return;
+    m_view.PrepareExpGiftNotice();
+    CGameApp* app = m_view.GetApp();
     if (!app || !m_expGiftBox) return;
     // The gift is told once: the user's key in the game's settings remembers it.
     const std::string file = app->GetGameIniPath();
     const std::string key = std::to_string(app->GetUserID());
     if (plat::GetPrivateProfileInt(kExpGiftSection, key.c_str(), 0, file.c_str()) != 0) return;
     plat::WritePrivateProfileString(kExpGiftSection, key.c_str(), "1", file.c_str());
-    ShowButton(m_expGiftBox, true);
+    m_view.ShowButton(m_expGiftBox, true);
+}
+
+void CQsjpTableNotices::PlayLevelUpPending() {
+    if (m_levelUpPending) m_view.PlayLevelUpAnimation();
+}
+
+void CQsjpTableNotices::CloseExpGift() {
+    m_view.ShowButton(m_expGiftBox, false);
+    CGameApp* app = m_view.GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
+    CSignInPanel* signIn = m_view.m_signInPanel;
+    if (signIn && !signIn->GetState().claimed && own && own->levelId >= 1)
+        m_view.ShowSignInPanel();
+}
+
+void CQsjpTableNotices::CloseRankBoxes() {
+    m_view.ShowButton(m_rankRewardBox, false);
+    m_view.ShowButton(m_topThreeBox, false);
+}
+
+void CQsjpTableNotices::CloseNotice() {
+    m_view.ShowButton(m_noticeBox, false);
+}
+
+void CQsjpTableNotices::CloseLevelUp() {
+    m_view.ShowButton(m_levelUpBox, false);
+}
+
+void CQsjpTableNotices::CloseLevelHelp() {
+    m_view.ShowButton(m_levelHelpBox, false);
+}
+
+void CQsjpTableNotices::CloseRankReward() {
+    m_view.ShowButton(m_rankRewardBox, false);
+}
+
+void CQsjpTableNotices::CloseTopThree() {
+    m_view.ShowButton(m_topThreeBox, false);
+}
+
+void CQsjpTableNotices::Place(int L, int T, int W, int H) {
+    const int B = T + H;
+    CQsjpTableView::Place(m_expGiftBox, L + W / 2, T + H / 2);
+    CQsjpTableView::Place(m_levelUpBox, L + W / 2 + 200, B - 78);
+    CQsjpTableView::Place(m_avatarLevelUp, L + W / 2 + 110, B - 30);
+    for (EntityBase* box : std::initializer_list<EntityBase*>{
+             m_levelUpAnimation, m_levelHelpBox, m_rankRewardBox, m_noticeBox, m_topThreeBox})
+        CQsjpTableView::Place(box, L + W / 2, T + H / 2);
 }

@@ -1,5 +1,7 @@
 // The table view's quick-phrase menu over the voice button, the phrases that reach the table as
 // chat (one every 1500 ms) and come back as a seat's voice, and the scrolling notice bar.
+#include "game/qsjp_table_phrases.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,14 +10,13 @@
 #include "engine/engine_messages.h"
 #include "engine/event_record.h"
 #include "engine/game_core.h"
+#include "engine/input_state.h"
 #include "engine_ui/picture_button.h"
 #include "framework/game_app.h"
 #include "game/qsjp_app.h"
 #include "game/qsjp_player_board.h"
 #include "game/qsjp_table_view.h"
-#include "services/qr_code_panel.h"
 #include "side_panel/quick_phrase_box.h"
-#include "side_panel/side_panel.h"
 
 namespace {
 
@@ -52,25 +53,25 @@ int ScrollNoticeStep(CanvasEntity* canvas, NoticeScrollState* state) {
 
 // ---- Quick phrases ----
 
-void CQsjpTableView::CreateVoiceMenu() {
-    if (m_quickPhraseMenu) return;
+void CQsjpTablePhrases::CreateVoiceMenu() {
+    if (m_menu) return;
     auto* menu = new CQuickPhraseBox;
-    AddObject(menu);
-    AddChild(menu, LINK_OWNED);
+    m_view.AddObject(menu);
+    m_view.AddChild(menu, LINK_OWNED);
     menu->Create(173, 20, 12, 0xff00ff);
     menu->SetTopmost();
     menu->SetFocusable(true);
     menu->SetZ(kVoiceMenuZ);
-    menu->BindEventTo(EVT_DRAG, GetId(), CMD_VOICE_MENU_DRAG, 0, 0);
+    menu->BindEventTo(EVT_DRAG, m_view.GetId(), CMD_VOICE_MENU_DRAG, 0, 0);
     const std::vector<std::string>& phrases = QuickPhrases();
     for (size_t i = 0; i < phrases.size(); ++i) {
         EventRecord click;
-        MakeEventRecord(&click, GetId(), CMD_VOICE_PHRASE, intptr_t(i), 0);
+        MakeEventRecord(&click, m_view.GetId(), CMD_VOICE_PHRASE, intptr_t(i), 0);
         menu->AddItem(("  " + phrases[i]).c_str(), &click, kPhraseTextColour, 0);
     }
     EventRecord close;
-    MakeEventRecord(&close, GetId(), CMD_VOICE_MENU_CLOSE, 0, 0);
-    if (PictureButton* button = CreateButton("X", &close, nullptr, 1, 0, 0)) {
+    MakeEventRecord(&close, m_view.GetId(), CMD_VOICE_MENU_CLOSE, 0, 0);
+    if (PictureButton* button = m_view.CreateButton("X", &close, nullptr, 1, 0, 0)) {
         button->SetTopmost();
         button->SetZ(kVoiceMenuZ + 1);
         button->MoveTo(menu->GetRight() - 26, menu->GetTop() + 30);
@@ -78,68 +79,62 @@ void CQsjpTableView::CreateVoiceMenu() {
         menu->AddChild(button, LINK_PART);
     }
     menu->Hide();
-    m_quickPhraseMenu = menu;
+    m_menu = menu;
 }
 
-void CQsjpTableView::ToggleVoiceMenu() {
-    if (!m_quickPhraseMenu) {
-        CreateVoiceMenu();
-        if (!m_quickPhraseMenu) return;
-        if (m_voiceButton) {
-            EntityBase* menu = m_quickPhraseMenu;
-            menu->MoveTo(m_voiceButton->GetRight() - menu->GetWidth() / 2,
-                         m_voiceButton->GetTop() - 8 - menu->GetHeight() / 2);
+void CQsjpTablePhrases::ToggleVoiceMenu() {
+    if (!m_menu) {
+        m_view.CreateVoiceMenu();
+        if (!m_menu) return;
+        if (m_view.m_voiceButton) {
+            EntityBase* menu = m_menu;
+            menu->MoveTo(m_view.m_voiceButton->GetRight() - menu->GetWidth() / 2,
+                         m_view.m_voiceButton->GetTop() - 8 - menu->GetHeight() / 2);
         }
     }
-    EntityBase* menu = m_quickPhraseMenu;
+    EntityBase* menu = m_menu;
     if (menu->IsVisible()) {
         menu->Hide();
     } else {
-        SetFocus(menu->GetId());
+        m_view.SetFocus(menu->GetId());
         menu->Show();
     }
     menu->Invalidate();
 }
 
-int CQsjpTableView::SendVoicePhrase(intptr_t index) {
-    if (m_voiceBusy) return 0;
+int CQsjpTablePhrases::SendPhrase(intptr_t index) {
+    if (m_busy) return 0;
     const std::vector<std::string>& phrases = QuickPhrases();
     if (index < 0 || size_t(index) >= phrases.size()) return 1;
-    WriteOwnChat(phrases[size_t(index)].c_str());
+    m_view.WriteOwnChat(phrases[size_t(index)].c_str());
     EventRecord ready;
-    MakeEventRecord(&ready, GetId(), CMD_VOICE_READY, 0, 0);
-    ActionDelay(kVoiceBusyMs, &ready);
-    m_voiceBusy = 1;
+    MakeEventRecord(&ready, m_view.GetId(), CMD_VOICE_READY, 0, 0);
+    m_view.ActionDelay(kVoiceBusyMs, &ready);
+    m_busy = 1;
     return 1;
 }
 
-void CQsjpTableView::WriteOwnChat(const char* text) {
-    CGameApp* app = GetApp();
-    if (auto* panel = dynamic_cast<CSidePanel*>(app ? app->GetSidePanel() : nullptr))
-        panel->WriteOwnChat(text);
-}
-
-void CQsjpTableView::OnVoicePhrase(int chair, int phrase) {
+void CQsjpTablePhrases::OnVoicePhrase(int chair, int phrase) {
     const std::vector<std::string>& phrases = QuickPhrases();
-    if (!IsValidChair(chair) || phrase < 0 || size_t(phrase) >= phrases.size()) return;
+    if (!m_view.IsValidChair(chair) || phrase < 0 || size_t(phrase) >= phrases.size()) return;
     const char* text = phrases[size_t(phrase)].c_str();
-    PlayPhraseVoice(chair, text);
-    if (CQsjpPlayerBoard* board = QsjpBoardOfChair(chair)) board->ShowChat(text);
+    m_view.PlayPhraseVoice(chair, text);
+    if (CQsjpPlayerBoard* board = m_view.QsjpBoardOfChair(chair)) board->ShowChat(text);
 }
 
 // ---- The notice bar ----
 
-void CQsjpTableView::CreateNoticeBar() {
+void CQsjpTablePhrases::CreateNoticeBar() {
     if (m_noticeBar) return;
     PictureView view;
-    GetRes(&view, "通知栏", 0);
-    if (!view.record || !(m_noticeBar = CreatePicture(&view))) return;
+    m_view.GetRes(&view, "通知栏", 0);
+    if (!view.record || !(m_noticeBar = m_view.CreatePicture(&view))) return;
     m_noticeBar->SetTopmost();
     m_noticeBar->SetZ(kNoticeBarZ);
     const int w = std::max(1, view.width - 12), h = std::max(1, view.height);
-    m_noticeTextCanvas = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
-    if (m_noticeTextCanvas) {
-        CanvasEntity* text = m_noticeTextCanvas;
+    m_noticeText = dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(w, h, 0xff00ff));
+    if (m_noticeText) {
+        CanvasEntity* text = m_noticeText;
         text->SetTopmost();
         text->SetZ(kNoticeBarZ + 1);
         text->SetFont(kNoticeFontSize, 400, "宋体");
@@ -151,12 +146,12 @@ void CQsjpTableView::CreateNoticeBar() {
     m_noticeBar->Hide();
 }
 
-void CQsjpTableView::ShowNoticeBar() {
+void CQsjpTablePhrases::ShowNoticeBar() {
     if (!m_noticeBar) return;
-    CQsjpApp* app = GetQsjpApp();
+    CQsjpApp* app = m_view.GetQsjpApp();
     const std::string text = app ? app->GetNoticeBarText() : std::string();
     for (ActionHandle& h : m_noticeActions) {
-        if (!(h == ActionHandle{})) StopAction(h);
+        if (!(h == ActionHandle{})) m_view.StopAction(h);
         h = ActionHandle{};
     }
     if (text.empty()) {
@@ -164,29 +159,29 @@ void CQsjpTableView::ShowNoticeBar() {
         m_noticeBar->Invalidate();
         return;
     }
-    if (m_noticeTextCanvas) m_noticeTextCanvas->Clear();
+    if (m_noticeText) m_noticeText->Clear();
     m_noticeBar->SetAlpha(1.0);
     // Scrolled, faded and then hidden, so that the bar at alpha 0 takes no clicks.
-    BeginGroup();
-    m_noticeActions[0] = StartNoticeScroll(m_noticeTextCanvas, kNoticeScrollEnd, text.c_str(),
-                                           kNoticeScrollSpeed, kNoticeScrollMs);
-    NextGroup();
-    m_noticeActions[1] = ActionFadeTo(m_noticeBar, kNoticeFadeStep, 0.0, 0, nullptr);
-    NextGroup();
-    m_noticeActions[2] = ActionShow(m_noticeBar, false, nullptr);
-    EndGroup();
+    m_view.BeginGroup();
+    m_noticeActions[0] = m_view.StartNoticeScroll(m_noticeText, kNoticeScrollEnd, text.c_str(),
+                                                  kNoticeScrollSpeed, kNoticeScrollMs);
+    m_view.NextGroup();
+    m_noticeActions[1] = m_view.ActionFadeTo(m_noticeBar, kNoticeFadeStep, 0.0, 0, nullptr);
+    m_view.NextGroup();
+    m_noticeActions[2] = m_view.ActionShow(m_noticeBar, false, nullptr);
+    m_view.EndGroup();
     m_noticeBar->Show();
     m_noticeBar->Invalidate();
 }
 
-ActionHandle CQsjpTableView::StartNoticeScroll(CanvasEntity* canvas, int end, const char* text,
-                                               int speed, uint32_t period) {
-    ObjectModule* objects = GetObjectModule();
-    GameCore* core = GetCore();
+ActionHandle CQsjpTablePhrases::StartNoticeScroll(CanvasEntity* canvas, int end, const char* text,
+                                                  int speed, uint32_t period) {
+    ObjectModule* objects = m_view.GetObjectModule();
+    GameCore* core = m_view.GetCore();
     ActionNode* node = canvas && objects && core ? objects->NewAction() : nullptr;
     if (!node) return ActionHandle{};
     node->target = canvas;
-    node->period = std::max(period, GetMinActionPeriod());
+    node->period = std::max(period, m_view.GetMinActionPeriod());
     node->step = NoticeScrollAction;
     auto* state = new (node->parameters) NoticeScrollState{};
     std::snprintf(state->text, sizeof state->text, "%s", text ? text : "");
@@ -197,8 +192,25 @@ ActionHandle CQsjpTableView::StartNoticeScroll(CanvasEntity* canvas, int end, co
     return node->handle;
 }
 
-// ---- Lookups ----
+void CQsjpTablePhrases::HideVoiceMenu() {
+    if (m_menu) m_view.ShowButton(Menu(), false);
+}
 
-CQrCodePanel* CQsjpTableView::FindQrCodePanel() {
-    return dynamic_cast<CQrCodePanel*>(FindObject("module_erweima"));
+void CQsjpTablePhrases::DragVoiceMenu(const InputState* input) {
+    if (!m_menu || !input) return;
+    Menu()->MoveBy(input->dx, input->dy);
+    Menu()->Invalidate();
+}
+
+void CQsjpTablePhrases::PlaceVoiceMenu() {
+    PictureButton* button = m_view.m_voiceButton;
+    if (!m_menu || !button) return;
+    EntityBase* menu = m_menu;
+    menu->MoveTo(int(button->GetRight() - menu->GetWidth() / 2),
+                 int(button->GetTop() - 8 - menu->GetHeight() / 2));
+    menu->Invalidate();
+}
+
+EntityBase* CQsjpTablePhrases::Menu() const {
+    return m_menu;
 }

@@ -477,7 +477,7 @@ void CQsjpTableView::ResetTable() {
     ClearCardCounter();
     m_arranged = 0;
     m_dealtAces = 0;
-    if (m_levelUpPending) PlayLevelUpAnimation();
+    m_notices.PlayLevelUpPending();
 }
 
 // ---- Voices ----

@@ -565,5 +565,5 @@ void CQsjpTableView::OnResultClosed() {
                 if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowReady();
     const EventRecord check{GetId(), CMD_AUTO_FIX_CHECK, 0, 0};
     ActionDelay(kAutoFixDelayMs, &check);
-    if (m_levelUpPending) PlayLevelUpAnimation();
+    m_notices.PlayLevelUpPending();
 }

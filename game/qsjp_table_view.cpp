@@ -30,7 +30,7 @@
 #include "services/ranking_panel.h"
 #include "services/resource_web_dlg.h"
 #include "services/sign_in_panel.h"
-#include "side_panel/quick_phrase_box.h"
+#include "side_panel/side_panel.h"
 
 namespace {
 
@@ -362,15 +362,11 @@ void CQsjpTableView::SetRect(const plat::RECT* rect) {
 
 // ---- Layout ----
 
-namespace {
-
-void Place(EntityBase* object, double x, double y) {
+void CQsjpTableView::Place(EntityBase* object, double x, double y) {
     if (!object) return;
     object->MoveTo(int(x), int(y));
     object->Invalidate();
 }
-
-}  // namespace
 
 void CQsjpTableView::Layout() {
     plat::RECT r;
@@ -408,18 +404,13 @@ void CQsjpTableView::Layout() {
         Place(b, R - 30, B - 44);
     Place(m_autoDepositButton, L + 50, B - 20);
     PlaceTablePanels();
-    Place(m_expGiftBox, L + W / 2, T + H / 2);
-    Place(m_levelUpBox, L + W / 2 + 200, B - 78);
-    Place(m_avatarLevelUp, L + W / 2 + 110, B - 30);
-    for (EntityBase* box : std::initializer_list<EntityBase*>{
-             m_levelUpAnimation, m_levelHelpBox, m_rankRewardBox, m_noticeBox, m_topThreeBox})
-        Place(box, L + W / 2, T + H / 2);
+    m_notices.Place(L, T, W, H);
     Place(m_chargePanel, L + W / 2, T + H / 2);
     const double exchangeHalf = m_exchangeButton ? m_exchangeButton->GetWidth() / 2 : 0;
     if (m_exchangeButton) Place(m_exchangeButton, R - exchangeHalf - 3, T + 40);
     for (EntityBase* ticket : m_tickets) Place(ticket, R - exchangeHalf - 137, T + 40);
     Place(m_ticketNumber, R - exchangeHalf - 140, T + 40);
-    Place(m_noticeBar, W / 2, T + H / 3 - 50);
+    Place(m_phrases.NoticeBar(), W / 2, T + H / 3 - 50);
     if (m_clock) {
         CGameStateHolder* holder = GetHolder();
         const int seat = holder ? ChairToSeat(holder->GetCurrentChair()) : -1;
@@ -430,11 +421,7 @@ void CQsjpTableView::Layout() {
         }
     }
     Place(m_voiceButton, R - 30, B - 74);
-    if (m_quickPhraseMenu && m_voiceButton) {
-        EntityBase* menu = m_quickPhraseMenu;
-        Place(menu, m_voiceButton->GetRight() - menu->GetWidth() / 2,
-              m_voiceButton->GetTop() - 8 - menu->GetHeight() / 2);
-    }
+    m_phrases.PlaceVoiceMenu();
     Place(m_cardCounterButton, R - 177, B - 17);
     Place(m_askCardButton, L + 50, B - 20);
     if (m_passHint && m_throwButton) Place(m_passHint, L + W / 2, m_throwButton->GetY() + 30);
@@ -539,7 +526,62 @@ void CQsjpTableView::SetLargeLayout(int on) {
     if (CQsjpApp* app = GetQsjpApp()) app->SetViewValue(on);
 }
 
-EntityBase* CQsjpTableView::PhraseMenu() const {
-    return m_quickPhraseMenu;
+// ---- Boxes ----
+
+CanvasEntity* CQsjpTableView::MakeNoticeBox(const char* background, double z, bool draggable) {
+    PictureView view;
+    GetRes(&view, background, 0);
+    if (!view.record) return nullptr;
+    auto* box = dynamic_cast<CanvasEntity*>(CreateCanvas(view.width, view.height, 0xff00ff));
+    if (!box) return nullptr;
+    box->SetTopmost();
+    box->SetZ(z);
+    if (draggable) box->SetDraggable(true);
+    box->Hide();
+    return box;
+}
+
+void CQsjpTableView::AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command,
+                                     double dz, int x, int y) {
+    EventRecord click;
+    MakeEventRecord(&click, GetId(), command, 0, 0);
+    PictureButton* button = CreateButton(picture, &click, nullptr, 1, 0, 0);
+    if (!button) return;
+    button->SetTopmost();
+    button->SetZ(box->GetZ() + dz);
+    const int w = int(button->GetWidth()), h = int(button->GetHeight());
+    const int left = int(box->GetLeft()), top = int(box->GetTop());
+    const int right = left + int(box->GetWidth()), bottom = top + int(box->GetHeight());
+    // Negative places count from the right or bottom edge, less half the button.
+    const int bx = x == kBoxCentre ? int(box->GetX()) : right - w / 2 + x;
+    const int by = y >= 0 ? top + h / 2 + y : bottom - h / 2 + y;
+    button->MoveTo(bx, by);
+    box->AddChild(button, LINK_PART);
+}
+
+CanvasEntity* CQsjpTableView::AddNoticeText(CanvasEntity* box, int w, int h, int x, int y) {
+    auto* text = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    if (!text) return nullptr;
+    text->SetTopmost();
+    text->SetZ(box->GetZ() + 0.1);
+    text->MoveTo(x, y);
+    box->AddChild(text, LINK_PART);
+    return text;
+}
+
+plat::POINT CQsjpTableView::ViewCentre() {
+    plat::RECT r;
+    GetRect(&r);
+    return plat::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void CQsjpTableView::WriteOwnChat(const char* text) {
+    CGameApp* app = GetApp();
+    if (auto* panel = dynamic_cast<CSidePanel*>(app ? app->GetSidePanel() : nullptr))
+        panel->WriteOwnChat(text);
+}
+
+CQrCodePanel* CQsjpTableView::FindQrCodePanel() {
+    return dynamic_cast<CQrCodePanel*>(FindObject("module_erweima"));
 }
 

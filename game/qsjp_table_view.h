@@ -14,7 +14,10 @@
 // table of codes and handlers (qsjp_table_commands.cpp):
 //     bombs     CQsjpTableBombs    bomb scores and counters, the full-close doubling, "先出牌"
 //     bubbles   CQsjpTableBubbles  the seats' chat bubbles with their emoticons
-// Still in the view's own files, by topic: phrases and the notice bar, notices, silver
+//     phrases   CQsjpTablePhrases  the voice button's quick phrases and the notice bar
+//     notices   CQsjpTableNotices  the level-up, level help, announcement, experience gift and
+//                                  last week's rank boxes
+// Still in the view's own files, by topic: silver
 // services, panels, round end, hints and plays.
 //
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
@@ -30,6 +33,8 @@
 #include "game/qsjp_table_bombs.h"
 #include "game/qsjp_table_bubbles.h"
 #include "game/qsjp_table_commands.h"
+#include "game/qsjp_table_notices.h"
+#include "game/qsjp_table_phrases.h"
 #include "services/web_charge_dlg.h"
 
 class CAutoDepositPanel;
@@ -41,7 +46,6 @@ class CQsjpGameStateHolder;
 class CQsjpPlayerBoard;
 class CCardSprite;
 class CQsjpTable;
-class CQuickPhraseBox;
 class CChargePanel;
 class CRankingPanel;
 class CPrizeExchangeDlg;
@@ -53,17 +57,6 @@ class CSignInPanel;
 std::unique_ptr<CQsjpTable> MakeTableViewRules();
 CQsjpTable& TableViewRules();
 
-// The notice bar's scroll, kept in the action itself: its own copy of the text, how far it has
-// moved and how far it moves each step (in hundredths of a pixel).
-struct NoticeScrollState {
-    char text[100];
-    int32_t end;
-    int32_t position;
-    int32_t speed;
-};
-// One step of the scroll: the canvas cleared and the text drawn with its left edge `position`
-// pixels left of the canvas's right edge; 1 once it has moved `end` pixels (nothing drawn).
-int ScrollNoticeStep(CanvasEntity* canvas, NoticeScrollState* state);
 // The share page's address on the share host: the game's page on the game site host as url and
 // site, the share text as desc, the picture address as pics, each parameter percent-encoded
 // so that server texts cannot add parameters or break the address. Empty without either host.
@@ -152,16 +145,16 @@ public:
     // reward, progress and claim button (nothing for a spectator).
     virtual void ShowButtonPanel();
     virtual void ShowTaskPanel();
-    virtual void PrepareExpGiftNotice();
-    virtual void ShowLevelUp(int defer);
-    virtual void PlayLevelUpAnimation();
-    virtual void ShowLevelHelp();
+    virtual void PrepareExpGiftNotice() { m_notices.PrepareExpGiftNotice(); }
+    virtual void ShowLevelUp(int defer) { m_notices.ShowLevelUp(defer); }
+    virtual void PlayLevelUpAnimation() { m_notices.PlayLevelUpAnimation(); }
+    virtual void ShowLevelHelp() { m_notices.ShowLevelHelp(); }
     // Last week's place in the level ranking (4th or lower: the rank box; 1st to 3rd: the
     // top-three box, filled here and shown by SetWeekRankValue), with the server's rank text
     // of [LastWeekRank] in the game's settings; each box offers the ranking panel.
-    virtual void ShowRankReward();
-    virtual void PrepareTopThreeNotice();
-    virtual void ShowNotice();
+    virtual void ShowRankReward() { m_notices.ShowRankReward(); }
+    virtual void PrepareTopThreeNotice() { m_notices.PrepareTopThreeNotice(); }
+    virtual void ShowNotice() { m_notices.ShowNotice(); }
     virtual void ShowResultBox();
     virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
     virtual void PlayTypeSound(int chair, int32_t type, int count);
@@ -198,16 +191,18 @@ public:
     virtual void ScheduleDealFinish();
     // A chair's quick phrase (0..11; any other index plays and shows nothing): its voice, and
     // the chair's board shows the phrase.
-    virtual void OnVoicePhrase(int chair, int phrase);
-    virtual void CreateVoiceMenu();
+    virtual void OnVoicePhrase(int chair, int phrase) { m_phrases.OnVoicePhrase(chair, phrase); }
+    virtual void CreateVoiceMenu() { m_phrases.CreateVoiceMenu(); }
     // The notice bar and its text canvas, hidden; the notice bar text scrolled in from the right,
     // then the bar fades out (hidden with an empty text).
-    virtual void CreateNoticeBar();
-    virtual void ShowNoticeBar();
+    virtual void CreateNoticeBar() { m_phrases.CreateNoticeBar(); }
+    virtual void ShowNoticeBar() { m_phrases.ShowNoticeBar(); }
     // An action moving the text over the canvas, `speed` pixels every `period` ms (at least the
     // engine's minimum) until it has moved `end` pixels.
     virtual ActionHandle StartNoticeScroll(CanvasEntity* canvas, int end, const char* text,
-                                           int speed, uint32_t period);
+                                           int speed, uint32_t period) {
+        return m_phrases.StartNoticeScroll(canvas, end, text, speed, period);
+    }
     // A chat record (user id at 0, text from byte 36): the seat's bubble for five seconds, and
     // a quick phrase's voice.
     virtual void OnChatLine(const uint8_t* record, size_t length) {
@@ -224,18 +219,6 @@ public:
         m_bubbles.PlayPhraseVoice(chair, phrase);
     }
     void CreateChatBubbles() { m_bubbles.Create(); }
-    // The lines the level-up box and the announcement box wrote last.
-    const std::vector<std::string>& GetLevelUpLines() const { return m_levelUpLines; }
-    const std::vector<std::string>& GetNoticeLines() const { return m_noticeLines; }
-    CanvasEntity* GetLevelUpBox() const { return m_levelUpBox; }
-    CanvasEntity* GetNoticeBox() const { return m_noticeBox; }
-    CanvasEntity* GetExpGiftBox() const { return m_expGiftBox; }
-    CanvasEntity* GetRankRewardBox() const { return m_rankRewardBox; }
-    CanvasEntity* GetTopThreeBox() const { return m_topThreeBox; }
-    // The lines the rank box and the top-three box wrote last.
-    const std::vector<std::string>& GetRankBoxLines() const { return m_rankBoxLines; }
-    int GetWeekRank() const { return m_weekRank; }
-    int IsLevelUpPending() const { return m_levelUpPending; }
     // An exchange activity announced with a count above 0: its id, the exchange button shown.
     virtual void OnExchangeActivity(int count);
     // The reward animations of the sign-in (silver +16, experience +20), a task (kind +28,
@@ -251,13 +234,13 @@ public:
     virtual void SetRankValues(int32_t task, int32_t progress);
     // Last week's place in the level ranking, kept; a player ranked gets its box (the top
     // three theirs).
-    virtual void SetWeekRankValue(int32_t value);
+    virtual void SetWeekRankValue(int32_t value) { m_notices.SetWeekRank(value); }
     virtual void SetOwnRankValue(int32_t level);
     // The two buttons the own level unlocks ("理牌" and "恢复") enabled or not.
     virtual void EnableRankButtons(int on);
     // The experience the system gave the own player: the gift notice filled, and shown the
     // first time the user gets it ([ExpGift] of the game's settings remembers it); off hides it.
-    virtual void ShowRankMark(int on);
+    virtual void ShowRankMark(int on) { m_notices.ShowRankMark(on); }
     // The own board shows the experience value; the own board gets experience added (sign-in,
     // task reward); a chair's board is drawn again with its record.
     virtual void ShowOwnBoardValue(int32_t value);
@@ -267,7 +250,9 @@ public:
     virtual void SetSignInValues(int32_t days, int32_t claimed, int32_t level);
     virtual void MarkSignInDone();
     // The two 1024-byte notice buffers and the read flag, then the notice display refreshed.
-    virtual void SetNoticeTexts(const std::string& notice, const std::string& broadcast);
+    virtual void SetNoticeTexts(const std::string& notice, const std::string& broadcast) {
+        m_notices.SetTexts(notice, broadcast);
+    }
     // The read flag, and the button panel's reminder with it.
     virtual void SetNoticeRead(int read);
     int IsNoticeRead() const { return m_noticeRead; }
@@ -373,10 +358,8 @@ public:
     // The view's parts.
     CQsjpTableBombs& Bombs() { return m_bombs; }
     CQsjpTableBubbles& Bubbles() { return m_bubbles; }
-    CQuickPhraseBox* GetVoiceMenu() const { return m_quickPhraseMenu; }
-    int IsVoiceBusy() const { return m_voiceBusy; }
-    EntityBase* GetNoticeBar() const { return m_noticeBar; }
-    CanvasEntity* GetNoticeBarText() const { return m_noticeTextCanvas; }
+    CQsjpTablePhrases& Phrases() { return m_phrases; }
+    CQsjpTableNotices& Notices() { return m_notices; }
     int GetHigherRoomId() const { return m_higherRoomId; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
@@ -460,11 +443,6 @@ private:
     void PlaceResultBoxParts();
     // [notify] "%d_read" of the own user takes the notice file's version.
     void MarkNoticeRead();
-    EntityBase* PhraseMenu() const;
-    // The voice button's menu made on first use, then shown (with the focus) or hidden.
-    void ToggleVoiceMenu();
-    // The phrase as the own chat: 0 while the last one is less than 1500 ms old.
-    int SendVoicePhrase(intptr_t index);
     // The round's chair words and play cleared, the level rank word back to 1.
     void ClearRound();
     // The card counter emptied, drawn empty and hidden; counted from the table's cards (and
@@ -502,10 +480,6 @@ private:
     void AddNoticeButton(CanvasEntity* box, const char* picture, int32_t command, double dz, int x,
                          int y);
     CanvasEntity* AddNoticeText(CanvasEntity* box, int w, int h, int x, int y);
-    // A rank box made on first use (close and ranking buttons), drawn with its two lines and
-    // centred in the view, hidden; null without its picture.
-    CanvasEntity* FillRankBox(CanvasEntity*& box, const char* background, int32_t closeCommand,
-                              const std::string& first);
     // The own seat's board, of the game's kind.
     CQsjpPlayerBoard* OwnBoard();
     // The task panel's pieces; a text of the panel, kept for GetTaskPanelLines; the bubble of
@@ -516,7 +490,8 @@ private:
     void ShowTaskBubble();
     void PlaceTablePanels();
     plat::POINT ViewCentre();
-    void PlayOnceAndHide(EntityBase* picture);
+    // The object's centre moved to (x, y), when there is one.
+    static void Place(EntityBase* object, double x, double y);
     // The silver services' pieces.
     std::string ServiceHost(const char* key);
     std::string WelfareConfigPath();
@@ -532,8 +507,12 @@ private:
 
     friend class CQsjpTableBombs;
     friend class CQsjpTableBubbles;
+    friend class CQsjpTablePhrases;
+    friend class CQsjpTableNotices;
     CQsjpTableBombs m_bombs{*this};
     CQsjpTableBubbles m_bubbles{*this};
+    CQsjpTablePhrases m_phrases{*this};
+    CQsjpTableNotices m_notices{*this};
     int m_chairCount = 3;
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
@@ -573,8 +552,6 @@ private:
     int m_fullCloseShown = 0;
     plat::POINT m_firstPlayerPoint{};
     CanvasEntity* m_levelTip = nullptr;
-    CQuickPhraseBox* m_quickPhraseMenu = nullptr;
-    int m_voiceBusy = 0;
     EntityBase* m_lastCardMarks[2] = {};
     // The reward pictures: the sign-in's and the task's silver and experience with their
     // numbers, the tickets and their number.
@@ -587,10 +564,6 @@ private:
     EntityBase* m_tickets[3] = {};
     PictureNumber* m_ticketNumber = nullptr;
     EntityBase* m_slogan = nullptr;
-    EntityBase* m_noticeBar = nullptr;
-    CanvasEntity* m_noticeTextCanvas = nullptr;
-    // The running scroll, the bar's fade and its hide.
-    ActionHandle m_noticeActions[3] = {};
     int m_startRequested = 0;
     int m_lastViewWidth = 0;
     int m_lastViewHeight = 0;
@@ -613,25 +586,6 @@ private:
     // The base stake's digits, normal and large, and the text they drew last.
     PictureNumber* m_baseNumbers[2] = {};
     std::string m_gameInfoText;
-    CanvasEntity* m_expGiftBox = nullptr;
-    CanvasEntity* m_levelUpBox = nullptr;
-    EntityBase* m_avatarLevelUp = nullptr;
-    CanvasEntity* m_levelUpText = nullptr;
-    CanvasEntity* m_noticeBoxText = nullptr;
-    std::vector<std::string> m_levelUpLines;
-    std::vector<std::string> m_noticeLines;
-    std::string m_announcement;
-    std::string m_broadcastText;
-    int m_lastLevelSeen = -1;  // -1 until the first level is known
-    int m_highestLevelShown = -1;
-    int m_levelUpPending = 0;
-    EntityBase* m_levelUpAnimation = nullptr;
-    CanvasEntity* m_levelHelpBox = nullptr;
-    CanvasEntity* m_rankRewardBox = nullptr;
-    CanvasEntity* m_noticeBox = nullptr;
-    CanvasEntity* m_topThreeBox = nullptr;
-    std::vector<std::string> m_rankBoxLines;
-    int32_t m_weekRank = 0;
     ActionHandle m_autoPassAction{};  // the pending pass of the own turn
     // The deal's tick repeat, its done message and its finish: a reset or a new round stops
     // them, so that a cleared table gets no cards and the server no deal-finished message.

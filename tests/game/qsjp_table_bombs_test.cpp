@@ -272,9 +272,9 @@ TEST_F(QsjpBombsTest, TheFirstPlayerSpeaksAndIsMarkedBesideItsSeatForTwoSeconds)
 }
 
 TEST_F(QsjpBombsTest, TheVoiceMenuOpensAboveItsButtonWithTheTwelvePhrases) {
-    EXPECT_EQ(m_qsjp->GetVoiceMenu(), nullptr);
+    EXPECT_EQ(m_qsjp->Phrases().VoiceMenu(), nullptr);
     EXPECT_EQ(Command(CMD_VOICE_MENU), 1);
-    CQuickPhraseBox* menu = m_qsjp->GetVoiceMenu();
+    CQuickPhraseBox* menu = m_qsjp->Phrases().VoiceMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(Drawn(menu->GetBodyCanvas()));
     ASSERT_EQ(menu->Items().size(), 12u);
@@ -334,8 +334,8 @@ TEST_F(QsjpBombsTest, APhraseFromTheServerPlaysItsVoiceAndAnIndexOutsideTheMenuN
 }
 
 TEST_F(QsjpBombsTest, TheNoticeBarScrollsTheTextInFromTheRightThenFades) {
-    EntityBase* bar = m_qsjp->GetNoticeBar();
-    CanvasEntity* text = m_qsjp->GetNoticeBarText();
+    EntityBase* bar = m_qsjp->Phrases().NoticeBar();
+    CanvasEntity* text = m_qsjp->Phrases().NoticeBarText();
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(bar->IsVisible());

@@ -357,28 +357,28 @@ TEST_F(QsjpViewTest, LevelUpBoxComesOncePerNewHighestLevelWithThePrivilege) {
     ASSERT_NE(own, nullptr);
     own->levelId = 3;
     m_qsjp->ShowLevelUp(0);  // where the player stands
-    EXPECT_EQ(m_qsjp->GetLevelUpBox(), nullptr);
+    EXPECT_EQ(m_qsjp->Notices().LevelUpBox(), nullptr);
     own->levelId = 4;
     m_qsjp->ShowLevelUp(1);
-    ASSERT_NE(m_qsjp->GetLevelUpBox(), nullptr);
-    EXPECT_TRUE(m_qsjp->GetLevelUpBox()->IsVisible());
-    EXPECT_EQ(m_qsjp->GetLevelUpLines(),
+    ASSERT_NE(m_qsjp->Notices().LevelUpBox(), nullptr);
+    EXPECT_TRUE(m_qsjp->Notices().LevelUpBox()->IsVisible());
+    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(),
               (std::vector<std::string>{"恭喜您解锁新特权：", "游戏胜利时额外获得1点经验值。"}));
-    EXPECT_EQ(m_qsjp->IsLevelUpPending(), 1);
+    EXPECT_EQ(m_qsjp->Notices().IsLevelUpPending(), 1);
     m_qsjp->ResetTable();
-    EXPECT_EQ(m_qsjp->IsLevelUpPending(), 0);
+    EXPECT_EQ(m_qsjp->Notices().IsLevelUpPending(), 0);
 
     Command(CMD_LEVEL_UP_OK);
-    EXPECT_FALSE(m_qsjp->GetLevelUpBox()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Notices().LevelUpBox()->IsVisible());
     for (int level : {2, 4, 3, 4}) {  // a drop, then rises back to levels already seen
         own->levelId = level;
         m_qsjp->ShowLevelUp(0);
-        EXPECT_FALSE(m_qsjp->GetLevelUpBox()->IsVisible()) << level;
+        EXPECT_FALSE(m_qsjp->Notices().LevelUpBox()->IsVisible()) << level;
     }
     own->levelId = 5;
     m_qsjp->ShowLevelUp(0);
-    EXPECT_TRUE(m_qsjp->GetLevelUpBox()->IsVisible());
-    EXPECT_EQ(m_qsjp->GetLevelUpLines().size(), 2u);
+    EXPECT_TRUE(m_qsjp->Notices().LevelUpBox()->IsVisible());
+    EXPECT_EQ(m_qsjp->Notices().LevelUpLines().size(), 2u);
 }
 
 TEST_F(QsjpViewTest, LowLevelsGetOneLineAndSpectatorsNoBox) {
@@ -388,25 +388,25 @@ TEST_F(QsjpViewTest, LowLevelsGetOneLineAndSpectatorsNoBox) {
     m_qsjp->ShowLevelUp(0);
     m_game.GetSeat(0)->levelId = 2;
     m_qsjp->ShowLevelUp(0);
-    EXPECT_EQ(m_qsjp->GetLevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
+    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
 
     m_game.SetSeat(0, 1000, 1);
     m_game.GetSeat(0)->levelId = 3;
     m_qsjp->ShowLevelUp(0);
-    EXPECT_EQ(m_qsjp->GetLevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
+    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
     m_qsjp->PrepareExpGiftNotice();
-    EXPECT_EQ(m_qsjp->GetExpGiftBox(), nullptr);
+    EXPECT_EQ(m_qsjp->Notices().ExpGiftBox(), nullptr);
 }
 
 TEST_F(QsjpViewTest, AnnouncementBreaksLinesAtEachBar) {
     MakeQsjpView();
     m_qsjp->SetNoticeTexts("今晚维护|请提前下线", "");
     m_qsjp->ShowNotice();
-    ASSERT_NE(m_qsjp->GetNoticeBox(), nullptr);
-    EXPECT_TRUE(m_qsjp->GetNoticeBox()->IsVisible());
-    EXPECT_EQ(m_qsjp->GetNoticeLines(), (std::vector<std::string>{"今晚维护", "请提前下线"}));
+    ASSERT_NE(m_qsjp->Notices().NoticeBox(), nullptr);
+    EXPECT_TRUE(m_qsjp->Notices().NoticeBox()->IsVisible());
+    EXPECT_EQ(m_qsjp->Notices().NoticeLines(), (std::vector<std::string>{"今晚维护", "请提前下线"}));
     Command(CMD_NOTICE_OK);
-    EXPECT_FALSE(m_qsjp->GetNoticeBox()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Notices().NoticeBox()->IsVisible());
 }
 
 // ---- Ranks, experience and last week's ranking ----
@@ -468,13 +468,13 @@ TEST_F(QsjpRankTest, ExperienceGiftIsToldOncePerUser) {
     m_game.GetSeat(0)->levelId = 2;
     m_qsjp->ShowOwnBoardValue(60);
     m_qsjp->ShowRankMark(1);
-    ASSERT_NE(m_qsjp->GetExpGiftBox(), nullptr);
-    EXPECT_TRUE(Shown(m_qsjp->GetExpGiftBox()));
+    ASSERT_NE(m_qsjp->Notices().ExpGiftBox(), nullptr);
+    EXPECT_TRUE(Shown(m_qsjp->Notices().ExpGiftBox()));
     Command(CMD_EXP_GIFT_CLOSE);
-    EXPECT_FALSE(Shown(m_qsjp->GetExpGiftBox()));
+    EXPECT_FALSE(Shown(m_qsjp->Notices().ExpGiftBox()));
     // The next rank list with experience does not tell it again.
     m_qsjp->ShowRankMark(1);
-    EXPECT_FALSE(Shown(m_qsjp->GetExpGiftBox()));
+    EXPECT_FALSE(Shown(m_qsjp->Notices().ExpGiftBox()));
     EXPECT_EQ(plat::GetPrivateProfileInt("ExpGift", "1000", 0, m_game.GetGameIniPath().c_str()), 1);
 }
 
@@ -483,30 +483,30 @@ TEST_F(QsjpRankTest, LastWeeksPlaceBringsItsBoxWithTheServersText) {
                                     m_game.GetGameIniPath().c_str());
     // Unranked: no box.
     m_qsjp->SetWeekRankValue(0);
-    EXPECT_EQ(m_qsjp->GetRankRewardBox(), nullptr);
-    EXPECT_EQ(m_qsjp->GetTopThreeBox(), nullptr);
+    EXPECT_EQ(m_qsjp->Notices().RankRewardBox(), nullptr);
+    EXPECT_EQ(m_qsjp->Notices().TopThreeBox(), nullptr);
     // Fourth or lower: the rank box, whose ranking button closes it and opens the ranking.
     m_qsjp->SetWeekRankValue(12);
-    EXPECT_TRUE(Shown(m_qsjp->GetRankRewardBox()));
+    EXPECT_TRUE(Shown(m_qsjp->Notices().RankRewardBox()));
     EXPECT_EQ(
-        m_qsjp->GetRankBoxLines(),
+        m_qsjp->Notices().RankBoxLines(),
         (std::vector<std::string>{"您在上周的等级排行中名列第12名。", "上周排名奖励：银子500"}));
     Command(CMD_VIEW_RANKING);
-    EXPECT_FALSE(Shown(m_qsjp->GetRankRewardBox()));
+    EXPECT_FALSE(Shown(m_qsjp->Notices().RankRewardBox()));
     EXPECT_TRUE(Shown(m_qsjp->GetRankingPanel()));
     // The top three get theirs, which its close button hides.
     m_qsjp->SetWeekRankValue(2);
-    EXPECT_TRUE(Shown(m_qsjp->GetTopThreeBox()));
-    EXPECT_FALSE(Shown(m_qsjp->GetRankRewardBox()));
-    EXPECT_EQ(m_qsjp->GetRankBoxLines()[0], "恭喜您在上周的等级排行中荣获第2名！");
+    EXPECT_TRUE(Shown(m_qsjp->Notices().TopThreeBox()));
+    EXPECT_FALSE(Shown(m_qsjp->Notices().RankRewardBox()));
+    EXPECT_EQ(m_qsjp->Notices().RankBoxLines()[0], "恭喜您在上周的等级排行中荣获第2名！");
     Command(CMD_TOP_THREE_CLOSE);
-    EXPECT_FALSE(Shown(m_qsjp->GetTopThreeBox()));
+    EXPECT_FALSE(Shown(m_qsjp->Notices().TopThreeBox()));
     // A spectator gets neither box nor the gift.
     m_game.SetSeat(0, 1000, 1);
     m_qsjp->SetWeekRankValue(5);
-    EXPECT_FALSE(Shown(m_qsjp->GetRankRewardBox()));
+    EXPECT_FALSE(Shown(m_qsjp->Notices().RankRewardBox()));
     m_qsjp->ShowRankMark(1);
-    EXPECT_EQ(m_qsjp->GetExpGiftBox(), nullptr);
+    EXPECT_EQ(m_qsjp->Notices().ExpGiftBox(), nullptr);
 }
 
 }  // namespace
