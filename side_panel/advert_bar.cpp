@@ -13,6 +13,7 @@
 #include "framework/game_app.h"
 #include "framework/scene_commands.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "platform/win_app.h"
 #include "services/hall_link_html_ctrl.h"
 #include "side_panel/list_scroll_bar.h"
@@ -75,9 +76,40 @@ ScoreTable BuildScoreTable(const CGameApp& app, int players, int barWidth, int c
     return t;
 }
 
+void CAdvertPageCtrl::OnBeforeNavigate2(const std::string& url, uint32_t flags,
+                                        const std::string& targetFrame,
+                                        const std::vector<uint8_t>& postData,
+                                        const std::string& headers, bool* cancel) {
+    CLinkHtmlCtrl::OnBeforeNavigate2(url, flags, targetFrame, postData, headers, cancel);
+    // A refused navigation leaves the page as it was; one that goes on starts afresh.
+    if (!*cancel && targetFrame.empty()) m_failed = false;
+}
+
+void CAdvertPageCtrl::OnDocumentComplete(const std::string& url) {
+    CLinkHtmlCtrl::OnDocumentComplete(url);
+    // After a failure the document is the browser's error page.
+    SetPage(!m_failed && !url.empty() &&
+            plat::GbkToLowerAscii(url).find("about:blank") == std::string::npos);
+}
+
+void CAdvertPageCtrl::OnNavigateErrorEvent(const std::string& url, const std::string& frame,
+                                           int status, bool* cancel) {
+    CLinkHtmlCtrl::OnNavigateErrorEvent(url, frame, status, cancel);
+    m_failed = true;
+    SetPage(false);
+}
+
+void CAdvertPageCtrl::SetPage(bool page) {
+    if (page == m_page) return;
+    m_page = page;
+    if (m_changed) m_changed();
+}
+
 CAdvertBar::CAdvertBar() = default;
 
-CAdvertBar::~CAdvertBar() = default;
+CAdvertBar::~CAdvertBar() {
+    if (m_web) m_web->SetPageChanged(nullptr);
+}
 
 PictureButton* CAdvertBar::MakeTab(const char* picture, int32_t message) {
     auto* tab = new PictureButton;
@@ -98,7 +130,8 @@ int CAdvertBar::OnCreate() {
     SetName("AdvertBar");
     CGameApp* app = GetGameApp();
 
-    m_web = std::make_unique<CLinkHtmlCtrl>();
+    m_web = std::make_unique<CAdvertPageCtrl>();
+    m_web->SetPageChanged([this] { OnPageChanged(); });
     plat::WinApp* winApp = plat::AfxGetApp();
     const plat::HWND main = winApp ? winApp->GetMainWindowHandle() : 0;
     if (main &&
@@ -160,6 +193,10 @@ int CAdvertBar::TableAreaHeight() {
 
 bool CAdvertBar::WebWindowExists() const {
     return m_web && m_web->m_hWnd && plat::IsWindow(m_web->m_hWnd);
+}
+
+bool CAdvertBar::HasPage() const {
+    return WebWindowExists() && m_web->HasPage();
 }
 
 void CAdvertBar::Layout() {
@@ -301,6 +338,8 @@ void CAdvertBar::ReloadPage() {
 void CAdvertBar::ShowAdvertTab() {
     CGameApp* app = GetGameApp();
     if (app && app->IsPlayerListHidden() && !app->IsLookOn()) return;
+    // Without a page the table stays: an empty page would cover it.
+    if (!HasPage()) return;
     for (PictureButton* tab : {m_advertTab, m_scoreTab})
         if (tab) tab->Show();
     if (m_advertTab) m_advertTab->SetLatched(true);
@@ -317,6 +356,14 @@ void CAdvertBar::ShowAdvertTab() {
 }
 
 void CAdvertBar::ShowScoreTab() {
+    ShowTable();
+    if (m_returnsLeft >= 1) {
+        --m_returnsLeft;
+        StartTimer();
+    }
+}
+
+void CAdvertBar::ShowTable() {
     for (PictureButton* tab : {m_advertTab, m_scoreTab})
         if (tab) tab->Show();
     if (m_advertTab) m_advertTab->SetLatched(false);
@@ -327,10 +374,10 @@ void CAdvertBar::ShowScoreTab() {
         m_scoreCanvas->Invalidate();
     }
     m_tab = ADVERT_TAB_SCORE;
-    if (m_returnsLeft >= 1) {
-        --m_returnsLeft;
-        StartTimer();
-    }
+}
+
+void CAdvertBar::OnPageChanged() {
+    if (m_tab == ADVERT_TAB_PAGE && !HasPage() && m_scoreCanvas) ShowTable();
 }
 
 void CAdvertBar::StartTimer() {
@@ -348,7 +395,7 @@ bool CAdvertBar::PointerOverBar() {
 
 void CAdvertBar::OnAdvertTimer() {
     if (m_tab != ADVERT_TAB_SCORE) return;
-    if (PointerOverBar())
+    if (PointerOverBar() || !HasPage())
         StartTimer();
     else
         ShowAdvertTab();
@@ -363,7 +410,7 @@ void CAdvertBar::HideWebView() {
 }
 
 void CAdvertBar::ShowWebView() {
-    if (IsAdvertShown() && WebWindowExists()) plat::ShowWindow(m_web->m_hWnd, plat::SW_SHOW);
+    if (IsAdvertShown() && HasPage()) plat::ShowWindow(m_web->m_hWnd, plat::SW_SHOW);
 }
 
 int CAdvertBar::OnEvent(EventRecord* event) {

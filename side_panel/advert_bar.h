@@ -5,21 +5,27 @@
 // ([GAMESET] "AdvertACSencond" seconds later, "AdvertACMaxCount" times in all, read once); the
 // pointer resting on the bar puts the turn off by another period.
 //
+// The advert tab shows the page only while there is one: until a navigation has completed a
+// document, and after one fails (the browser's error page), the bar shows its own table under
+// both tabs, the turn back to the page is put off by another period, and a page lost while on
+// show gives the table back.
+//
 // The side panel makes it, sizes it and calls Layout; the frame window calls NavigateAdvert once
 // the scene is laid out; the scene hides the page around its own layout (CAdvertWebWindow). A
 // room that hides the player list gives its seated players only the advert tab button: no page
 // and no table.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/attachable_object.h"
 #include "framework/advert_web_window.h"
+#include "services/hall_link_html_ctrl.h"
 
 class CanvasEntity;
 class CGameApp;
-class CLinkHtmlCtrl;
 class CListScrollBar;
 class PictureButton;
 
@@ -56,6 +62,28 @@ inline constexpr int kScoreNameColumn = 110;  // the player names' column
 ScoreTable BuildScoreTable(const CGameApp& app, int players, int barWidth, int columnWidth,
                            int headerHeight, int rowHeight);
 
+// The advert page's control: whether the latest navigation left a page on show (a document
+// completed with no error since the navigation began), told to the owner when that changes.
+class CAdvertPageCtrl : public CLinkHtmlCtrl {
+public:
+    void SetPageChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+    bool HasPage() const { return m_page && m_view->HasDocument(); }
+
+    void OnBeforeNavigate2(const std::string& url, uint32_t flags, const std::string& targetFrame,
+                           const std::vector<uint8_t>& postData, const std::string& headers,
+                           bool* cancel) override;
+    void OnDocumentComplete(const std::string& url) override;
+    void OnNavigateErrorEvent(const std::string& url, const std::string& frame, int status,
+                              bool* cancel) override;
+
+private:
+    void SetPage(bool page);
+
+    std::function<void()> m_changed;
+    bool m_page = false;
+    bool m_failed = false;  // the navigation under way has failed
+};
+
 class CAdvertBar : public AttachableObject, public CAdvertWebWindow {
 public:
     CAdvertBar();
@@ -82,8 +110,11 @@ public:
     int OnCreate() override;
     int OnEvent(EventRecord* event) override;
 
+    // Whether the page's window exists and shows a page.
+    bool HasPage() const;
+
     // For the side panel and tests.
-    CLinkHtmlCtrl* GetWebControl() const { return m_web.get(); }
+    CAdvertPageCtrl* GetWebControl() const { return m_web.get(); }
     PictureButton* GetAdvertTab() const { return m_advertTab; }
     PictureButton* GetScoreTab() const { return m_scoreTab; }
     CanvasEntity* GetScoreCanvas() const { return m_scoreCanvas; }
@@ -104,8 +135,11 @@ private:
     void SetScrollPosition(int position);
     bool PointerOverBar();
     void StartTimer();
+    // The table under both tabs, the page's window hidden; no return spent.
+    void ShowTable();
+    void OnPageChanged();
 
-    std::unique_ptr<CLinkHtmlCtrl> m_web;
+    std::unique_ptr<CAdvertPageCtrl> m_web;
     PictureButton* m_advertTab = nullptr;
     PictureButton* m_scoreTab = nullptr;
     CanvasEntity* m_scoreCanvas = nullptr;

@@ -15,6 +15,10 @@ namespace {
 constexpr uint32_t kPartLink = LINK_OWNED | LINK_INVALIDATE | LINK_Z | LINK_MOVE | LINK_HIDE;
 constexpr int kPreviewBox = 64;
 constexpr int kPreviewFace = 48;
+constexpr int kLabelTop = 2;
+// The face stands under the label written across the box's top: were it centred in the box it
+// would cover the label's lower half.
+constexpr int kPreviewFaceTop = 15;
 
 std::string_view Trim(std::string_view s) {
     const char* blanks = " \t\r\n";
@@ -200,7 +204,7 @@ void CFacePicker::OnHover(int x, int y) {
     m_previewBox->Clear();
     m_previewBox->SetFont(12, 400, "宋体");
     m_previewBox->SetPen(0xFF0000, 1.0);
-    m_previewBox->DrawTextAt(2, 2, entry.code.c_str());
+    m_previewBox->DrawTextAt(kLabelTop, kLabelTop, entry.code.c_str());
     m_previewBox->DrawBorder(0, 1);
     // The box lies one pitch in from the corner away from the pointer.
     double bx = GetLeft() + p, by = GetTop() + p;
@@ -215,7 +219,7 @@ void CFacePicker::OnHover(int x, int y) {
     if (m_preview) {
         StopAction(m_animation);
         m_animation = ActionHandle{};
-        m_preview->MoveTo(bx, by);
+        m_preview->MoveTo(bx, by - kPreviewBox / 2.0 + kPreviewFaceTop + kPreviewFace / 2.0);
         if (view.record) {
             m_preview->SetPicture(&view, false);
             m_preview->EntityBase::Resize(kPreviewFace, kPreviewFace);

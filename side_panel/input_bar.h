@@ -45,7 +45,11 @@ public:
     virtual void AddQuickPhrase(const char* text);
     virtual void ToggleQuickPhraseMenu();
     virtual void CreateQuickSilverMenu(int width, int itemHeight);
+    // Shown, the menu stands on the bar's top, or higher when the silver button's tip would
+    // cover its last item.
     virtual void ShowQuickSilverMenu(int show);
+    // The tip shown above the silver button.
+    void SetQuickSilverTip(EntityBase* tip) { m_silverTip = tip; }
     virtual void OpenSafeBox();
     virtual void OpenQuickAmountSettings();
     virtual void ShowKeypad(int show, int32_t challenge, int32_t target);
@@ -100,6 +104,7 @@ private:
     CSetDepositDlg* m_setDeposit = nullptr;
     CNumKeyPadDlg* m_keypad = nullptr;
     CPopMenu* m_silverMenu = nullptr;
+    EntityBase* m_silverTip = nullptr;
     int m_selected = 0;
     std::array<int32_t, 6> m_amounts{100, 200, 500, 1000, 10000, 30000};
     int32_t m_targetAmount = 0;

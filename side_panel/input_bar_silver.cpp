@@ -162,8 +162,12 @@ void CInputBar::ShowQuickSilverMenu(int show) {
         const double barTop = EntityBase::GetHeight() > 0
                                   ? EntityBase::GetY() - EntityBase::GetHeight() / 2
                                   : GetTop();
+        // The button's tip stands on its top while the pointer rests there.
+        double bottom = barTop;
+        if (button && m_silverTip)
+            bottom = std::min(bottom, button->GetTop() - m_silverTip->GetHeight());
         m_silverMenu->MoveTo(right - 50 - m_silverMenu->GetWidth() / 2,
-                             barTop - m_silverMenu->GetHeight() / 2);
+                             bottom - m_silverMenu->GetHeight() / 2);
         m_silverMenu->Show();
         m_silverMenu->Invalidate();
         return;

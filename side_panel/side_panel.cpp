@@ -172,8 +172,8 @@ void CSidePanel::CreateChatBox() {
     AddBar(new CChatBox);
 }
 
-void CSidePanel::AddSideButton(const char* picture, int32_t code, const char* name,
-                               const char* tip) {
+EntityBase* CSidePanel::AddSideButton(const char* picture, int32_t code, const char* name,
+                                      const char* tip) {
     auto* input = dynamic_cast<CInputBar*>(Bar("InputBar"));
     PictureView view;
     GetRes(&view, picture, 0);
@@ -190,6 +190,7 @@ void CSidePanel::AddSideButton(const char* picture, int32_t code, const char* na
     AddObject(tipBox);
     tipBox->AttachTo(button, tip, kTipWidth);
     if (input) input->AddButton(button);
+    return tipBox;
 }
 
 void CSidePanel::CreateInputBar() {
@@ -200,8 +201,10 @@ void CSidePanel::CreateInputBar() {
     AddSideButton("kq投诉按钮", EVT_SIDE_ADVICE, nullptr, " 投诉 ");
     CGameApp* app = GetGameApp();
     if (app && app->HasSafeBox()) {
-        AddSideButton("kq保险箱按钮", EVT_SIDE_SAFEBOX, "系统栏划银按钮", " 保险箱 ");
+        EntityBase* tip =
+            AddSideButton("kq保险箱按钮", EVT_SIDE_SAFEBOX, "系统栏划银按钮", " 保险箱 ");
         CreateQuickSilverMenu();
+        if (auto* input = dynamic_cast<CInputBar*>(Bar("InputBar"))) input->SetQuickSilverTip(tip);
     }
     GetQuickPhrases();
 }

@@ -2,6 +2,7 @@
 #include "tests/screens/frame_checks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr int kCell = 8;            // flat cells are kCell x kCell pixels of one colour
 constexpr int kMosaicColours = 12;  // flat cells in this many colours or more: a mosaic
 constexpr int kCellsPerColour = 2;  // a colour counts when this many flat cells have it
+constexpr int kEdgeStep = 40;       // a step this large in a channel is an edge, not a shade
 
 }  // namespace
 
@@ -67,6 +69,52 @@ double RestoredShare(const Frame& before, const Frame& stillBefore, const Frame&
             restored += after.Pixel(x, y) == was;
         }
     return changed ? double(restored) / changed : 1.0;
+}
+
+static bool Sharp(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > kEdgeStep) return true;
+    return false;
+}
+
+int EdgePixels(const Frame& frame, Area area) {
+    area = Clip(frame, area);
+    int n = 0;
+    for (int y = area.top; y + 1 < area.bottom; ++y)
+        for (int x = area.left; x + 1 < area.right; ++x) {
+            const uint32_t p = frame.Pixel(x, y);
+            n += Sharp(p, frame.Pixel(x + 1, y)) || Sharp(p, frame.Pixel(x, y + 1));
+        }
+    return n;
+}
+
+uint32_t MainColour(const Frame& frame, Area area) {
+    area = Clip(frame, area);
+    std::map<uint32_t, int> counts;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) ++counts[frame.Pixel(x, y)];
+    uint32_t colour = 0;
+    int most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) {
+            most = n;
+            colour = c;
+        }
+    return colour;
+}
+
+Area InkBox(const Frame& frame, Area area, uint32_t background) {
+    area = Clip(frame, area);
+    Area box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (Sharp(frame.Pixel(x, y), background)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x + 1);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box.Empty() ? Area{} : box;
 }
 
 bool LooksStretched(const Frame& frame, Area area, std::string* why) {

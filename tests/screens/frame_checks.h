@@ -33,6 +33,16 @@ Area ChangedBox(const Frame& a, const Frame& b, Area area);
 double RestoredShare(const Frame& before, const Frame& stillBefore, const Frame& opened,
                      const Frame& after, Area area);
 
+// Pixels of the area that differ sharply from their right or lower neighbour: none for an empty
+// panel, flat or shaded, many for text, grid lines and pictures.
+int EdgePixels(const Frame& frame, Area area);
+
+// The colour most pixels of the area have.
+uint32_t MainColour(const Frame& frame, Area area);
+// The box of the pixels of the area that differ sharply from the colour (text, lines); empty
+// when none does.
+Area InkBox(const Frame& frame, Area area, uint32_t background);
+
 // True when the area holds a mosaic of flat blocks in many colours; *why says what was found.
 // Flat blocks of one or a few colours (a background, rows of a list) do not count.
 bool LooksStretched(const Frame& frame, Area area, std::string* why);

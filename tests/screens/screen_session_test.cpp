@@ -36,6 +36,8 @@ constexpr int kPanelPixels = 400;          // a panel or a menu that opens chang
 constexpr int kLeftOverPixels = 300;       // fewer left after a close: a blink, not a panel
 constexpr int kTypedPixels = 60;           // typed characters change this many in their box
 constexpr int kCaretPixels = 40;           // a blinking caret changes at most this many
+constexpr int kListPixels = 400;           // edges of a list's text and grid
+constexpr int kAdvertTabBand = 30;         // the advert bar's tabs, over its list
 const char kPassword[] = "12345678";       // the safe box's protection password
 constexpr int kRestX = 60, kRestY = 620;   // an empty spot of the felt
 
@@ -249,6 +251,76 @@ protected:
     // The side panel's bars: the advert bar, the user list, the input bar; the chat's box.
     Area Bar(const char* name) { return AreaOf(Find(name)); }
 
+    // The advert bar, which has no page in the session (the headless display shows none),
+    // shows its own list under its tabs.
+    void AdvertBarShowsItsList(const std::string& when) {
+        const Frame frame = Settled();
+        Area bar = Bar("AdvertBar");
+        bar.top += kAdvertTabBand;
+        const int drawn = EdgePixels(frame, bar);
+        Check("the advert bar shows its list " + when, drawn >= kListPixels,
+              std::to_string(drawn) + " edge pixels in " + bar.Text());
+    }
+
+    // The quick-voice phrases as drawn: each within the bubble, none over another, none cut at
+    // its right edge, and a blank row between one phrase's text and the next one's.
+    void QuickVoicePhrasesLieApart() {
+        const Frame frame = Settled();
+        const Area bubble = AreaOf(Newest("CQuickPhraseBox"));
+        std::vector<SceneObject> items = OfClass("CQuickPhraseItem");
+        std::sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.top < b.top; });
+        ASSERT_FALSE(items.empty()) << "no phrases shown";
+        const uint32_t paper = MainColour(frame, AreaOf(items.front()));
+        std::string outside, overlapping, cut, together;
+        Area last{}, lastInk{};
+        for (const SceneObject& item : items) {
+            const Area box = AreaOf(item), ink = InkBox(frame, box, paper);
+            if (box.left < bubble.left || box.right > bubble.right || box.top < bubble.top ||
+                box.bottom > bubble.bottom)
+                outside += " " + box.Text();
+            if (!last.Empty() && box.top < last.bottom) overlapping += " " + box.Text();
+            if (ink.right >= box.right - 1) cut += " " + ink.Text() + " in " + box.Text();
+            if (!lastInk.Empty() && !ink.Empty() && ink.top <= lastInk.bottom)
+                together += " " + lastInk.Text() + "/" + ink.Text();
+            last = box;
+            if (!ink.Empty()) lastInk = ink;
+        }
+        Check("quick-voice phrases lie inside the bubble", outside.empty(),
+              "outside " + bubble.Text() + ":" + outside);
+        Check("quick-voice phrases do not overlap", overlapping.empty(), overlapping);
+        Check("quick-voice phrases are not cut", cut.empty(), "text at the right edge:" + cut);
+        Check("quick-voice phrases do not run together", together.empty(),
+              "no blank row between" + together);
+    }
+
+    // The picker's preview of the face under the pointer: its code, written in blue across the
+    // top of the preview box, is not covered by the large face.
+    void FacePreviewShowsItsCode() {
+        const Frame frame = Shot("emoticon preview");
+        SceneObject box, face;
+        for (const SceneObject& o : Control().Objects()) {
+            if (!o.visible) continue;
+            if (o.type == "CanvasEntity" && o.Width() == 64 && o.Height() == 64) box = o;
+            if (o.type == "PictureEntity" && o.Width() == 48 && o.Height() == 48) face = o;
+        }
+        ASSERT_TRUE(box.id && face.id) << "no preview shown";
+        const Area area = AreaOf(box);
+        Area code{area.right, area.bottom, area.left, area.top};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const uint32_t p = frame.Pixel(x, y);
+                if ((p & 0xFF) < 160 || (p >> 16) > 100 || ((p >> 8) & 0xFF) > 100) continue;
+                code = {std::min(code.left, x), std::min(code.top, y), std::max(code.right, x + 1),
+                        std::max(code.bottom, y + 1)};
+            }
+        const Area picture = AreaOf(face);
+        const bool shown = !code.Empty() && code.Height() >= 10;
+        const bool covered = shown && code.left < picture.right && picture.left < code.right &&
+                             code.top < picture.bottom && picture.top < code.bottom;
+        Check("the emoticon preview's code is whole", shown && !covered,
+              "code " + code.Text() + ", face " + picture.Text());
+    }
+
     void SideRegionsStayAsTheChatFills();
     void ChatLines();
     void TablePanels();
@@ -381,14 +453,32 @@ void ScreenSession::SidePanels() {
         "emoticon picker by a face", [&] { Click(Find("系统栏表情按钮")); },
         [&] {
             const SceneObject picker = First("CFacePicker");
-            Control().Click(picker.left + 18, picker.top + 18);  // the first face
+            Control().Move(picker.left + 18, picker.top + 18);  // the first face
+            FacePreviewShowsItsCode();
+            Control().Click(picker.left + 18, picker.top + 18);
         },
         "CFacePicker");
     OpenAndClose(
         "emoticon picker by its button", [&] { Click(Find("系统栏表情按钮")); },
         [&] { Click(Find("系统栏表情按钮")); }, "CFacePicker");
+    // The button's tip, shown while the pointer rests on the button, covers none of the menu's
+    // items: they look the same once the pointer has left and the tip gone.
     OpenAndClose(
-        "quick silver", [&] { Click(Find("系统栏划银按钮")); }, [&] { Control().Click(700, 200); },
+        "quick silver", [&] { Click(Find("系统栏划银按钮")); },
+        [&] {
+            const Frame withTip = Settled();
+            const bool tipShown = First("TipBox").id != 0;
+            Rest();
+            const Frame without = Settled();
+            std::string covered;
+            for (const SceneObject& item : OfClass("CPopMenuItem"))
+                if (ChangedPixels(withTip, without, AreaOf(item)) > 0)
+                    covered += " " + AreaOf(item).Text();
+            EXPECT_TRUE(tipShown) << "no tip over the silver button";
+            Check("the silver button's tip misses the quick-silver menu", covered.empty(),
+                  "items changed as the tip went:" + covered);
+            Control().Click(700, 200);
+        },
         "CPopMenu");
     const Area users = AreaOf(First("CUserListBlock"));
     const auto rightPress = [&] {
@@ -576,14 +666,20 @@ TEST_F(ScreenSession, APlayerPassesEveryScreenAndEachShowsWhatItShould) {
     ChatLines();
     // The quick-voice button stands beside the own seat before the first game.
     OpenAndClose(
-        "quick voice", [&] { Click(Find("语音")); }, [&] { Click(Find("语音")); },
+        "quick voice", [&] { Click(Find("语音")); },
+        [&] {
+            QuickVoicePhrasesLieApart();
+            Click(Find("语音"));
+        },
         "CQuickPhraseBox");
     m_driver->PlayGame(1, E2eDriver::Play::kByHand);
     ASSERT_FALSE(HasFatalFailure());
     Shot("game1-closed");
+    AdvertBarShowsItsList("after the first game");
     m_driver->PlayGame(2, E2eDriver::Play::kAutoPlay);
     ASSERT_FALSE(HasFatalFailure());
     Shot("game2-closed");
+    AdvertBarShowsItsList("after the second game");
     // Panels last: one that stays drawn after it closed stays clickable too, over the table.
     SafeBox();
     SidePanels();

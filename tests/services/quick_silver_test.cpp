@@ -7,6 +7,7 @@
 #include "engine/input_state.h"
 #include "engine/rect_panel.h"
 #include "engine_ui/picture_button.h"
+#include "engine_ui/tip_box.h"
 #include "services/num_key_pad_dlg.h"
 #include "services/safe_box_dlg.h"
 #include "services/set_deposit_dlg.h"
@@ -172,6 +173,25 @@ TEST_F(QuickSilverTest, TheSilverButtonStaysDownWhileTheMenuIsOpen) {
                         reinterpret_cast<intptr_t>(where));
         m_bar->OnEvent(&leave);
         EXPECT_EQ(button->IsLatched(), where == &over);
+    }
+    m_bar->ShowQuickSilverMenu(0);
+
+    // The button's tip stands above it where the bar's top would have the menu's last item:
+    // the menu then rises to clear it, and the tip shown misses every item.
+    button->MoveTo(1100, 650);
+    auto* tip = AddControl<TipBox>();
+    tip->AttachTo(button, " 保险箱 ", 200);
+    m_bar->SetQuickSilverTip(tip);
+    m_bar->ShowQuickSilverMenu(1);
+    EXPECT_TRUE(menu->IsVisible());
+    EXPECT_EQ(menu->GetRight(), 1150);
+    EXPECT_EQ(menu->GetBottom(), button->GetTop() - tip->GetHeight());
+    tip->PlaceNear(button);
+    for (int i = 0; i < 8; ++i) {
+        const CPopMenuItem* item = menu->GetItem(i);
+        EXPECT_TRUE(tip->GetBottom() <= item->GetTop() || tip->GetTop() >= item->GetBottom() ||
+                    tip->GetRight() <= item->GetLeft() || tip->GetLeft() >= item->GetRight())
+            << i;
     }
 }
 

@@ -23,7 +23,13 @@ constexpr int kHeight = 28 + kArea + 14 + 1;  // as the side panel sizes the bar
 
 class AdvertBarTest : public BarTest {
 protected:
-    CAdvertBar* Make() { return MakeBar<CAdvertBar>(kLeft, kTop, kWidth, kHeight); }
+    // A bar whose page has loaded.
+    CAdvertBar* Make() {
+        CAdvertBar* bar = MakeBare();
+        bar->Navigate(kAdvertPage);
+        return bar;
+    }
+    CAdvertBar* MakeBare() { return MakeBar<CAdvertBar>(kLeft, kTop, kWidth, kHeight); }
     plat::HWND Window(CAdvertBar* bar) { return bar->GetWebControl()->m_hWnd; }
     bool PageShown(CAdvertBar* bar) { return plat::IsWindowVisible(Window(bar)); }
     // Lets the engine run for `ms` in frames of 10 ms.
@@ -80,6 +86,43 @@ TEST_F(AdvertBarTest, TurnsBackToThePageAfterTheSecondsUnlessThePointerRestsOnTh
     tab = bar->GetAdvertTab();
     MoveTo(int(tab->GetX()), int(tab->GetY()));
     EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_PAGE);
+}
+
+// An empty page would cover the table: the advert tab shows only a page that loaded.
+TEST_F(AdvertBarTest, WithoutAPageTheTableStaysUntilOneLoadsAndComesBackWhenItFails) {
+    CAdvertBar* bar = MakeBare();
+    // A refused address (off the white list) and one that fails leave no page to show.
+    for (const char* url : {"http:///advert/window/4/pn.htm", "http://good.com/missing"}) {
+        bar->Navigate(url);
+        EXPECT_FALSE(bar->HasPage()) << url;
+        Send(bar, CMD_ADVERT_SHOW_ADVERT);
+        EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_SCORE) << url;
+        EXPECT_TRUE(bar->GetScoreCanvas()->IsVisible()) << url;
+        EXPECT_FALSE(PageShown(bar)) << url;
+    }
+    // The turn back to the page waits for one, period by period, spending no return.
+    MoveTo(10, 10);
+    Wait(20100);
+    EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_SCORE);
+    EXPECT_EQ(bar->GetReturnsLeft(), 2);
+    bar->Navigate(kAdvertPage);
+    EXPECT_TRUE(bar->HasPage());
+    EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_SCORE);  // until the next turn
+    Wait(10100);
+    EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_PAGE);
+    EXPECT_TRUE(PageShown(bar));
+    EXPECT_FALSE(bar->GetScoreCanvas()->IsVisible());
+
+    // A refused address keeps the page; a failing one gives the table back.
+    bar->Navigate("http://evil.example/x");
+    EXPECT_TRUE(PageShown(bar));
+    bar->Navigate("http://good.com/missing");
+    EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_SCORE);
+    EXPECT_FALSE(PageShown(bar));
+    EXPECT_TRUE(bar->GetScoreCanvas()->IsVisible());
+    EXPECT_TRUE(bar->GetScoreTab()->IsLatched());
+    bar->ShowWebView();  // the scene's call after its pop-ups
+    EXPECT_FALSE(PageShown(bar));
 }
 
 TEST_F(AdvertBarTest, TheSettingsAreReadOnceAtCreation) {
@@ -259,7 +302,7 @@ TEST_F(AdvertBarTest, ATableNarrowerThanTheBarIsWidenedToItAndDoesNotScroll) {
 TEST_F(AdvertBarTest, ThePageFollowsTheWhiteListAndClicksItsLinksByText) {
     Write("qsjp.ini",
           std::string("[ADVERT]\nWWW3=") + kAdvertPage + "\n[SHOP]\nHost=shop.good.com\n");
-    CAdvertBar* bar = Make();
+    CAdvertBar* bar = MakeBare();
     plat::FakeWebView* view = views[0];
     EXPECT_TRUE(bar->GetWebControl()->IsFilterOn());
 
@@ -290,15 +333,16 @@ TEST_F(AdvertBarTest, ThePageFollowsTheWhiteListAndClicksItsLinksByText) {
 
 TEST_F(AdvertBarTest, WithoutAMainWindowThereIsNoPageToClickOrReload) {
     app->m_pMainWnd = nullptr;
-    CAdvertBar* bar = Make();
+    CAdvertBar* bar = MakeBare();
     EXPECT_EQ(bar->GetWebControl()->m_hWnd, 0u);
     bar->Navigate(kAdvertPage);
     bar->ClickPageLink("刷新排名");
     bar->ReloadPage();
     EXPECT_TRUE(views[0]->Clicks().empty());
     EXPECT_EQ(views[0]->RefreshCount(), 0);
-    Send(bar, CMD_ADVERT_SHOW_ADVERT);  // the table hides; nothing else to show
-    EXPECT_FALSE(bar->GetScoreCanvas()->IsVisible());
+    Send(bar, CMD_ADVERT_SHOW_ADVERT);  // no page to show: the table stays
+    EXPECT_TRUE(bar->GetScoreCanvas()->IsVisible());
+    EXPECT_EQ(bar->GetCurrentTab(), ADVERT_TAB_SCORE);
 }
 
 }  // namespace

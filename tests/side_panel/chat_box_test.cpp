@@ -234,6 +234,34 @@ TEST_F(ChatBoxTest, InputBarSizedByThePanelKeepsItsPartsSizes) {
     }
 }
 
+// Lines of a phrase: cut where the next character would pass the width (a double-byte one is
+// the font size wide, a single-byte one half), never inside a character, each further line
+// after the first one's leading spaces.
+TEST(PhraseLinesTest, CutOnCharactersWithinTheWidth) {
+    struct Case {
+        std::string caption;
+        int width;
+        std::vector<std::string> lines;
+        int indent;
+    } cases[] = {
+        {"  快点吧", 173, {"  快点吧"}, 12},
+        {"  一二三四五六七八九十甲乙丙丁", 173, {"  一二三四五六七八九十甲乙丙", "丁"}, 12},
+        {"一二三四五", 24, {"一二", "三四", "五"}, 0},
+        {"ab一c", 18, {"ab", "一c"}, 0},  // 6 + 6 + 12 passes 18
+        {"  一二", 10, {"  一", "二"}, 12},  // a line holds a character even when it is wide
+        // A closing mark brings the character before it down, unless that one stands alone.
+        {"一二三！", 36, {"一二", "三！"}, 0},
+        {"一！", 12, {"一", "！"}, 0},
+        {"  一二三四五六七八九十甲乙丙！", 173, {"  一二三四五六七八九十甲乙", "丙！"}, 12},
+        {"", 173, {""}, 0},
+    };
+    for (const Case& c : cases) {
+        int indent = -1;
+        EXPECT_EQ(PhraseLines(c.caption, c.width, 12, &indent), c.lines) << c.caption;
+        EXPECT_EQ(indent, c.indent) << c.caption;
+    }
+}
+
 TEST_F(ChatBoxTest, VoiceBoxOfEightItems) {
     AddPicture("语音框_1", Strip(200, 53, 1));
     AddPicture("语音框_2", Strip(200, 4, 1));
@@ -267,6 +295,37 @@ TEST_F(ChatBoxTest, VoiceBoxOfEightItems) {
     EXPECT_DOUBLE_EQ(box->Items()[0]->GetCanvas()->GetAlpha(), 1.0);
     box->Items()[0]->DrawState(3);
     EXPECT_DOUBLE_EQ(box->Items()[0]->GetCanvas()->GetAlpha(), 0.3);
+    // A phrase wider than its button goes on under its first line's text, in a taller button
+    // that pushes the next one down; the bubble grows with it.
+    const std::string longPhrase = "  还能不能愉快的打牌了！这手气怎么这么差！";
+    box->AddItem(longPhrase.c_str(), &click, 0, 0);
+    box->AddItem("  短", &click, 0, 0);
+    ASSERT_EQ(box->Items().size(), 10u);
+    const CQuickPhraseItem* wrapped = box->Items()[8];
+    EXPECT_EQ(wrapped->LineCount(), 2);
+    EXPECT_EQ(wrapped->GetHeight(), 20 + 15);
+    EXPECT_EQ(wrapped->GetTop(), box->Items()[7]->GetBottom());
+    EXPECT_EQ(box->Items()[9]->GetTop(), wrapped->GetBottom());
+    EXPECT_EQ(box->Items()[9]->LineCount(), 1);
+    EXPECT_EQ(body->GetCanvasHeight(), 222 + 20 + 35);
+    EXPECT_EQ(box->Items()[9]->GetBottom(), box->GetTop() + 47 + 20 * 9 + 35);
+    // Drawn whole: its lines hold as many text pixels as the phrase on one line wide enough.
+    const auto inked = [](const CanvasEntity* c) {
+        const int w = c->GetCanvasWidth(), h = c->GetCanvasHeight();
+        const uint32_t paper = c->GetPixel(w - 1, h - 1);
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) n += c->GetPixel(x, y) != paper;
+        return n;
+    };
+    auto* wide = dynamic_cast<CanvasEntity*>(box->CreateCanvas(400, 20, 0xffffff));
+    ASSERT_NE(wide, nullptr);
+    wide->Clear();
+    wide->SetFont(12, 400, "宋体");
+    wide->DrawTextAt(0, 3, longPhrase.c_str());
+    EXPECT_GT(inked(wide), 0);
+    EXPECT_EQ(inked(wrapped->GetCanvas()), inked(wide));
+
     // Without items the box hides.
     auto* empty = AddControl<CQuickPhraseBox>();
     empty->Create(173, 20, 12, 0xff00ff);

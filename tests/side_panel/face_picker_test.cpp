@@ -107,9 +107,14 @@ TEST_F(FacePickerTest, PreviewSitsInTheCornerAwayFromThePointer) {
     EXPECT_EQ(p->GetPreviewBox()->GetTop(), p->GetTop() + 4);
     EXPECT_EQ(p->GetPreview()->GetWidth(), 48);
     EXPECT_TRUE(p->GetPreview()->IsVisible());
+    // The face under the code written across the box's top, inside the box's border.
+    EXPECT_EQ(p->GetPreview()->GetX(), p->GetPreviewBox()->GetX());
+    EXPECT_EQ(p->GetPreview()->GetTop(), p->GetPreviewBox()->GetTop() + 15);
+    EXPECT_EQ(p->GetPreview()->GetBottom(), p->GetPreviewBox()->GetBottom() - 1);
     p->OnHover(3 * 36 + 5, 40);  // column 3: top left
     EXPECT_EQ(p->GetPreviewBox()->GetLeft(), p->GetLeft() + 4);
     EXPECT_EQ(p->GetPreviewBox()->GetTop(), p->GetTop() + 4);
+    EXPECT_EQ(p->GetPreview()->GetTop(), p->GetPreviewBox()->GetTop() + 15);
 
     // Moving within one cell keeps the running animation.
     const ActionHandle running = p->GetPreviewAnimation();
