@@ -339,6 +339,9 @@ void CCardTableView::OnPlayerStarted(int chair) {
     if (chair != OwnChair())
         WriteChat(FormatChatLine("<c=%d> %s 已经开始\r\n", 8421504,
                              app->GetChairDisplayName(chair)));
+    // A chair ready for the next round has done with the last one: its last play goes from
+    // under its ready mark.
+    if (!IsGamePlaying()) RetirePlayedCards(chair);
     if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowReady();
 }
 

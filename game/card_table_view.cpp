@@ -642,12 +642,16 @@ void CCardTableView::RequestChangeTable() {
     ShowStartButton();
 }
 
-void CCardTableView::ResetTable() {
+void CCardTableView::ClearTableCards() {
     for (CCardSprite* card : m_cards) {
         if (!card) continue;
         card->m_cardState = CARD_CLEARED;
         card->Refresh();
     }
+}
+
+void CCardTableView::ResetTable() {
+    ClearTableCards();
     for (CPlayerBoard* board : m_boards) {
         if (!board) continue;
         board->ResetForGame();

@@ -236,6 +236,8 @@ public:
     virtual int RaiseFirstPlay(const int32_t* cards, int n, int32_t typeMask, int wild);
     virtual int RaisePlayOfType(int32_t typeMask, int wild);
     virtual void RetirePlayedCards(int chair);
+    // Every card off the table: the round's plays and the hands left over.
+    void ClearTableCards();
     virtual int PickPlayFromRaised();
     // The auto-play's choice above the round play, searching non-strict, then strict: the first
     // play that takes each of its ranks whole (*whole true), else the first play found (*whole

@@ -257,6 +257,9 @@ void CQsjpTableBombs::AnnounceFirstPlayer() {
 }
 
 void CQsjpTableBombs::HideFirstPlayer() {
+    if (!m_firstPlayerPicture) return;
+    if (!(m_firstPlayerAnimation == ActionHandle{})) m_view.StopAction(m_firstPlayerAnimation);
+    m_firstPlayerAnimation = ActionHandle{};
     m_view.ShowButton(m_firstPlayerPicture, false);
 }
 

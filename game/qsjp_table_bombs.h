@@ -48,7 +48,8 @@ public:
     void ShowFullCloseDouble();
     void HideFullCloseDouble();
     void PlaceFullCloseDouble();
-    // The first player's voice and "先出牌" by its seat for two seconds.
+    // The first player's voice and "先出牌" by its seat for two seconds, or until the first play
+    // lands (the picture stands where the play goes).
     void AnnounceFirstPlayer();
     void HideFirstPlayer();
 

@@ -101,6 +101,7 @@ void CQsjpTableView::OnCardsThrown(const PlayCardsRecord& received) {
         round->lastPlay = play;
     }
     HidePlayButtons();
+    m_bombs.HideFirstPlayer();
 
     const int seat = ChairToSeat(chair);
     for (int i = 0; i < n; ++i) {

@@ -128,8 +128,14 @@ void CQsjpTableView::OnGameStart() {
     GameStateRecord& state = holder->GetStateRecord();
     const GameStartRecord& start = state.start;
     ShowButton(m_shareButton, HasText(start.shareInfo, sizeof start.shareInfo));
+    // A table entered in play shows the play's buttons only: what waits for a round goes.
+    ShowButton(m_startButton, false);
+    HideWaitPicture();
     for (CPlayerBoard* board : m_boards)
-        if (board) board->HideCharacter();
+        if (board) {
+            board->HideCharacter();
+            board->HideReady();
+        }
     const bool player = !IsSpectator();
     SeatStateRecord* own = GetChairStateRecord(OwnChair());
     if (player) {
@@ -334,8 +340,10 @@ void CQsjpTableView::OnGameEnd() {
     HidePlayButtons();
     ShowSortButtons(0);
     UpdateArrangeButtons();
-    // The side seats' last-card marks belonged to the turns.
+    // The side seats' last-card marks and the pass words belonged to the turns.
     for (EntityBase* mark : m_lastCardMarks) ShowButton(mark, false);
+    for (int chair = 0; chair < kSeats; ++chair)
+        if (CQsjpPlayerBoard* board = QsjpBoardOfChair(chair)) board->HideWord();
 
     WriteChat("\r\n");
     WriteChat(FormatText(" <c=%d><size=14>===本局结束===\r\n", 0));
@@ -558,6 +566,9 @@ void CQsjpTableView::OnResultClosed() {
     }
     CGameApp* app = GetApp();
     if (!app || app->IsPlaying() || IsSpectator()) return;
+    // The next round waits on a clear table: the start button, its slogan and the ready marks
+    // stand where the round's plays and left-over hands lay.
+    ClearTableCards();
     ShowStartButton();
     if (CGameStateHolder* holder = GetHolder())
         for (int chair = 0; chair < kSeats; ++chair)
