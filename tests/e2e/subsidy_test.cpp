@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,73 @@ TEST_F(SubsidyTest, APlayerBelowTheLineIsGivenTheSubsidyAfterEachGameUpToTheDail
     for (const std::string& level : Column(control.Users(), U("级别"))) EXPECT_EQ(level, U("新手"));
     driver.StopHall();
     driver.CheckEngineLogs();
+}
+
+}  // namespace
+
+namespace {
+
+// A player short of the room's minimum who starts sees why (the box with what he lacks, the
+// start button back); its 确定 takes that much out of the safe box, and his next start deals.
+TEST_F(SubsidyTest, AStartShortOfTheMinimumShowsWhyAndItsBoxTakesTheSilverFromTheSafeBox) {
+    E2eDriver driver(m_native);
+    E2eOptions options = E2eOptions::SilverRoom();
+    options.minSilver = 20000;  // the hall's 10000 is short by 10000
+    driver.Start(options);
+    ASSERT_FALSE(HasFatalFailure());
+    HeadlessControlClient& control = driver.Control();
+    HeadlessControlClient::Object start;
+    const auto startShown = [&] {
+        return control.FindObject("btn_StartGame", &start) && start.visible && start.enabled;
+    };
+    ASSERT_TRUE(WaitFor(15000, startShown));
+    size_t from = driver.Server().LineCount();
+    control.Click(start.CentreX(), start.CentreY());
+    ASSERT_FALSE(driver.Server().WaitLine("silver short chair", 15000, from).empty());
+
+    // The box's buttons: the close button above, 确定 and 取消 in its lowest row.
+    std::vector<HeadlessControlClient::SceneObject> buttons;
+    ASSERT_TRUE(WaitFor(5000, [&] {
+        const std::vector<HeadlessControlClient::SceneObject> all = control.Objects();
+        int box = 0;
+        for (const auto& o : all)
+            if (o.visible && o.type == "CSysMsgBox") box = o.id;
+        // Its own buttons: those it is an ancestor of.
+        std::map<int, int> parents;
+        for (const auto& o : all) parents[o.id] = o.parent;
+        const auto under = [&](int id) {
+            for (int hops = 0; id && hops < 16; ++hops, id = parents[id])
+                if (id == box) return true;
+            return false;
+        };
+        buttons.clear();
+        for (const auto& o : all)
+            if (box && o.visible && o.type == "PictureButton" && under(o.parent))
+                buttons.push_back(o);
+        return buttons.size() >= 2;
+    })) << "no box with its buttons";
+    EXPECT_TRUE(WaitFor(5000, startShown)) << "the start button is not back";
+    int bottom = 0;
+    for (const auto& b : buttons) bottom = std::max(bottom, b.top);
+    const HeadlessControlClient::SceneObject* ok = nullptr;
+    for (const auto& b : buttons)
+        if (b.top + 8 >= bottom && (!ok || b.left < ok->left)) ok = &b;
+    driver.SaveFrame("short");
+    from = driver.Server().LineCount();
+    control.Click(ok->CentreX(), ok->CentreY());
+    EXPECT_FALSE(driver.Server().WaitLine("request 200041 .* -> 10 ", 15000, from).empty())
+        << "nothing taken out of the safe box";
+    Rows users;
+    EXPECT_TRUE(WaitFor(5000, [&] {
+        users = control.Users();
+        return SilverOf(users, options.name) == 20000;
+    })) << "the user list shows " << SilverOf(users, options.name);
+
+    ASSERT_TRUE(WaitFor(15000, startShown));
+    from = driver.Server().LineCount();
+    control.Click(start.CentreX(), start.CentreY());
+    EXPECT_FALSE(driver.Server().WaitLine("deal banker", 15000, from).empty()) << "no deal";
+    driver.StopHall();
 }
 
 }  // namespace

@@ -177,26 +177,28 @@ TEST_F(Welfare, AScoreRoomHasNoSubsidy) {
     EXPECT_EQ(WordAt(start.data, offsetof(GameStartRecord, welfareActId)), -1);
 }
 
-// A player short of the room's minimum is told so (211110 with the silver needed) once, not
-// dealt; with the subsidy in his seat his next start deals.
+// A player short of the room's minimum is told so (211110 with the silver needed), is not
+// marked ready nor dealt; with the subsidy in his seat his next start deals.
 TEST_F(Welfare, AStartShortOfTheMinimumIsToldThenDealtOnceTheSubsidyIsIn) {
     Start(1000, 600);
     auto client = Open();
     ASSERT_EQ(Ask(*client, 200110, EnterWithSilver(kUser, 0, 500)).requestId, 210200);
     m_server->SetSafeBoxBalance(kUser, 0);
     Tell(*client, 201160, Words({kUser, 1, kTable, 0, 0, 0, 0, 0}));
-    Message shortOf;
-    ASSERT_TRUE(Next(*client, SRV_NTF_SILVER_SHORT, &shortOf));
-    EXPECT_EQ(shortOf.data, Words({kUser, 1, kTable, 1000}));
-    // The table does not go on trying by itself: one refusal, no deal.
+    // Told once what he needs; nobody sees him ready, and the table does not go on trying by
+    // itself: no deal.
     const std::vector<Message> after = Drain(*client, 300);
-    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](const Message& m) {
-        return m.requestId == SRV_NTF_ROUND_INFO || m.requestId == SRV_NTF_SILVER_SHORT;
-    }));
-    size_t refusals = 0;
+    std::vector<std::string> shortOf;
+    for (const Message& m : after) {
+        if (m.requestId == SRV_NTF_SILVER_SHORT) shortOf.push_back(m.data);
+        EXPECT_NE(m.requestId, SRV_NTF_ROUND_INFO);
+        if (m.requestId == SRV_NTF_PLAYER_STARTED) EXPECT_NE(WordAt(m.data, 0), kUser);
+    }
+    EXPECT_EQ(shortOf, std::vector<std::string>{Words({kUser, 1, kTable, 1000})});
+    size_t told = 0;
     for (const std::string& line : m_server->GetGameLog(kTable))
-        refusals += line.rfind("start refused", 0) == 0;
-    EXPECT_EQ(refusals, 1u);
+        told += line == "silver short chair 0 user 11 silver 500";
+    EXPECT_EQ(told, 1u);
 
     EXPECT_EQ(Claim(*client).requestId, 10);
     EXPECT_EQ(SeatSilver(), 1100);

@@ -111,7 +111,9 @@ void E2eDriver::WriteKeys() {
     for (int i = 0; i < 4; ++i) keys << "Block" << i << "=" << Hex(128) << "\n";
     keys << "[SafeBox]\nPassword=" << m_options.safeBoxPassword << "\n";
     if (m_options.safeBoxBalance >= 0) keys << "Balance=" << m_options.safeBoxBalance << "\n";
-    if (m_options.baseSilver > 0) keys << "[Room]\nBaseSilver=" << m_options.baseSilver << "\n";
+    if (m_options.baseSilver > 0)
+        keys << "[Room]\nBaseSilver=" << m_options.baseSilver
+             << "\nMinSilver=" << m_options.minSilver << "\n";
     if (m_options.baseSilver > 0 && m_options.welfareAmount > 0)
         keys << "WelfareAmount=" << m_options.welfareAmount
              << "\nWelfareLine=" << m_options.welfareLine

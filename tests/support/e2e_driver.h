@@ -37,6 +37,7 @@ struct E2eOptions {
     // The server's base deposit: above 0 every game stakes silver (the room should then be a
     // silver room, flag 4); the player brings the hall's silver.
     int32_t baseSilver = 0;
+    int32_t minSilver = 0;  // the silver a chair needs to start (with a base deposit)
     // The silver room's daily subsidy ([Room] WelfareAmount, WelfareLine, WelfareDailyLimit of
     // the server; none with an amount of 0), and the safe boxes' opening balance (-1: the
     // server's own).

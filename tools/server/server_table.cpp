@@ -307,8 +307,23 @@ void CServerTable::Relay(int32_t fromUser, int32_t code, const std::vector<uint8
 void CServerTable::OnReady(int32_t userId) {
     const int32_t chair = ChairOf(userId);
     if (chair < 0 || IsBot(chair) || IsPlaying()) return;
+    // Short of the room's minimum he is not marked ready at all (nobody sees him ready).
+    if (m_options.baseSilver > 0 && m_seats[size_t(chair)].brief.silver < m_options.minSilver) {
+        TellSilverShort(chair);
+        return;
+    }
     if (!m_seats[size_t(chair)].ready) SendReadyMark(chair);
     Tick();
+}
+
+void CServerTable::TellSilverShort(int32_t chair) {
+    Seat& seat = m_seats[size_t(chair)];
+    seat.ready = false;
+    m_rules->m_chairState[chair] &= ~CHAIR_STATE_READY;
+    Log("silver short chair " + std::to_string(chair) + " user " + std::to_string(seat.userId) +
+        " silver " + std::to_string(seat.brief.silver));
+    Send(seat.userId, SRV_NTF_SILVER_SHORT,
+         WordsBody({seat.userId, m_options.roomId, m_tableNo, m_options.minSilver}));
 }
 
 void CServerTable::TryStart() {
@@ -339,17 +354,11 @@ void CServerTable::TryStart() {
     }
     if (started != 1) {
         Log("start refused " + std::to_string(started) + " chair " + std::to_string(failChair));
-        // A person short of the room's minimum is told what he needs (211110: user, room,
-        // table, the silver needed) and is no longer ready, so the table does not try again
-        // until he starts once more.
+        // A person short of the room's minimum (his silver moved after he was ready) is told,
+        // so the table does not try again until he starts once more.
         if (started == ERR_START_SILVER_LOW && failChair >= 0 && failChair < 3 &&
-            !IsBot(failChair)) {
-            Seat& seat = m_seats[size_t(failChair)];
-            seat.ready = false;
-            m_rules->m_chairState[failChair] &= ~CHAIR_STATE_READY;
-            Send(seat.userId, SRV_NTF_SILVER_SHORT,
-                 WordsBody({seat.userId, m_options.roomId, m_tableNo, m_options.minSilver}));
-        }
+            !IsBot(failChair))
+            TellSilverShort(failChair);
         return;
     }
     if (m_options.turnSeconds > 0)

@@ -137,6 +137,9 @@ private:
     void SendAll(int32_t code, const std::vector<uint8_t>& body, int32_t except = 0);
     std::vector<uint8_t> TableInfo() const;
     void SendReadyMark(int32_t chair);
+    // The person in the chair is short of the room's minimum: 211110 to him (user, room, table,
+    // the silver needed), and he is no longer ready.
+    void TellSilverShort(int32_t chair);
     void TryStart();
     void BeginPlay();
     void StartTurnClock();
