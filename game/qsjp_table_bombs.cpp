@@ -43,7 +43,7 @@ void Place(EntityBase* object, int x, int y, double angle) {
 
 EntityBase* CQsjpTableBombs::ScorePicture(int i) const {
     EntityBase* const pictures[kScorePictures] = {m_lossPictures[0], m_lossPictures[1],
-                                                      m_gainPicture,     m_view.m_taskNumbers[0],
+                                                      m_gainPicture,     m_view.m_silver.TaskNumber(0),
                                                       m_numbers[0],      m_numbers[1]};
     return i >= 0 && i < kScorePictures ? pictures[i] : nullptr;
 }

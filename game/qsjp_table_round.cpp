@@ -93,7 +93,7 @@ void CQsjpTableView::OnRoundInfo(const uint8_t*, size_t) {
     } else {
         // The start record's word after the welfare act id is the running exchange activity.
         const int32_t activity = start.levelFloorWord;
-        m_exchangeActivityId = activity >= 1 ? activity : -1;
+        m_silver.SetExchangeActivity(activity >= 1 ? activity : -1);
         ShowButton(m_exchangeButton, activity >= 1);
     }
     OnRoundInfoHook();
@@ -169,7 +169,7 @@ void CQsjpTableView::OnGameStart() {
     app->RefreshAdvertBar();
     RestoreBombCounters();
     if (player && start.levelFloorWord > 0) {
-        m_exchangeActivityId = start.levelFloorWord;
+        m_silver.SetExchangeActivity(start.levelFloorWord);
         ShowButton(m_exchangeButton, true);
     }
     if (app->IsPlaying()) {

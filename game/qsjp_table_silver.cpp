@@ -1,10 +1,6 @@
-// The game's table view: the silver services (the automatic take-out from the safe box, the
-// daily subsidy and the charge tip), the share link, the exchange activity page and the reward
-// animations of the sign-in, the tasks and the tickets.
-//
-// The outside hosts are settings of the game's settings file, [SERVICES] HelpDeskHost,
-// ShareHost, GameSiteHost and ExchangeHost, without defaults: a service whose host is missing
-// opens nothing and says so in the log.
+// The table view's silver services, share link, exchange activity and reward animations.
+#include "game/qsjp_table_silver.h"
+
 #include <cinttypes>
 #include <cstdlib>
 #include <string>
@@ -81,48 +77,73 @@ std::string MakeShareLink(const std::string& shareHost, const std::string& gameS
            "&site=" + page + "&pics=" + PercentEncode(pictureUrl);
 }
 
+CQsjpTableSilver::CQsjpTableSilver(CQsjpTableView& view) : m_view(view) {}
+
+CQsjpTableSilver::~CQsjpTableSilver() = default;
+
+void CQsjpTableSilver::CreateRewardPictures() {
+    m_signInSilver = m_view.MakeRewardPicture("加银子");
+    m_signInExp = m_view.MakeRewardPicture("加经验");
+    for (PictureNumber*& n : m_signInNumbers) n = m_view.MakeRewardNumber();
+    m_taskSilver = m_view.MakeRewardPicture("加银子");
+    m_taskExp = m_view.MakeRewardPicture("加经验");
+    for (PictureNumber*& n : m_taskNumbers) n = m_view.MakeRewardNumber();
+}
+
+void CQsjpTableSilver::CreateTickets(double z) {
+    if (m_tickets[0]) return;
+    const char* names[3] = {"aniGetTickets01", "aniGetTickets02", "aniGetTickets03"};
+    for (int i = 0; i < 3; ++i) m_tickets[i] = m_view.MakeRewardPicture(names[i], z);
+    m_ticketNumber = m_view.MakeRewardNumber("digit_ticket", z + 1);
+}
+
+void CQsjpTableSilver::PlaceTickets(double right, double y) {
+    for (EntityBase* ticket : m_tickets) CQsjpTableView::Place(ticket, right - 137, y);
+    CQsjpTableView::Place(m_ticketNumber, right - 140, y);
+}
+
 // ---- Settings and small pieces ----
 
-std::string CQsjpTableView::ServiceHost(const char* key) {
-    CGameApp* app = GetApp();
+std::string CQsjpTableSilver::ServiceHost(const char* key) {
+    CGameApp* app = m_view.GetApp();
     if (!app) return {};
     std::string host =
         plat::GetPrivateProfileString(kServicesSection, key, "", app->GetGameIniPath());
     return TrimSpaces(host);
 }
 
-std::string CQsjpTableView::WelfareConfigPath() {
-    CQsjpApp* app = GetQsjpApp();
+std::string CQsjpTableSilver::WelfareConfigPath() {
+    CQsjpApp* app = m_view.GetQsjpApp();
     return app ? app->GetWelfareConfigPath() : std::string();
 }
 
-std::string CQsjpTableView::WelfareDayKey() {
-    CGameApp* app = GetApp();
+std::string CQsjpTableSilver::WelfareDayKey() {
+    CGameApp* app = m_view.GetApp();
     const plat::SYSTEMTIME now = plat::GetLocalTime();
     return FormatText("%d_%04d%02d%02d", app ? app->GetUserID() : 0, now.wYear, now.wMonth,
                       now.wDay);
 }
 
-int32_t CQsjpTableView::OwnSilver() {
-    CGameApp* app = GetApp();
-    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+int32_t CQsjpTableSilver::OwnSilver() {
+    CGameApp* app = m_view.GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
     return own ? own->silver : 0;
 }
 
-void CQsjpTableView::ShowServiceBox(const std::string& text, int seconds, int style,
-                                    const char* face, int32_t okCommand) {
-    CGameApp* app = GetApp();
+void CQsjpTableSilver::ShowServiceBox(const std::string& text, int seconds, int style,
+                                      const char* face, int32_t okCommand) {
+    CGameApp* app = m_view.GetApp();
     if (!app) return;
     EventRecord ok;
-    MakeEventRecord(&ok, GetId(), okCommand, 0, 0);
+    MakeEventRecord(&ok, m_view.GetId(), okCommand, 0, 0);
     app->ShowMessageBox(text, okCommand ? &ok : nullptr, nullptr, seconds, style, face);
 }
 
 // ---- Automatic take-out ----
 
-void CQsjpTableView::CheckAutoFix() {
-    if (IsSpectator()) return;
-    if (CGameApp* app = GetApp()) {
+void CQsjpTableSilver::CheckAutoFix() {
+    if (m_view.IsSpectator()) return;
+    if (CGameApp* app = m_view.GetApp()) {
         const std::string file = app->GetUserDataPath();
         char value[32] = {};
         plat::GetPrivateProfileString(kFixDepositSection, "AutoFix", "", value, sizeof value,
@@ -131,13 +152,13 @@ void CQsjpTableView::CheckAutoFix() {
         plat::GetPrivateProfileString(kFixDepositSection, "bAutoFix", "", value, sizeof value,
                                       file.c_str());
         m_autoTakeOn = std::atoi(value);
-        if (m_autoTakeOn && OwnSilver() < m_autoTakeAmount) AutoTakeSilver(-1);
+        if (m_autoTakeOn && OwnSilver() < m_autoTakeAmount) m_view.AutoTakeSilver(-1);
     }
-    const EventRecord welfare{GetId(), CMD_WELFARE_CHECK, 0, 0};
-    ActionDelay(kWelfareCheckDelayMs, &welfare);
+    const EventRecord welfare{m_view.GetId(), CMD_WELFARE_CHECK, 0, 0};
+    m_view.ActionDelay(kWelfareCheckDelayMs, &welfare);
 }
 
-void CQsjpTableView::AutoTakeSilver(int amount) {
+void CQsjpTableSilver::AutoTakeSilver(int amount) {
     if (amount <= 0) {
         const int32_t own = OwnSilver();
         if (own >= m_autoTakeAmount) return;
@@ -150,8 +171,8 @@ void CQsjpTableView::AutoTakeSilver(int amount) {
     if (asked) {
         if (!m_takeKeyPad) {
             m_takeKeyPad = new CAutoTakeKeyPadDlg;
-            AddObject(m_takeKeyPad);
-            AddChild(m_takeKeyPad, LINK_OWNED);
+            m_view.AddObject(m_takeKeyPad);
+            m_view.AddChild(m_takeKeyPad, LINK_OWNED);
             m_takeKeyPad->Create(challenge);
             m_takeKeyPad->SetDraggable(true);
             m_takeKeyPad->SetZ(kTakeKeyPadZ);
@@ -160,7 +181,7 @@ void CQsjpTableView::AutoTakeSilver(int amount) {
         m_takeKeyPad->SetAmount(amount);
         m_takeKeyPad->SetChallenge(challenge);
         m_takeKeyPad->ClearPassword();
-        const plat::POINT centre = ViewCentre();
+        const plat::POINT centre = m_view.ViewCentre();
         m_takeKeyPad->MoveTo(centre.x, centre.y);
         m_takeKeyPad->Show();
         m_takeKeyPad->Invalidate();
@@ -169,14 +190,14 @@ void CQsjpTableView::AutoTakeSilver(int amount) {
     // Only a user without a protection password takes out without the pad: any other failure
     // answered with 0 would count as a wrong password.
     if (result == ERR_NO_PROTECT_PASSWORD)
-        TakeSilver(0, amount);
+        m_view.TakeSilver(0, amount);
     else
         ShowServiceBox(text, 10, 48, "pnf打牌", 0);
 }
 
-void CQsjpTableView::TakeSilver(int withPassword, int amount) {
+void CQsjpTableSilver::TakeSilver(int withPassword, int amount) {
     if (amount < 1) return;
-    CGameApp* app = GetApp();
+    CGameApp* app = m_view.GetApp();
     CGameServerClient* client = app ? app->GetGameClient() : nullptr;
     if (!client) return;
     const int32_t password = withPassword && m_takeKeyPad ? m_takeKeyPad->GetChecksum() : 0;
@@ -189,7 +210,7 @@ void CQsjpTableView::TakeSilver(int withPassword, int amount) {
     plat::Sleep(kRequestPauseMs);
     if (taken) return;
     if (!app->IsPlaying()) m_autoTakeOn = 0;
-    WriteChat(FormatText(" <z=kq系统通知> <size=12>自动取银失败：<c=255>%s<>\r\n", text.c_str()));
+    m_view.WriteChat(FormatText(" <z=kq系统通知> <size=12>自动取银失败：<c=255>%s<>\r\n", text.c_str()));
     if (text.find("密码") == std::string::npos) return;
     const std::string host = ServiceHost("HelpDeskHost");
     if (host.empty()) {
@@ -197,17 +218,17 @@ void CQsjpTableView::TakeSilver(int withPassword, int amount) {
         return;
     }
     const std::string page = "http://" + host + kPasswordHelpPath;
-    WriteChat("您可以前往:<url_text=" + page + "," + page + ">进行修改。\r\n");
+    m_view.WriteChat("您可以前往:<url_text=" + page + "," + page + ">进行修改。\r\n");
 }
 
 // ---- Daily subsidy ----
 
-void CQsjpTableView::CheckWelfare() {
-    if (IsSpectator()) return;
-    CQsjpGameStateHolder* holder = GetGameStateHolder();
+void CQsjpTableSilver::CheckWelfare() {
+    if (m_view.IsSpectator()) return;
+    CQsjpGameStateHolder* holder = m_view.GetGameStateHolder();
     m_welfareActId = holder ? holder->GetStartRecord().welfareActId : 0;
     if (m_welfareActId <= 0) return;
-    CGameApp* app = GetApp();
+    CGameApp* app = m_view.GetApp();
     CGameServerClient* client = app ? app->GetGameClient() : nullptr;
     const std::string file = WelfareConfigPath();
     if (!client || file.empty()) return;
@@ -238,7 +259,7 @@ void CQsjpTableView::CheckWelfare() {
             FormatText("%04d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour).c_str(),
             file.c_str());
     }
-    if (!IsWelfareDue()) return;
+    if (!m_view.IsWelfareDue()) return;
 
     std::string text;
     int32_t amount = 0;
@@ -252,16 +273,16 @@ void CQsjpTableView::CheckWelfare() {
                    "%" PRId64 " 次",
                    m_welfareLine, amount, m_dailyLimit, int64_t(m_dailyLimit) - used - 1),
         15, 52, "pnf财神", 0);
-    WriteChat(FormatText(" <z=kq系统通知> <c=255>%d<>两补助金已发放到您的游戏中\r\n", amount));
+    m_view.WriteChat(FormatText(" <z=kq系统通知> <c=255>%d<>两补助金已发放到您的游戏中\r\n", amount));
 }
 
-int CQsjpTableView::IsWelfareDue() {
-    if (IsSpectator()) return 0;
-    CGameStateHolder* holder = GetHolder();
-    if (holder && holder->IsSeatMarked(OwnChair())) return 0;
+int CQsjpTableSilver::IsWelfareDue() {
+    if (m_view.IsSpectator()) return 0;
+    CGameStateHolder* holder = m_view.GetHolder();
+    if (holder && holder->IsSeatMarked(m_view.OwnChair())) return 0;
     const int32_t own = OwnSilver();
     if (own >= m_welfareLine) return 0;
-    CGameApp* app = GetApp();
+    CGameApp* app = m_view.GetApp();
     CGameServerClient* client = app ? app->GetGameClient() : nullptr;
     if (!client) return 0;
     std::string text;
@@ -284,9 +305,9 @@ int CQsjpTableView::IsWelfareDue() {
 
 // ---- Share link and exchange activity ----
 
-void CQsjpTableView::OpenShareLink() {
+void CQsjpTableSilver::OpenShareLink() {
     std::string text, picture;
-    if (CQsjpGameStateHolder* holder = GetGameStateHolder()) {
+    if (CQsjpGameStateHolder* holder = m_view.GetGameStateHolder()) {
         const GameStartRecord& start = holder->GetStartRecord();
         text = plat::FieldText(start.shareInfo);
         picture = plat::FieldText(start.shareUrl);
@@ -294,20 +315,20 @@ void CQsjpTableView::OpenShareLink() {
     const std::string url =
         MakeShareLink(ServiceHost("ShareHost"), ServiceHost("GameSiteHost"), text, picture);
     if (url.empty()) {
-        if (CGameApp* app = GetApp()) app->TellPageUnavailable("share page not opened: [SERVICES] ShareHost or GameSiteHost is not set");
+        if (CGameApp* app = m_view.GetApp()) app->TellPageUnavailable("share page not opened: [SERVICES] ShareHost or GameSiteHost is not set");
         return;
     }
     if (plat::ShellExecute(0, "open", url.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL) <= 32)
         OztLog("share page not opened: the address was refused");
 }
 
-void CQsjpTableView::OnExchangeActivity(int count) {
+void CQsjpTableSilver::OnExchangeActivity(int count) {
     if (count <= 0) return;
     m_exchangeActivityId = count;
-    ShowButton(m_exchangeButton, true);
+    m_view.ShowButton(m_view.m_exchangeButton, true);
 }
 
-void CQsjpTableView::OpenExchangeActivity() {
+void CQsjpTableSilver::OpenExchangeActivity() {
     if (m_exchangeActivityId < 0) {
         ShowServiceBox("兑换活动已失效！", 10, 52, "pnf抱歉", 0);
         return;
@@ -322,7 +343,7 @@ void CQsjpTableView::OpenExchangeActivity() {
     }
     const std::string host = ServiceHost("ExchangeHost");
     if (host.empty()) {
-        if (CGameApp* app = GetApp()) app->TellPageUnavailable("exchange page not opened: [SERVICES] ExchangeHost is not set");
+        if (CGameApp* app = m_view.GetApp()) app->TellPageUnavailable("exchange page not opened: [SERVICES] ExchangeHost is not set");
         return;
     }
     auto dialog = std::make_unique<CPrizeExchangeDlg>();
@@ -331,19 +352,19 @@ void CQsjpTableView::OpenExchangeActivity() {
     std::string url =
         FormatText("http://%s/Activity/Index?activityId=%d&_t=%lu", host.c_str(),
                    m_exchangeActivityId, static_cast<unsigned long>(plat::GetTickCount()));
-    if (CGameApp* app = GetApp()) url = app->AppendUserSign(url, 1);
+    if (CGameApp* app = m_view.GetApp()) url = app->AppendUserSign(url, 1);
     CResourceWebDlg::PostUrl(dialog->m_hWnd, url);
     m_exchangeDialog = std::move(dialog);
 }
 
 // ---- Reward animations ----
 
-void CQsjpTableView::PlayRewardRise(EntityBase* silver, EntityBase* experience,
-                                    PictureNumber* const numbers[2], int32_t silverValue,
-                                    int32_t experienceValue) {
+void CQsjpTableSilver::PlayRewardRise(EntityBase* silver, EntityBase* experience,
+                                      PictureNumber* const numbers[2], int32_t silverValue,
+                                      int32_t experienceValue) {
     if (!silver || !experience || !numbers[0] || !numbers[1]) return;
     plat::RECT r;
-    GetRect(&r);
+    m_view.GetRect(&r);
     const int centre = (r.left + r.right) / 2, y = r.bottom - 31;
     numbers[0]->SetValue(silverValue);
     numbers[1]->SetValue(experienceValue);
@@ -351,7 +372,7 @@ void CQsjpTableView::PlayRewardRise(EntityBase* silver, EntityBase* experience,
     for (const auto& row : rows)
         for (int i = 0; i < 2; ++i) {
             EntityBase* part = row[i];
-            StopActions(part->GetId());
+            m_view.StopActions(part->GetId());
             part->Hide();
             part->SetAlpha(0);
             part->MoveTo(i == 0 ? centre - 20 : centre + 50, y);
@@ -360,63 +381,63 @@ void CQsjpTableView::PlayRewardRise(EntityBase* silver, EntityBase* experience,
     // Each part fades in as it rises (at alpha 0 it would rise unseen), then fades out as it
     // rises further.
     auto rise = [&](EntityBase* part) {
-        ActionShow(part, true, nullptr);
-        ActionFadeTo(part, kRewardFadeStep, 1.0, kRewardPeriod, nullptr);
-        ActionMoveTo(part, int(part->GetX()), y - kRewardRise, kRewardSpeed, 0, kRewardSpeed,
+        m_view.ActionShow(part, true, nullptr);
+        m_view.ActionFadeTo(part, kRewardFadeStep, 1.0, kRewardPeriod, nullptr);
+        m_view.ActionMoveTo(part, int(part->GetX()), y - kRewardRise, kRewardSpeed, 0, kRewardSpeed,
                      nullptr);
     };
     auto fade = [&](EntityBase* part) {
-        ActionFadeTo(part, -kRewardFadeStep, 0.0, kRewardPeriod, nullptr);
-        ActionMoveTo(part, int(part->GetX()), y - kRewardRise - kRewardFurther, kRewardSpeed, 0,
+        m_view.ActionFadeTo(part, -kRewardFadeStep, 0.0, kRewardPeriod, nullptr);
+        m_view.ActionMoveTo(part, int(part->GetX()), y - kRewardRise - kRewardFurther, kRewardSpeed, 0,
                      kRewardSpeed, nullptr);
     };
-    BeginGroup();
+    m_view.BeginGroup();
     for (EntityBase* part : rows[0]) rise(part);
-    NextGroup();
+    m_view.NextGroup();
     for (EntityBase* part : rows[1]) rise(part);
     for (EntityBase* part : rows[0]) fade(part);
-    NextGroup();
+    m_view.NextGroup();
     for (EntityBase* part : rows[1]) fade(part);
-    EndGroup();
+    m_view.EndGroup();
 }
 
-void CQsjpTableView::ShowSignInReward(const uint8_t* body, size_t length) {
+void CQsjpTableSilver::ShowSignInReward(const uint8_t* body, size_t length) {
     int32_t words[2] = {};
     if (!ReadWords(body, length, {16, 20}, words)) return;
     if (words[0] < 1 || words[1] < 1) return;
     PlayRewardRise(m_signInSilver, m_signInExp, m_signInNumbers, words[0], words[1]);
 }
 
-void CQsjpTableView::ShowTaskReward(const uint8_t* body, size_t length) {
+void CQsjpTableSilver::ShowTaskReward(const uint8_t* body, size_t length) {
     int32_t words[4] = {};
     if (!ReadWords(body, length, {28, 32, 20, 24}, words)) return;
-    m_taskKind = words[0];
-    m_taskProgress = words[1];
-    ShowTaskPanel();
-    ShowButton(m_taskBubble, false);
+    m_view.m_taskKind = words[0];
+    m_view.m_taskProgress = words[1];
+    m_view.ShowTaskPanel();
+    m_view.ShowButton(m_view.m_taskBubble, false);
     PlayRewardRise(m_taskSilver, m_taskExp, m_taskNumbers, words[2], words[3]);
 }
 
-void CQsjpTableView::ShowTicketsGained(const uint8_t* body, size_t length) {
+void CQsjpTableSilver::ShowTicketsGained(const uint8_t* body, size_t length) {
     int32_t words[2] = {};
     if (!ReadWords(body, length, {0, 4}, words)) return;
-    CGameApp* app = GetApp();
+    CGameApp* app = m_view.GetApp();
     if (!app || words[0] != app->GetUserID()) return;
     if (!m_ticketNumber) return;
     for (EntityBase* ticket : m_tickets)
         if (!ticket) return;
     for (EntityBase* part :
          {m_tickets[0], m_tickets[1], m_tickets[2], static_cast<EntityBase*>(m_ticketNumber)}) {
-        StopActions(part->GetId());
-        ShowButton(part, false);
+        m_view.StopActions(part->GetId());
+        m_view.ShowButton(part, false);
     }
     m_ticketNumber->SetValue(words[1]);
-    BeginGroup();
+    m_view.BeginGroup();
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) NextGroup();
-        ActionShow(m_tickets[i], true, nullptr);
-        if (i == 0) ActionShow(m_ticketNumber, true, nullptr);
-        ActionAnimate(m_tickets[i], 0, 1, 0, 0, nullptr);
+        if (i > 0) m_view.NextGroup();
+        m_view.ActionShow(m_tickets[i], true, nullptr);
+        if (i == 0) m_view.ActionShow(m_ticketNumber, true, nullptr);
+        m_view.ActionAnimate(m_tickets[i], 0, 1, 0, 0, nullptr);
     }
-    EndGroup();
+    m_view.EndGroup();
 }

@@ -211,7 +211,7 @@ void CQsjpTableView::CreateBackground() {
 void CQsjpTableView::CreateServicePanels() {
     m_gameSetPanel = AddPanel<CGameSetPanel>();
     m_autoDepositPanel = AddPanel<CAutoDepositPanel>();
-    m_autoDepositPanel->BindViewValues(&m_autoTakeAmount, &m_autoTakeOn);
+    m_autoDepositPanel->BindViewValues(m_silver.AutoTakeAmountSetting(), m_silver.AutoTakeOnSetting());
     m_signInPanel = AddPanel<CSignInPanel>();
     m_rankingPanel = AddPanel<CRankingPanel>();
     m_chargePanel = AddPanel<CChargePanel>();
@@ -280,22 +280,12 @@ PictureNumber* CQsjpTableView::MakeRewardNumber(const char* font, double z) {
 }
 
 void CQsjpTableView::CreateRewardPictures() {
-    if (!m_signInSilver) {
-        m_signInSilver = MakeRewardPicture("加银子");
-        m_signInExp = MakeRewardPicture("加经验");
-        for (PictureNumber*& n : m_signInNumbers) n = MakeRewardNumber();
-        m_taskSilver = MakeRewardPicture("加银子");
-        m_taskExp = MakeRewardPicture("加经验");
-        for (PictureNumber*& n : m_taskNumbers) n = MakeRewardNumber();
+    if (!m_silver.HasRewardPictures()) {
+        m_silver.CreateRewardPictures();
         m_bombs.CreatePictures();
     }
-    if (!m_tickets[0]) {
-        // The tickets fly just under the exchange button, their number over the first.
-        const double z = (m_exchangeButton ? m_exchangeButton->GetZ() : 10000) - 10;
-        const char* names[3] = {"aniGetTickets01", "aniGetTickets02", "aniGetTickets03"};
-        for (int i = 0; i < 3; ++i) m_tickets[i] = MakeRewardPicture(names[i], z);
-        m_ticketNumber = MakeRewardNumber("digit_ticket", z + 1);
-    }
+    // The tickets fly just under the exchange button, their number over the first.
+    m_silver.CreateTickets((m_exchangeButton ? m_exchangeButton->GetZ() : 10000) - 10);
 }
 
 void CQsjpTableView::CreateCardCounter() {
@@ -408,8 +398,7 @@ void CQsjpTableView::Layout() {
     Place(m_chargePanel, L + W / 2, T + H / 2);
     const double exchangeHalf = m_exchangeButton ? m_exchangeButton->GetWidth() / 2 : 0;
     if (m_exchangeButton) Place(m_exchangeButton, R - exchangeHalf - 3, T + 40);
-    for (EntityBase* ticket : m_tickets) Place(ticket, R - exchangeHalf - 137, T + 40);
-    Place(m_ticketNumber, R - exchangeHalf - 140, T + 40);
+    m_silver.PlaceTickets(R - exchangeHalf, T + 40);
     Place(m_phrases.NoticeBar(), W / 2, T + H / 3 - 50);
     if (m_clock) {
         CGameStateHolder* holder = GetHolder();

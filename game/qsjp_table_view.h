@@ -17,8 +17,9 @@
 //     phrases   CQsjpTablePhrases  the voice button's quick phrases and the notice bar
 //     notices   CQsjpTableNotices  the level-up, level help, announcement, experience gift and
 //                                  last week's rank boxes
-// Still in the view's own files, by topic: silver
-// services, panels, round end, hints and plays.
+//     silver    CQsjpTableSilver   the safe box's automatic take-out, the daily subsidy, the
+//                                  share link, the exchange page and the reward animations
+// Still in the view's own files, by topic: panels, round end, hints and plays.
 //
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
 // picture missing from the packs) does nothing and still answers 1.
@@ -35,6 +36,7 @@
 #include "game/qsjp_table_commands.h"
 #include "game/qsjp_table_notices.h"
 #include "game/qsjp_table_phrases.h"
+#include "game/qsjp_table_silver.h"
 #include "services/web_charge_dlg.h"
 
 class CAutoDepositPanel;
@@ -56,12 +58,6 @@ class CSignInPanel;
 // the stock card callbacks. TableViewRules is the process-wide one.
 std::unique_ptr<CQsjpTable> MakeTableViewRules();
 CQsjpTable& TableViewRules();
-
-// The share page's address on the share host: the game's page on the game site host as url and
-// site, the share text as desc, the picture address as pics, each parameter percent-encoded
-// so that server texts cannot add parameters or break the address. Empty without either host.
-std::string MakeShareLink(const std::string& shareHost, const std::string& gameSiteHost,
-                          const std::string& shareText, const std::string& pictureUrl);
 
 class CQsjpTableView : public CCardTableView {
 public:
@@ -220,13 +216,19 @@ public:
     }
     void CreateChatBubbles() { m_bubbles.Create(); }
     // An exchange activity announced with a count above 0: its id, the exchange button shown.
-    virtual void OnExchangeActivity(int count);
+    virtual void OnExchangeActivity(int count) { m_silver.OnExchangeActivity(count); }
     // The reward animations of the sign-in (silver +16, experience +20), a task (kind +28,
     // progress +32, silver +20, experience +24) and the tickets (user +0, count +4); a record
     // too short for its fields shows nothing.
-    virtual void ShowSignInReward(const uint8_t* body, size_t length);
-    virtual void ShowTaskReward(const uint8_t* body, size_t length);
-    virtual void ShowTicketsGained(const uint8_t* body, size_t length);
+    virtual void ShowSignInReward(const uint8_t* body, size_t length) {
+        m_silver.ShowSignInReward(body, length);
+    }
+    virtual void ShowTaskReward(const uint8_t* body, size_t length) {
+        m_silver.ShowTaskReward(body, length);
+    }
+    virtual void ShowTicketsGained(const uint8_t* body, size_t length) {
+        m_silver.ShowTicketsGained(body, length);
+    }
     // The body of a match panel notification for a seated user with bit 8 of word 2.
     virtual void OnPanelNotify(const uint8_t* /*body*/, size_t /*length*/) {}
     // The server's task and its progress, then the task panel redrawn; the own level arrived
@@ -285,39 +287,15 @@ public:
     }
 
     // ---- Silver services, share link and exchange activity ----
-    // The automatic take-out: amount <= 0 takes what is missing up to AutoFix. The challenge
-    // is asked for first; the key pad shows it, a user without a password gets the silver at
-    // once, any other failure shows the reply.
-    virtual void AutoTakeSilver(int amount);
-    // The withdrawal of the amount, with the key pad's checksum when withPassword is set; a
-    // failure goes to the chat (with the help desk's page when the reply speaks of "密码").
-    virtual void TakeSilver(int withPassword, int amount);
-    // [FIXDEPOSIT] read again; the take-out when on and short; the subsidy check 10 ms later.
-    virtual void CheckAutoFix();
-    // The daily subsidy: its settings fetched at most every few hours, then claimed when due.
-    virtual void CheckWelfare();
-    // 1 when the own silver and the safe box together are below WelfareLine and today's
-    // subsidies are not used up; the charge tip once a day when they are.
-    virtual int IsWelfareDue();
-    virtual void OpenShareLink();
-    // Opens the exchange page, or closes it when it is open.
-    virtual void OpenExchangeActivity();
-    CAutoTakeKeyPadDlg* GetTakeKeyPad() const { return m_takeKeyPad; }
-    CPrizeExchangeDlg* GetExchangeDialog() const { return m_exchangeDialog.get(); }
-    int IsAutoTakeOn() const { return m_autoTakeOn; }
-    int GetAutoTakeAmount() const { return m_autoTakeAmount; }
-    int GetWelfareLine() const { return m_welfareLine; }
-    int GetDailyLimit() const { return m_dailyLimit; }
-    // The reward pictures: the sign-in's silver (0) and experience (1) with their numbers, the
-    // three ticket animations and the ticket number.
-    EntityBase* GetSignInReward(int i) const {
-        return i == 0 ? m_signInSilver : i == 1 ? m_signInExp : nullptr;
+    virtual void AutoTakeSilver(int amount) { m_silver.AutoTakeSilver(amount); }
+    virtual void TakeSilver(int withPassword, int amount) {
+        m_silver.TakeSilver(withPassword, amount);
     }
-    PictureNumber* GetSignInNumber(int i) const {
-        return i == 0 || i == 1 ? m_signInNumbers[i] : nullptr;
-    }
-    EntityBase* GetTicketPicture(int i) const { return i >= 0 && i < 3 ? m_tickets[i] : nullptr; }
-    PictureNumber* GetTicketNumber() const { return m_ticketNumber; }
+    virtual void CheckAutoFix() { m_silver.CheckAutoFix(); }
+    virtual void CheckWelfare() { m_silver.CheckWelfare(); }
+    virtual int IsWelfareDue() { return m_silver.IsWelfareDue(); }
+    virtual void OpenShareLink() { m_silver.OpenShareLink(); }
+    virtual void OpenExchangeActivity() { m_silver.OpenExchangeActivity(); }
 
     // The own hand's arrangement buttons by the own level: "理牌" or "恢复" above level value 1,
     // "理牌无效" otherwise, none outside a running game.
@@ -360,6 +338,7 @@ public:
     CQsjpTableBubbles& Bubbles() { return m_bubbles; }
     CQsjpTablePhrases& Phrases() { return m_phrases; }
     CQsjpTableNotices& Notices() { return m_notices; }
+    CQsjpTableSilver& Silver() { return m_silver; }
     int GetHigherRoomId() const { return m_higherRoomId; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
@@ -377,7 +356,6 @@ public:
     int IsFullCloseShown() const { return m_fullCloseShown; }
     // Where the turn clock stood for the player SetCurrentPlayer last named.
     plat::POINT GetFirstPlayerPoint() const { return m_firstPlayerPoint; }
-    int GetExchangeActivityId() const { return m_exchangeActivityId; }
     int IsHandWatched() const { return m_watchedHand; }
     void SetHigherRoomId(int id) { m_higherRoomId = id; }
     int GetSortModeSwitch() const;
@@ -492,38 +470,22 @@ private:
     plat::POINT ViewCentre();
     // The object's centre moved to (x, y), when there is one.
     static void Place(EntityBase* object, double x, double y);
-    // The silver services' pieces.
-    std::string ServiceHost(const char* key);
-    std::string WelfareConfigPath();
-    // "%d_%04d%02d%02d" of the own user and today.
-    std::string WelfareDayKey();
-    int32_t OwnSilver();
-    void ShowServiceBox(const std::string& text, int seconds, int style, const char* face,
-                        int32_t okCommand);
-    // The reward rise: the silver picture and number, then the experience's, up from under the
-    // table's middle, each fading out as the next one rises.
-    void PlayRewardRise(EntityBase* silver, EntityBase* experience, PictureNumber* const numbers[2],
-                        int32_t silverValue, int32_t experienceValue);
 
     friend class CQsjpTableBombs;
     friend class CQsjpTableBubbles;
     friend class CQsjpTablePhrases;
     friend class CQsjpTableNotices;
+    friend class CQsjpTableSilver;
     CQsjpTableBombs m_bombs{*this};
     CQsjpTableBubbles m_bubbles{*this};
     CQsjpTablePhrases m_phrases{*this};
     CQsjpTableNotices m_notices{*this};
+    CQsjpTableSilver m_silver{*this};
     int m_chairCount = 3;
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
     CGameSetPanel* m_gameSetPanel = nullptr;
     CAutoDepositPanel* m_autoDepositPanel = nullptr;
-    int32_t m_autoTakeAmount = 0;
-    int32_t m_autoTakeOn = 0;
-    CAutoTakeKeyPadDlg* m_takeKeyPad = nullptr;
-    int m_welfareActId = 0;
-    int m_welfareLine = 0;
-    int m_dailyLimit = 0;
     CSignInPanel* m_signInPanel = nullptr;
     CRankingPanel* m_rankingPanel = nullptr;
     CChargePanel* m_chargePanel = nullptr;
@@ -539,8 +501,6 @@ private:
     PictureButton* m_voiceButton = nullptr;
     int m_taskKind = -2;
     int m_taskProgress = 0;
-    int m_exchangeActivityId = -1;
-    std::unique_ptr<CPrizeExchangeDlg> m_exchangeDialog;
     CWebChargeDlg m_webCharge;
     CanvasEntity* m_resultBox = nullptr;
     int m_higherRoomId = -1;
@@ -553,16 +513,6 @@ private:
     plat::POINT m_firstPlayerPoint{};
     CanvasEntity* m_levelTip = nullptr;
     EntityBase* m_lastCardMarks[2] = {};
-    // The reward pictures: the sign-in's and the task's silver and experience with their
-    // numbers, the tickets and their number.
-    EntityBase* m_signInSilver = nullptr;
-    EntityBase* m_signInExp = nullptr;
-    PictureNumber* m_signInNumbers[2] = {};
-    EntityBase* m_taskSilver = nullptr;
-    EntityBase* m_taskExp = nullptr;
-    PictureNumber* m_taskNumbers[2] = {};
-    EntityBase* m_tickets[3] = {};
-    PictureNumber* m_ticketNumber = nullptr;
     EntityBase* m_slogan = nullptr;
     int m_startRequested = 0;
     int m_lastViewWidth = 0;

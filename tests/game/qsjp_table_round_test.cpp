@@ -108,7 +108,7 @@ TEST_F(QsjpRoundTest, RoundLineShowsBaseSilverInSilverRoomsAndBaseScoreElsewhere
         EXPECT_EQ(m_game.chat[0], c.line);
         EXPECT_EQ(m_qsjp->GetShareButton()->IsVisible(), c.share[0] != '\0');
         EXPECT_EQ(m_qsjp->GetExchangeButton()->IsVisible(), c.activity >= 1);
-        EXPECT_EQ(m_qsjp->GetExchangeActivityId(), c.activity >= 1 ? c.activity : -1);
+        EXPECT_EQ(m_qsjp->Silver().ExchangeActivityId(), c.activity >= 1 ? c.activity : -1);
     }
 }
 

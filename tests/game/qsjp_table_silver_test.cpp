@@ -231,12 +231,12 @@ TEST_F(SilverTest, AutoFixQueriesOnlyWhenOnAndShortThenChecksTheSubsidy) {
                   c.query ? std::vector<int32_t>{REQ_SAFEBOX_QUERY_2} : std::vector<int32_t>{})
             << c.amount << "/" << c.on;
     }
-    CAutoTakeKeyPadDlg* pad = m_qsjp->GetTakeKeyPad();
+    CAutoTakeKeyPadDlg* pad = m_qsjp->Silver().TakeKeyPad();
     ASSERT_NE(pad, nullptr);
     EXPECT_TRUE(pad->IsVisible());
     EXPECT_EQ(pad->GetAmount(), 3800);
-    EXPECT_EQ(m_qsjp->GetAutoTakeAmount(), 5000);
-    EXPECT_EQ(m_qsjp->IsAutoTakeOn(), 1);
+    EXPECT_EQ(m_qsjp->Silver().AutoTakeAmount(), 5000);
+    EXPECT_EQ(m_qsjp->Silver().IsAutoTakeOn(), 1);
     // The subsidy check follows 10 ms later (it asks nothing: the start record has no act id).
     RunFor(60);
     EXPECT_EQ(Codes(), std::vector<int32_t>{});
@@ -254,7 +254,7 @@ TEST_F(SilverTest, AutoFixQueriesOnlyWhenOnAndShortThenChecksTheSubsidy) {
     // A second short check while the pad is hidden reuses it.
     Codes();
     Command(CMD_AUTO_TAKE_SILVER, 700);
-    EXPECT_EQ(m_qsjp->GetTakeKeyPad(), pad);
+    EXPECT_EQ(m_qsjp->Silver().TakeKeyPad(), pad);
     EXPECT_EQ(pad->GetAmount(), 700);
 }
 
@@ -263,7 +263,7 @@ TEST_F(SilverTest, NoProtectionPasswordWithdrawsAtOnceOtherFailuresShowTheReply)
     Script(REQ_SAFEBOX_QUERY_2, Reply(ERR_NO_PROTECT_PASSWORD));
     Command(CMD_AUTO_FIX_CHECK);
     EXPECT_EQ(Codes(), (std::vector<int32_t>{REQ_SAFEBOX_QUERY_2, REQ_SAFEBOX_WITHDRAW}));
-    EXPECT_EQ(m_qsjp->GetTakeKeyPad(), nullptr);
+    EXPECT_EQ(m_qsjp->Silver().TakeKeyPad(), nullptr);
 
     Script(REQ_SAFEBOX_QUERY_2, Refused("服务器繁忙，请稍候再试。"));
     Command(CMD_AUTO_FIX_CHECK);
@@ -271,7 +271,7 @@ TEST_F(SilverTest, NoProtectionPasswordWithdrawsAtOnceOtherFailuresShowTheReply)
     ASSERT_EQ(m_app.boxes.size(), 1u);
     EXPECT_EQ(m_app.boxes[0].text, "服务器繁忙，请稍候再试。");
     EXPECT_EQ(m_app.boxes[0].seconds, 10);
-    EXPECT_EQ(m_qsjp->GetTakeKeyPad(), nullptr);
+    EXPECT_EQ(m_qsjp->Silver().TakeKeyPad(), nullptr);
 }
 
 TEST_F(SilverTest, TakeOutFailureGoesToTheChatWithTheHelpDeskForPasswords) {
@@ -311,7 +311,7 @@ TEST_F(SilverTest, TakeOutFailureGoesToTheChatWithTheHelpDeskForPasswords) {
         Command(CMD_SAFEBOX_PASSWORD, 300);
         EXPECT_EQ(Codes(), std::vector<int32_t>{REQ_SAFEBOX_WITHDRAW}) << c.reply;
         EXPECT_EQ(m_app.TakeChat(), c.chat) << c.reply;
-        EXPECT_EQ(m_qsjp->IsAutoTakeOn(), c.autoTakeOn) << c.reply;
+        EXPECT_EQ(m_qsjp->Silver().IsAutoTakeOn(), c.autoTakeOn) << c.reply;
     }
     // An amount below 1 asks nothing.
     Command(CMD_SAFEBOX_PASSWORD, 0);
@@ -348,7 +348,7 @@ TEST_F(WelfareTest, SettingsAreFetchedWhenOlderThanTwoHoursOrMissing) {
         const std::string name = c.readTime ? c.readTime : "none";
         if (!c.fetch) {
             EXPECT_EQ(Codes(), std::vector<int32_t>{}) << name;
-            EXPECT_EQ(m_qsjp->GetWelfareLine(), c.line) << name;
+            EXPECT_EQ(m_qsjp->Silver().WelfareLine(), c.line) << name;
             continue;
         }
         ASSERT_EQ(Codes(), std::vector<int32_t>{REQ_WELFARE_CONFIG}) << name;
@@ -487,17 +487,17 @@ TEST_F(SilverTest, ExchangeButtonTogglesItsSignedPage) {
     Command(CMD_EXCHANGE_ACTIVITY);
     ASSERT_EQ(m_app.boxes.size(), 1u);
     EXPECT_EQ(m_app.boxes[0].text, "兑换活动已失效！");
-    EXPECT_EQ(m_qsjp->GetExchangeDialog(), nullptr);
+    EXPECT_EQ(m_qsjp->Silver().ExchangeDialog(), nullptr);
 
     m_qsjp->GetExchangeButton()->Hide();
     m_qsjp->OnExchangeActivity(0);
-    EXPECT_EQ(m_qsjp->GetExchangeActivityId(), -1);
+    EXPECT_EQ(m_qsjp->Silver().ExchangeActivityId(), -1);
     m_qsjp->OnExchangeActivity(5);
-    EXPECT_EQ(m_qsjp->GetExchangeActivityId(), 5);
+    EXPECT_EQ(m_qsjp->Silver().ExchangeActivityId(), 5);
     EXPECT_TRUE(m_qsjp->GetExchangeButton()->IsVisible());
 
     Command(CMD_EXCHANGE_ACTIVITY);
-    CPrizeExchangeDlg* dialog = m_qsjp->GetExchangeDialog();
+    CPrizeExchangeDlg* dialog = m_qsjp->Silver().ExchangeDialog();
     ASSERT_NE(dialog, nullptr);
     const plat::HWND first = dialog->m_hWnd;
     EXPECT_TRUE(plat::IsWindowVisible(first));
@@ -511,29 +511,29 @@ TEST_F(SilverTest, ExchangeButtonTogglesItsSignedPage) {
 
     // Pressed while the page is open: closed, nothing new.
     Command(CMD_EXCHANGE_ACTIVITY);
-    EXPECT_EQ(m_qsjp->GetExchangeDialog(), nullptr);
+    EXPECT_EQ(m_qsjp->Silver().ExchangeDialog(), nullptr);
     EXPECT_FALSE(plat::IsWindow(first));
     // Pressed again: a new page; closed from the page itself, the next press opens one more.
     Command(CMD_EXCHANGE_ACTIVITY);
-    ASSERT_NE(m_qsjp->GetExchangeDialog(), nullptr);
-    m_qsjp->GetExchangeDialog()->Close();
+    ASSERT_NE(m_qsjp->Silver().ExchangeDialog(), nullptr);
+    m_qsjp->Silver().ExchangeDialog()->Close();
     Command(CMD_EXCHANGE_ACTIVITY);
-    ASSERT_NE(m_qsjp->GetExchangeDialog(), nullptr);
-    EXPECT_TRUE(plat::IsWindowVisible(m_qsjp->GetExchangeDialog()->m_hWnd));
+    ASSERT_NE(m_qsjp->Silver().ExchangeDialog(), nullptr);
+    EXPECT_TRUE(plat::IsWindowVisible(m_qsjp->Silver().ExchangeDialog()->m_hWnd));
     while (plat::PeekMessage(&msg, 0, 0, 0, plat::PM_REMOVE)) plat::DispatchMessage(&msg);
 
     // Without a host no page opens.
     Command(CMD_EXCHANGE_ACTIVITY);
     SetHosts("help.test", "share.test", "site.test", "");
     Command(CMD_EXCHANGE_ACTIVITY);
-    EXPECT_EQ(m_qsjp->GetExchangeDialog(), nullptr);
+    EXPECT_EQ(m_qsjp->Silver().ExchangeDialog(), nullptr);
 }
 
 // ---- Reward animations ----
 
 TEST_F(SilverTest, SignInRewardRisesAndFadesSilverFirst) {
-    EntityBase* silver = m_qsjp->GetSignInReward(0);
-    EntityBase* exp = m_qsjp->GetSignInReward(1);
+    EntityBase* silver = m_qsjp->Silver().SignInReward(0);
+    EntityBase* exp = m_qsjp->Silver().SignInReward(1);
     ASSERT_NE(silver, nullptr);
     ASSERT_NE(exp, nullptr);
     // Too short, or a value below 1: nothing.
@@ -543,18 +543,18 @@ TEST_F(SilverTest, SignInRewardRisesAndFadesSilverFirst) {
     EXPECT_FALSE(silver->IsVisible());
 
     m_qsjp->ShowSignInReward(Words({kOwnUser, 0, 0, 0, 100, 10}, 24).data(), 24);
-    EXPECT_EQ(m_qsjp->GetSignInNumber(0)->GetValue(), 100);
-    EXPECT_EQ(m_qsjp->GetSignInNumber(1)->GetValue(), 10);
+    EXPECT_EQ(m_qsjp->Silver().SignInNumber(0)->GetValue(), 100);
+    EXPECT_EQ(m_qsjp->Silver().SignInNumber(1)->GetValue(), 10);
     EXPECT_EQ(silver->GetX(), 640 - 20);
     EXPECT_EQ(silver->GetY(), 760 - 31);
-    EXPECT_EQ(m_qsjp->GetSignInNumber(0)->GetX(), 640 + 50);
+    EXPECT_EQ(m_qsjp->Silver().SignInNumber(0)->GetX(), 640 + 50);
     RunFor(300);
     EXPECT_TRUE(silver->IsVisible());
     EXPECT_GT(silver->GetAlpha(), 0);
     EXPECT_LT(silver->GetY(), 760 - 31);
     EXPECT_FALSE(exp->IsVisible());  // its group has not begun
     RunFor(5000);
-    for (EntityBase* part : {silver, exp, static_cast<EntityBase*>(m_qsjp->GetSignInNumber(1))}) {
+    for (EntityBase* part : {silver, exp, static_cast<EntityBase*>(m_qsjp->Silver().SignInNumber(1))}) {
         EXPECT_EQ(part->GetY(), 760 - 31 - 90);
         EXPECT_EQ(part->GetAlpha(), 0);
     }
@@ -564,16 +564,16 @@ TEST_F(SilverTest, TicketsPlayInTurnForTheOwnUserOnly) {
     m_qsjp->ShowTicketsGained(Words({kOwnUser + 1, 3}, 8).data(), 8);
     m_qsjp->ShowTicketsGained(Words({kOwnUser}, 4).data(), 4);
     RunFor(300);
-    EXPECT_FALSE(m_qsjp->GetTicketNumber()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Silver().TicketNumber()->IsVisible());
 
     m_qsjp->ShowTicketsGained(Words({kOwnUser, 3}, 8).data(), 8);
-    EXPECT_EQ(m_qsjp->GetTicketNumber()->GetValue(), 3);
+    EXPECT_EQ(m_qsjp->Silver().TicketNumber()->GetValue(), 3);
     RunFor(90);
-    EXPECT_TRUE(m_qsjp->GetTicketPicture(0)->IsVisible());
-    EXPECT_TRUE(m_qsjp->GetTicketNumber()->IsVisible());
-    EXPECT_FALSE(m_qsjp->GetTicketPicture(2)->IsVisible());
+    EXPECT_TRUE(m_qsjp->Silver().TicketPicture(0)->IsVisible());
+    EXPECT_TRUE(m_qsjp->Silver().TicketNumber()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Silver().TicketPicture(2)->IsVisible());
     RunFor(3000);
-    EXPECT_TRUE(m_qsjp->GetTicketPicture(2)->IsVisible());
+    EXPECT_TRUE(m_qsjp->Silver().TicketPicture(2)->IsVisible());
 }
 
 }  // namespace
