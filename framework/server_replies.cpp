@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "net/player_records.h"
 #include "platform/record_io.h"
 
 namespace {
@@ -15,7 +16,6 @@ constexpr size_t kActiveTextOffset = 48;
 constexpr size_t kActiveTextSize = 1056;
 constexpr size_t kSeatCountOffset = 8;
 constexpr size_t kSeatListHead = 60;
-constexpr size_t kSeatEntrySize = 136;
 constexpr int32_t kMaxSeatEntries = 8;
 
 // A decimal number as atoi reads it, kept within 32 bits.
@@ -82,7 +82,7 @@ bool ReadSeatListSize(const uint8_t* data, size_t length, size_t* size) {
     int32_t count;
     if (!in.ReadI32At(kSeatCountOffset, count) || count < 0 || count > kMaxSeatEntries)
         return false;
-    const size_t bytes = kSeatListHead + size_t(count) * kSeatEntrySize;
+    const size_t bytes = kSeatListHead + size_t(count) * SeatEntry::kSize;
     if (!in.HasAt(0, bytes)) return false;
     *size = bytes;
     return true;

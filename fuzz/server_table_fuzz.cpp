@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ServerTableOptions options;
     options.thinkMs = 0;
     CServerTable table(1, options, [](int32_t, int32_t, const std::vector<uint8_t>&) {});
-    ServerPlayerBrief brief{};
+    PlayerBrief brief{};
     brief.userId = kPerson;
     table.Sit(brief, 0);
     std::vector<uint8_t> state;

@@ -21,6 +21,7 @@
 
 #include "framework/game_server_client.h"
 #include "framework/notify_codes.h"
+#include "net/wire_format.h"
 #include "platform/record_io.h"
 #include "rules/play_record.h"
 
@@ -48,17 +49,6 @@ struct PassBody {
     }
 };
 static_assert(plat::RecordSize<PassBody>() == PassBody::kSize);
-
-// The head of a game message; the payload follows it.
-struct GameDataHead {
-    static constexpr size_t kSize = 20;
-    int32_t roomId = 0, userId = 0, messageCode = 0, zero = 0, length = 0;
-    template <class R, class V>
-    static constexpr void Visit(R& r, V& v) {
-        v(r.roomId), v(r.userId), v(r.messageCode), v(r.zero), v(r.length);
-    }
-};
-static_assert(plat::RecordSize<GameDataHead>() == GameDataHead::kSize);
 
 class CCardGameClient : public CGameServerClient {
 public:

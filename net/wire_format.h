@@ -41,6 +41,18 @@ struct RequestHead {
 };
 static_assert(sizeof(RequestHead) == kRequestHeadSize);
 
+// The head of a game message inside a game-data request or notification body (the client's and
+// the stand-in server's): room, user, message code, 0, payload length; the payload follows it.
+struct GameDataHead {
+    static constexpr size_t kSize = 20;
+    int32_t roomId = 0, userId = 0, messageCode = 0, zero = 0, length = 0;
+    template <class R, class V>
+    static constexpr void Visit(R& r, V& v) {
+        v(r.roomId), v(r.userId), v(r.messageCode), v(r.zero), v(r.length);
+    }
+};
+static_assert(plat::RecordSize<GameDataHead>() == GameDataHead::kSize);
+
 // A request, reply or notification in memory. The data block belongs to whoever holds the
 // record; FreeRequestData releases it.
 struct RequestRecord {

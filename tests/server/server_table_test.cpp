@@ -51,7 +51,7 @@ TEST(ServerTable, BotsPlayTwoHundredSeededGamesToTheirResults) {
     std::vector<int32_t> genders;
     for (const Sent& s : sent) {
         if (s.code != SRV_NTF_PLAYER_ENTER) continue;
-        ServerPlayerBrief brief{};
+        PlayerBrief brief{};
         ASSERT_TRUE(plat::ReadRecord(brief, s.body.data(), s.body.size()));
         genders.push_back(brief.gender);
         EXPECT_GE(brief.characterId, 2);
@@ -190,7 +190,7 @@ protected:
             6, options, [this](int32_t user, int32_t code, const std::vector<uint8_t>& body) {
                 m_sent.push_back({user, code, body});
             });
-        ServerPlayerBrief brief{};
+        PlayerBrief brief{};
         brief.userId = kPerson;
         ASSERT_TRUE(m_table->Sit(brief, 0));
         m_table->AddWatcher(kWatcher, 1);

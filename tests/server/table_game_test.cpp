@@ -166,7 +166,7 @@ TEST_F(TableGames, APersonPlaysSeededGamesAgainstBotsWithExactBodies) {
     EXPECT_EQ(WordAt(brief.data, 16), 2);
     EXPECT_EQ(WordAt(brief.data, 20), 1 - firstGender);
     // Level 0, which the stand-in hall names 新手 for the client, as the results title it.
-    EXPECT_EQ(WordAt(brief.data, offsetof(ServerPlayerBrief, levelId)), 0);
+    EXPECT_EQ(WordAt(brief.data, offsetof(PlayerBrief, levelId)), 0);
     EXPECT_GE(WordAt(brief.data, 32), 2);
     EXPECT_LE(WordAt(brief.data, 32), 9);
     ASSERT_TRUE(Next(*client, SRV_NTF_TABLE_INFO, &info));

@@ -14,14 +14,14 @@ using namespace serverfixture;
 constexpr int32_t kTable = 2;
 
 // An enter body with the user's own brief at byte 108.
-std::string EnterWithBrief(const ServerPlayerBrief& brief, int32_t chair, int32_t lookOn = 0) {
+std::string EnterWithBrief(const PlayerBrief& brief, int32_t chair, int32_t lookOn = 0) {
     std::string body = EnterBody(brief.userId, kTable, chair, lookOn);
     const std::vector<uint8_t> b = plat::RecordBytes(brief);
     return body + std::string(b.begin(), b.end()) + std::string(16, '\0');
 }
 
-ServerPlayerBrief Brief(int32_t user, const char* name) {
-    ServerPlayerBrief b{};
+PlayerBrief Brief(int32_t user, const char* name) {
+    PlayerBrief b{};
     b.userId = user;
     b.gender = 1;
     b.characterId = 4;
@@ -51,7 +51,7 @@ TEST_F(TableNotifications, TwoPeopleAtOneTableSeeEachOthersEnterAndLeave) {
     ASSERT_TRUE(Next(*a, SRV_NTF_PLAYER_LEAVE, &left));
     EXPECT_EQ(left.data, Words({botAtOne, 1, 0, 0, 0, 0, 0, kTable, 0}));
     ASSERT_TRUE(Next(*a, SRV_NTF_PLAYER_ENTER, &entered));
-    ServerPlayerBrief expected = Brief(12, "Bob");
+    PlayerBrief expected = Brief(12, "Bob");
     expected.tableNo = kTable;
     expected.chair = 1;
     EXPECT_EQ(entered.data, Bytes(plat::RecordBytes(expected)));

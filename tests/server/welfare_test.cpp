@@ -20,7 +20,7 @@ constexpr int32_t kActId = 1;
 
 // The enter body with the user's brief (his silver) behind the 108 bytes.
 std::string EnterWithSilver(int32_t user, int32_t chair, int32_t silver, int32_t lookOn = 0) {
-    ServerPlayerBrief brief{};
+    PlayerBrief brief{};
     brief.userId = user;
     brief.silver = silver;
     const std::vector<uint8_t> bytes = plat::RecordBytes(brief);

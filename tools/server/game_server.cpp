@@ -1059,7 +1059,7 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Table
     const bool lookOn = Word(body, 56) != 0;
     // The enter body carries the user's own brief at byte 108 when it is long enough.
     constexpr size_t kBriefOffset = 108;
-    ServerPlayerBrief brief{};
+    PlayerBrief brief{};
     if (body.size() > kBriefOffset)
         plat::ReadRecord(brief, body.data() + kBriefOffset, body.size() - kBriefOffset);
     brief.userId = user;
@@ -1206,13 +1206,13 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Ta
             if (seat) seat->OnReady(user);
             return true;
         case SRV_REQ_GAME_DATA: {
-            GameMessageHead head{};
-            plat::ReadRecord(head, body.data(), body.size());
+            GameDataHead head{};
+            if (!plat::ReadRecord(head, body.data(), body.size())) return true;  // no head: dropped
             const size_t n =
-                std::min(body.size() - GameMessageHead::kSize, size_t(std::max(head.length, 0)));
-            const std::vector<uint8_t> payload(body.begin() + GameMessageHead::kSize,
-                                               body.begin() + long(GameMessageHead::kSize + n));
-            if (seat) seat->OnGameData(user, head.code, payload);
+                std::min(body.size() - GameDataHead::kSize, size_t(std::max(head.length, 0)));
+            const std::vector<uint8_t> payload(body.begin() + GameDataHead::kSize,
+                                               body.begin() + long(GameDataHead::kSize + n));
+            if (seat) seat->OnGameData(user, head.messageCode, payload);
             return true;
         }
         case SRV_REQ_THROW_CARDS:

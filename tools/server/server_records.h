@@ -1,10 +1,13 @@
-// The records the stand-in server reads and writes beside the rules' own: a player's brief,
-// the head of a game message, and bodies that are plain rows of words.
+// The stand-in server's codes and the bodies it builds beside the rules' records: game messages
+// (their head is net/wire_format.h's, the players' records net/player_records.h's, both the
+// client's too) and bodies that are plain rows of words.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "net/player_records.h"
+#include "net/wire_format.h"
 #include "platform/record_io.h"
 
 // Notification and request codes of the tables.
@@ -41,56 +44,9 @@ constexpr int32_t GD_AUTO_PLAY_ON = 19840329;
 constexpr int32_t GD_AUTO_PLAY_OFF = 19840330;
 constexpr int32_t GD_DEAL_FINISHED = 19840339;
 
-// A player as seat notifications carry him.
-struct ServerPlayerBrief {
-    static constexpr size_t kSize = 120;
-    int32_t userId;
-    int32_t userFlags;
-    int32_t status;
-    int32_t tableNo;
-    int32_t chair;
-    int32_t gender;
-    int32_t valueB;
-    int32_t netSpeed;
-    int32_t characterId;
-    char name[32];
-    char nickname[16];
-    int32_t silver;
-    int32_t levelId;
-    int32_t score;
-    int32_t disconnects;
-    int32_t wins;
-    int32_t losses;
-    int32_t draws;
-    int32_t rounds;
-    int32_t playSeconds;
-
-    template <class R, class V>
-    static constexpr void Visit(R& r, V& v) {
-        v(r.userId), v(r.userFlags), v(r.status), v(r.tableNo), v(r.chair), v(r.gender);
-        v(r.valueB), v(r.netSpeed), v(r.characterId), v(r.name), v(r.nickname), v(r.silver);
-        v(r.levelId), v(r.score), v(r.disconnects), v(r.wins), v(r.losses), v(r.draws);
-        v(r.rounds), v(r.playSeconds);
-    }
-};
-// A seat entry of the table information: the brief and 16 zero bytes.
-constexpr size_t kSeatEntrySize = 136;
+// The table information (211028): a 64-byte head (table number, seat count, the seats' user
+// ids), then one SeatEntry per seat.
 constexpr size_t kTableInfoHeadSize = 64;
-
-// The head of a game message: sender's room and user, the message code, 0, payload length.
-struct GameMessageHead {
-    static constexpr size_t kSize = 20;
-    int32_t roomId;
-    int32_t userId;
-    int32_t code;
-    int32_t zero;
-    int32_t length;
-
-    template <class R, class V>
-    static constexpr void Visit(R& r, V& v) {
-        v(r.roomId), v(r.userId), v(r.code), v(r.zero), v(r.length);
-    }
-};
 
 // A body that is N little-endian words.
 template <size_t N>
@@ -107,7 +63,7 @@ struct WordBody {
 // A game message with its payload.
 inline std::vector<uint8_t> GameMessage(int32_t roomId, int32_t userId, int32_t code,
                                         const std::vector<uint8_t>& payload) {
-    GameMessageHead head{roomId, userId, code, 0, int32_t(payload.size())};
+    GameDataHead head{roomId, userId, code, 0, int32_t(payload.size())};
     std::vector<uint8_t> out = plat::RecordBytes(head);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;

@@ -124,15 +124,14 @@ std::vector<uint8_t> CServerTable::TableInfo() const {
     plat::SetLeI32(out.data() + 8, int32_t(m_seats.size()));
     for (size_t c = 0; c < m_seats.size(); ++c) {
         plat::SetLeI32(out.data() + 12 + 4 * c, m_seats[c].userId);
-        ServerPlayerBrief brief{};
-        if (m_seats[c].userId != 0) brief = m_seats[c].brief;
-        plat::AppendRecord(out, brief);
-        out.resize(out.size() + kSeatEntrySize - ServerPlayerBrief::kSize, 0);
+        SeatEntry entry{};
+        if (m_seats[c].userId != 0) entry.brief = m_seats[c].brief;
+        plat::AppendRecord(out, entry);
     }
     return out;
 }
 
-bool CServerTable::Sit(const ServerPlayerBrief& given, int32_t chair) {
+bool CServerTable::Sit(const PlayerBrief& given, int32_t chair) {
     if (chair < 0 || size_t(chair) >= m_seats.size()) return false;
     Seat& seat = m_seats[size_t(chair)];
     if (seat.userId == given.userId && !seat.bot) {
@@ -169,8 +168,8 @@ void CServerTable::SeatBots() {
         if (seat.userId != 0) continue;
         auto bot = std::make_unique<CBotPlayer>();
         const int32_t id = kFirstBotId + m_tableNo * 16 + (m_nextBot % 16);
-        ServerPlayerBrief& b = bot->brief;
-        b = ServerPlayerBrief{};
+        PlayerBrief& b = bot->brief;
+        b = PlayerBrief{};
         b.userId = id;
         b.tableNo = m_tableNo;
         b.chair = int32_t(c);

@@ -43,7 +43,7 @@ struct ServerTableOptions {
 // A bot's seat: the brief the table shows for it.
 class CBotPlayer : public CTablePlayer {
 public:
-    ServerPlayerBrief brief{};
+    PlayerBrief brief{};
 };
 
 class CServerTable {
@@ -56,7 +56,7 @@ public:
 
     // A person takes the chair: the others get 211011, everyone 211028, and bots take the empty
     // chairs. False when the chair is taken or not valid.
-    bool Sit(const ServerPlayerBrief& brief, int32_t chair);
+    bool Sit(const PlayerBrief& brief, int32_t chair);
     // Bots in every empty chair (each announced with 211011 and a ready mark).
     void SeatBots();
     // The person leaves: 211010 to the others. During a game his chair is played for until
@@ -127,7 +127,7 @@ private:
         bool dealt = false;  // his deal animation has ended
         bool away = false;   // a person whose connection is gone
         bool autoPlay = false;
-        ServerPlayerBrief brief{};
+        PlayerBrief brief{};
     };
 
     bool IsBot(int32_t chair) const { return m_seats[size_t(chair)].bot; }

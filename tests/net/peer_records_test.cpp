@@ -1,0 +1,106 @@
+// The records the client shares with the stand-in server and hall, pinned to fixed bytes: every
+// named field at its offset of the wire layout (written out here, not taken from the structures),
+// the bytes no field names zero, the size, and the same bytes read back.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "net/player_records.h"
+#include "net/wire_format.h"
+#include "platform/record_io.h"
+
+namespace {
+
+// Fills a record field by field and, beside it, the bytes the wire layout says it must give.
+template <class R>
+class Layout {
+public:
+    Layout() : m_bytes(R::kSize, 0) { std::memset(&m_record, 0, sizeof m_record); }
+
+    // A word of a value that names its offset, so a field one place off shows.
+    template <class T>
+    Layout& Word(T R::*field, size_t offset) {
+        const uint32_t value = 0xA5000000u + uint32_t(offset);
+        m_record.*field = T(value);
+        plat::SetLe32(&m_bytes[offset], value);
+        ExpectAt(&(m_record.*field), offset);
+        return *this;
+    }
+    template <size_t N>
+    Layout& Text(char (R::*field)[N], size_t offset, const char* text) {
+        plat::SetFieldText(m_record.*field, text);
+        std::memcpy(&m_bytes[offset], text, std::strlen(text));
+        ExpectAt(&(m_record.*field), offset);
+        return *this;
+    }
+    R& Record() { return m_record; }
+    std::vector<uint8_t>& Bytes() { return m_bytes; }
+
+    void Check() const {
+        EXPECT_EQ(sizeof(R), R::kSize);
+        EXPECT_EQ(plat::RecordBytes(m_record), m_bytes);
+        R back;
+        ASSERT_TRUE(plat::ReadRecord(back, m_bytes.data(), m_bytes.size()));
+        EXPECT_EQ(plat::RecordBytes(back), m_bytes);
+        EXPECT_FALSE(plat::ReadRecord(back, m_bytes.data(), m_bytes.size() - 1));
+    }
+
+private:
+    void ExpectAt(const void* field, size_t offset) const {
+        EXPECT_EQ(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&m_record),
+                  ptrdiff_t(offset));
+    }
+
+    R m_record;
+    std::vector<uint8_t> m_bytes;
+};
+
+TEST(PeerRecords, PlayerRecord) {
+    using R = PlayerRecord;
+    Layout<R> l;
+    l.Word(&R::userId, 0).Word(&R::userFlags, 4).Word(&R::status, 8);
+    l.Text(&R::name, 20, "player").Text(&R::nickname, 52, "nick");
+    l.Word(&R::gender, 68).Word(&R::valueB, 72).Word(&R::characterId, 76).Word(&R::silver, 80);
+    l.Word(&R::levelId, 84).Text(&R::levelName, 88, "level");
+    l.Word(&R::score, 104).Word(&R::experience, 108).Word(&R::disconnects, 112);
+    l.Word(&R::netSpeed, 116).Word(&R::wins, 120).Word(&R::losses, 124).Word(&R::draws, 128);
+    l.Word(&R::rounds, 132).Word(&R::playSeconds, 136).Word(&R::tableNo, 140);
+    l.Word(&R::chair, 144).Word(&R::lookOn, 148).Word(&R::runState, 164);
+    l.Check();
+    EXPECT_EQ(R::kSize, 320u);
+}
+
+TEST(PeerRecords, PlayerBriefAndItsSeatEntry) {
+    using R = PlayerBrief;
+    Layout<R> l;
+    l.Word(&R::userId, 0).Word(&R::userFlags, 4).Word(&R::status, 8).Word(&R::tableNo, 12);
+    l.Word(&R::chair, 16).Word(&R::gender, 20).Word(&R::valueB, 24).Word(&R::netSpeed, 28);
+    l.Word(&R::characterId, 32).Text(&R::name, 36, "player").Text(&R::nickname, 68, "nick");
+    l.Word(&R::silver, 84).Word(&R::levelId, 88).Word(&R::score, 92).Word(&R::disconnects, 96);
+    l.Word(&R::wins, 100).Word(&R::losses, 104).Word(&R::draws, 108).Word(&R::rounds, 112);
+    l.Word(&R::playSeconds, 116);
+    l.Check();
+    EXPECT_EQ(R::kSize, 120u);
+
+    // A seat list's entry: the brief, then 16 zero bytes.
+    SeatEntry entry{};
+    entry.brief = l.Record();
+    std::vector<uint8_t> expected = l.Bytes();
+    expected.resize(136, 0);
+    EXPECT_EQ(plat::RecordBytes(entry), expected);
+    EXPECT_EQ(sizeof(SeatEntry), SeatEntry::kSize);
+}
+
+TEST(PeerRecords, GameDataHead) {
+    using R = GameDataHead;
+    Layout<R> l;
+    l.Word(&R::roomId, 0).Word(&R::userId, 4).Word(&R::messageCode, 8).Word(&R::zero, 12);
+    l.Word(&R::length, 16);
+    l.Check();
+    EXPECT_EQ(R::kSize, 20u);
+}
+
+}  // namespace
