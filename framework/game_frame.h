@@ -253,7 +253,7 @@ protected:
     void OfferSignUp(int feeGap);
     void PauseButton(PictureButton* button);
     int OnLateMatchCommand(EventRecord* event);
-    EntityBase* AddResultButton(const char* picture, int32_t code, double x, double y);
+    PictureButton* AddResultButton(const char* picture, int32_t code, double x, double y);
     void SendExitRequest(const char* reason);
     EntityBase* AddMessageBox(const std::string& text, const EventRecord* ok,
                               const EventRecord* cancel, int seconds, int style,

@@ -492,7 +492,7 @@ void CGameFrame::ShowMatchEndAnimation() {
     ShowCenterAnimation("animation_MatchEnd");
 }
 
-EntityBase* CGameFrame::AddResultButton(const char* picture, int32_t code, double x, double y) {
+PictureButton* CGameFrame::AddResultButton(const char* picture, int32_t code, double x, double y) {
     PictureView view;
     GetRes(&view, picture, 0);
     EventRecord click;

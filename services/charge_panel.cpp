@@ -144,7 +144,7 @@ void CChargePanel::GetItemPosition(int index, int* x, int* y) {
     if (y) *y = (h + 10) * (index / 4) + h / 2 + 90;
 }
 
-EntityBase* CChargePanel::MakeLink(const char* text, int32_t press) {
+CanvasEntity* CChargePanel::MakeLink(const char* text, int32_t press) {
     auto* link = CreateCanvas(kLinkWidth, kLinkHeight, 0xff00ff);
     if (!link) return nullptr;
     link->SetFont(13, 400, "宋体");

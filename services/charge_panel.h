@@ -96,7 +96,7 @@ protected:
 private:
     void Select(int index);
     void PayByQrCode();
-    EntityBase* MakeLink(const char* text, int32_t press);
+    CanvasEntity* MakeLink(const char* text, int32_t press);
     bool HasSelection() const;
 
     CanvasEntity* m_body = nullptr;
