@@ -286,6 +286,9 @@ bool Serve(int fd, HeadlessDisplay* display, HWND* chosen, const std::string& li
         if (button == buttons.end() || !ParseInt(w[2], -kCoord, kCoord, &a) ||
             !ParseInt(w[3], -kCoord, kCoord, &b))
             return Answer(fd, "err usage");
+        // A real pointer is where it presses: the move comes first, so that the press goes to
+        // what lies under it rather than under where the pointer was.
+        display->MouseMove(target, int(a), int(b));
         if (verb == "down")
             display->MouseDown(target, button->second, int(a), int(b));
         else

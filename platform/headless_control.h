@@ -17,7 +17,8 @@
 //                                   WIDTH x HEIGHT x 4 bytes, words 0x00RRGGBB little-endian,
 //                                   rows top to bottom
 //   move X Y              ok        the pointer moves there
-//   down B X Y / up B X Y ok        button B (left, right or middle) pressed or released there
+//   down B X Y / up B X Y ok        the pointer moves there and button B (left, right or
+//                                   middle) is pressed or released
 //   click X Y             ok        move, left press and release there
 //   wheel N               ok        N notches (positive: away from the user)
 //   keydown VK / keyup VK ok        a virtual-key code, decimal

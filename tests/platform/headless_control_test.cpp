@@ -31,7 +31,8 @@ class Recorder : public Window {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
-            message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR)
+            message == WM_RBUTTONDOWN || message == WM_RBUTTONUP || message == WM_KEYDOWN ||
+            message == WM_KEYUP || message == WM_CHAR)
             got.push_back({message, wParam, lParam});
         return Window::WindowProc(message, wParam, lParam);
     }
@@ -118,7 +119,8 @@ TEST_F(HeadlessControlTest, ServesInputFramesAndQueriesInThePrivateFolder) {
         EXPECT_TRUE(c.GetFrame(&frame));
         for (const char* line :
              {"windows", "click 2 1", "type \xe4\xb8\xad", "key 13", "echo a b", "echo fail",
-              "nothing here", "click 2", "down sideways 1 1", "window 99999999", ""})
+              "nothing here", "click 2", "down sideways 1 1", "window 99999999", "",
+              "down right 3 2", "up right 3 2"})
             answers.push_back(c.Request(line));
     });
     EXPECT_EQ(frame.hwnd, uint32_t(m_window.m_hWnd));
@@ -126,7 +128,7 @@ TEST_F(HeadlessControlTest, ServesInputFramesAndQueriesInThePrivateFolder) {
     EXPECT_EQ(frame.height, 3);
     EXPECT_EQ(frame.presents, 1);
     EXPECT_EQ(frame.pixels, std::vector<uint32_t>(pixels, pixels + 12));
-    ASSERT_EQ(answers.size(), 11u);
+    ASSERT_EQ(answers.size(), 13u);
     EXPECT_EQ(answers[0].bytes, std::to_string(m_window.m_hWnd) + " 4 3 1\n");
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(answers[size_t(i)].ok) << i;
     EXPECT_TRUE(answers[4].ok);
@@ -144,8 +146,12 @@ TEST_F(HeadlessControlTest, ServesInputFramesAndQueriesInThePrivateFolder) {
     // character and up.
     std::vector<UINT> messages;
     for (const Recorder::Got& g : m_window.got) messages.push_back(g.message);
+    // A press or a release moves the pointer to its point first, as a real one is there: what
+    // lies under the point gets it.
     EXPECT_EQ(messages, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CHAR,
-                                           WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+                                           WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_MOUSEMOVE,
+                                           WM_RBUTTONDOWN, WM_MOUSEMOVE, WM_RBUTTONUP}));
+    for (size_t i : {8u, 9u, 11u}) EXPECT_EQ(m_window.got[i].lParam, LPARAM(3 | 2 << 16)) << i;
     EXPECT_EQ(m_window.got[1].lParam, LPARAM(2 | 1 << 16));
     EXPECT_EQ(m_window.got[3].wParam, WPARAM(0xD6));
     EXPECT_EQ(m_window.got[4].wParam, WPARAM(0xD0));

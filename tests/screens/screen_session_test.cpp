@@ -30,6 +30,9 @@ using SceneObject = HeadlessControlClient::SceneObject;
 
 constexpr int kVkReturn = 13;
 constexpr int kVkEscape = 27;
+constexpr int kVkBack = 8;
+constexpr int kVkRight = 39;
+constexpr int kAmountDigits = 10;  // an amount box holds no more
 constexpr int kChatLines = 40;
 constexpr double kRestoredAtLeast = 0.95;  // of what a panel drew, gone when it closed
 constexpr int kPanelPixels = 400;          // a panel or a menu that opens changes this many
@@ -57,14 +60,6 @@ const KnownFault kKnownFaults[] = {
     {"deposit dialog opens at the first click",
      "after the take-out dialog's cancel button the first click on the deposit button is often "
      "lost (no owner yet)"},
-    {"user-list menu shows on a right press",
-     "a right press on a user list row selects it but its menu does not show (no owner yet)"},
-    {"charge opens at the first try",
-     "the charge button shows nothing while the charge page's host is not set (issue 67 item 8)"},
-    {"charge opens",
-     "the charge button shows nothing while the charge page's host is not set (issue 67 item 8)"},
-    {"the safe box's notice in the chat after a deposit",
-     "the chat shows the charge result line instead of the safe box's notice (issue 67 item 6)"},
 };
 
 const KnownFault* FindKnownFault(const std::string& check) {
@@ -547,7 +542,14 @@ void ScreenSession::SafeBox() {
                 edit = o;
         }
         EXPECT_NE(edit.id, 0) << "no amount box in " << type;
-        if (edit.id) TypeInto(name + " amount", AreaOf(edit), "100");
+        if (!edit.id) return;
+        // The box may hold what was typed at an earlier opening: emptied first, so that the
+        // amount sent is the one typed here.
+        const Area box = AreaOf(edit);
+        Control().Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        for (int key : {kVkRight, kVkBack})
+            for (int i = 0; i < kAmountDigits; ++i) Control().Key(key);
+        TypeInto(name + " amount", box, "100");
     };
     // 确定 and 取消: the left and the right one of the dialog's lowest buttons.
     const auto lowRow = [&](const char* type) {
@@ -638,19 +640,23 @@ void ScreenSession::SafeBox() {
         return false;
     };
     EXPECT_TRUE(answerBox("deposit-asked")) << "the deposit was not asked about";
+    // The chat tells the deposit in the safe box's own line, with the amount typed.
+    const std::string told = U("存入100两银子到保险箱, 现有");
     std::string chat;
     for (int tries = 0; tries < 30; ++tries) {
         chat = Control().Chat();
-        if (chat.find(U("两银子到保险箱")) != std::string::npos) break;
+        if (chat.find(told) != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     Shot("deposit-done");
     const size_t tail = chat.size() > 400 ? chat.size() - 400 : 0;
-    Check("the safe box's notice in the chat after a deposit",
-          chat.find(U("两银子到保险箱")) != std::string::npos,
-          "the chat ends:\n" + chat.substr(tail));
-    answerBox("deposit-told");  // a box telling the result, when there is one
-    closeSafeBox();
+    Check("the safe box's notice in the chat after a deposit", chat.find(told) != std::string::npos,
+          "no \"" + told + "\" in the chat's " + std::to_string(chat.size()) +
+              " bytes, which end:\n" + chat.substr(tail));
+    // Its box "银子已经存入保险箱！" closes the safe box with its 确定.
+    Check("the safe box's box tells the deposit", answerBox("deposit-told"),
+          "no box after the deposit");
+    if (First("CSafeBoxDlg").id) closeSafeBox();
     Rest();
     Shot("safe box-done");
 }
