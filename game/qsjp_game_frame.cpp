@@ -5,6 +5,7 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/engine_util.h"
+#include "engine/picture_entity.h"
 #include "engine/tween_actions.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_font.h"
@@ -28,6 +29,7 @@ constexpr uint32_t kFirstLinesColor = 6023382;
 constexpr uint32_t kTextColor = 13495505;
 constexpr int kLineX = 145;
 constexpr int kLineGap = 18;
+constexpr int kAutoPlayMarkGap = 6;  // between the auto-play mark and the logo below it
 
 // "%.2f%%" of part x 100 / whole, or the fallback when the whole is 0.
 std::string Rate(int64_t part, int64_t whole, const char* fallback) {
@@ -92,11 +94,26 @@ void CQsjpGameFrame::DrawTablePattern() {
     CGameFrame::DrawTablePattern();
     PictureView logo;
     if (!GetMainGame() || !GetRes(&logo, "logo", 0)->record) return;
+    const plat::RECT r = LogoRect();
+    PaintPicture(&logo, r.left, r.top, kLogoWidth, kLogoHeight, 0);
+    RedrawAll();
+}
+
+plat::RECT CQsjpGameFrame::LogoRect() {
     // The view's rectangle, not its entity: a panel's entity is not placed by its rectangle.
     const plat::RECT r = MainGameRect();
     const int cx = r.left + (r.right - r.left) / 2, cy = r.top + (r.bottom - r.top) / 2;
-    PaintPicture(&logo, cx - kLogoWidth / 2, cy - 50, kLogoWidth, kLogoHeight, 0);
-    RedrawAll();
+    return plat::RECT{cx - kLogoWidth / 2, cy - 50, cx - kLogoWidth / 2 + kLogoWidth,
+                      cy - 50 + kLogoHeight};
+}
+
+void CQsjpGameFrame::ShowAutoPlayMark(int on) {
+    CGameFrame::ShowAutoPlayMark(on);
+    PictureEntity* mark = GetAutoPlayMark();
+    if (!on || !mark || !GetMainGame()) return;
+    const plat::RECT logo = LogoRect();
+    mark->MoveTo((logo.left + logo.right) / 2.0, logo.top - kAutoPlayMarkGap - mark->GetHeight() / 2);
+    mark->Invalidate();
 }
 
 void CQsjpGameFrame::OnPlayerBoardClicked(int32_t userId, int x, int y) {

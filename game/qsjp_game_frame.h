@@ -23,6 +23,10 @@ public:
     void OnPlayerBoardClicked(int32_t userId, int x, int y) override;
     void OnHelpClicked() override;
     void ShowPlayerDetail2(const PlayerRecord& record) override;
+    // The auto-play mark stands just above the logo, which it covered at the table's middle.
+    void ShowAutoPlayMark(int on) override;
+    // Where the logo is painted: 292 x 99 from 146 left of and 50 above the table's middle.
+    plat::RECT LogoRect();
     // "定局淘汰第1轮" on the match widgets' round line, shown.
     virtual void ShowFirstRoundTitle();
     // Tells the player that the main packs are missing or damaged, then leaves the table.

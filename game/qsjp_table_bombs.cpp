@@ -21,6 +21,7 @@ constexpr int32_t kBombScoreBody = 40;
 constexpr double kShowZ = 52000;
 constexpr double kFadeStep = 0.05;
 constexpr uint32_t kScoreHoldMs = 300;
+constexpr int kScoreGap = 4;  // between the own pass word and the own seat's amounts above it
 constexpr uint32_t kFirstPlayerMs = 2000;
 constexpr double kLeftAngle = 270;
 constexpr double kRightAngle = 90;
@@ -114,10 +115,17 @@ void CQsjpTableBombs::ShowScore(int seat) {
     const int X = m_view.m_throwButton ? int(m_view.m_throwButton->GetX()) : v.L + v.W / 2;
     const int Y = m_view.m_throwButton ? int(m_view.m_throwButton->GetY()) : v.T + v.H;
     const int y1 = v.T + (v.H / 10) * 2 - 15;
+    // The own seat's amounts stand above its pass word, which shows when the own seat cannot
+    // beat the bomb (40 above the throw button they would lie under the word).
+    const plat::POINT word = m_view.ShowPassMark(m_view.OwnChair(), 0, 0);
+    PictureView wordArt, coin;
+    m_view.GetRes(&wordArt, m_view.PassWordPicture(), 0);
+    m_view.GetRes(&coin, "加银子", 0);
+    const int ownY = (word.y ? word.y : Y - 50) - wordArt.height / 2 - kScoreGap - coin.height / 2;
     // Each seat's place for a picture and its number: the left seat's at the top left, the
     // right seat's at the top right, the own by the throw button.
-    const plat::POINT picture[kSeats] = {{X - 75, Y - 40}, {v.L + 80, y1}, {v.L + v.W - 115, y1}};
-    const plat::POINT number[kSeats] = {{X - 5, Y - 40}, {v.L + 150, y1}, {v.L + v.W - 50, y1}};
+    const plat::POINT picture[kSeats] = {{X - 75, ownY}, {v.L + 80, y1}, {v.L + v.W - 115, y1}};
+    const plat::POINT number[kSeats] = {{X - 5, ownY}, {v.L + 150, y1}, {v.L + v.W - 50, y1}};
     // The losses go to the two other seats: the left's and the right's, or the own in place of
     // the scorer's.
     const int loser1 = seat == 1 ? 0 : 1;

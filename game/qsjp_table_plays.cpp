@@ -205,7 +205,7 @@ plat::POINT CQsjpTableView::ShowPassMark(int chair, int mark, int) {
         default:
             break;
     }
-    if (mark == kPassMark) board->ShowWord(m_largeLayout ? "放大版_不出" : "文字_不出", p.x, p.y);
+    if (mark == kPassMark) board->ShowWord(PassWordPicture(), p.x, p.y);
     return p;
 }
 

@@ -103,6 +103,8 @@ public:
     void OnResultClosed() override;
     void PlaceWaitPicture() override;
     plat::POINT ShowPassMark(int chair, int mark, int extra) override;
+    // The pass word's picture at this layout.
+    const char* PassWordPicture() const { return m_largeLayout ? "放大版_不出" : "文字_不出"; }
     void PlaceCountNumber(int chair, int count) override;
     void SortHand(int mode) override;
     void OnCardsReleased() override;

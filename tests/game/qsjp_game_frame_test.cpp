@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/canvas_entity.h"
+#include "engine/picture_entity.h"
 #include "framework/scene_commands.h"
 #include "game/qsjp_table_view.h"
 #include "platform/fs.h"
@@ -156,6 +157,36 @@ TEST_F(QsjpFrameTest, MakesTheGamesTableViewLeavesBothPanelWidthsAndPaintsTheLog
         EXPECT_EQ(logo.right, 292);  // the picture is stretched to 292 x 99
         EXPECT_EQ(logo.bottom, 99);
     }
+}
+
+TEST_F(QsjpFrameTest, TheAutoPlayMarkIsDrawnJustAboveTheLogo) {
+    Make();
+    const plat::RECT logo = m_qsjp->LogoRect();
+    // The presented frame with the mark, and with it hidden again by hand.
+    const auto shown = [&] {
+        Frame();
+        return std::vector<uint32_t>(m_paint->Front(), m_paint->Front() + size_t(W) * size_t(H));
+    };
+    m_qsjp->ShowAutoPlayMark(1);
+    PictureEntity* mark = m_qsjp->GetAutoPlayMark();
+    ASSERT_NE(mark, nullptr);
+    const std::vector<uint32_t> with = shown();
+    mark->Hide();
+    mark->Invalidate();
+    const std::vector<uint32_t> without = shown();
+    int drawn = 0, onLogo = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t at = size_t(y) * size_t(W) + size_t(x);
+            if (with[at] == without[at]) continue;
+            ++drawn;
+            onLogo += x >= logo.left && x < logo.right && y >= logo.top && y < logo.bottom;
+        }
+    EXPECT_GT(drawn, 0) << "the mark is drawn";
+    EXPECT_EQ(onLogo, 0) << "none of it over the logo";
+    EXPECT_EQ(mark->GetX(), (logo.left + logo.right) / 2);
+    EXPECT_LE(mark->GetBottom(), logo.top);
+    EXPECT_GE(mark->GetBottom(), logo.top - 10) << "just above it";
 }
 
 TEST_F(QsjpFrameTest, ACardNearTheBottomRightCornerStaysInsideTheTable) {

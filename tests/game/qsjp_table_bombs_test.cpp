@@ -107,8 +107,11 @@ TEST_F(QsjpBombsTest, TheScorerWinsTenTimesTheBaseSilverAndEachOtherSeatLosesFiv
     PictureButton* thrower = Button("btnThrow");
     ASSERT_NE(thrower, nullptr);
     const int X = int(thrower->GetX()), Y = int(thrower->GetY());
-    const Point picture[3] = {{X - 75, Y - 40}, {80, y1}, {1280 - 115, y1}};
-    const Point number[3] = {{X - 5, Y - 40}, {150, y1}, {1280 - 50, y1}};
+    // The own seat's row above its pass word (50 above the throw button; no art for the word
+    // here): 4 above it, half the 24-pixel coin.
+    const int own = Y - 50 - 4 - 12;
+    const Point picture[3] = {{X - 75, own}, {80, y1}, {1280 - 115, y1}};
+    const Point number[3] = {{X - 5, own}, {150, y1}, {1280 - 50, y1}};
     for (int seat = 0; seat < 3; ++seat) {
         SCOPED_TRACE(seat);
         Bomb(m_qsjp->SeatToChair(seat));

@@ -1,12 +1,16 @@
 // What the table shows over what, read from the presented frame: the marks of a round to come
-// stand on a clear table, the first player's mark goes when the first play lands, and a table
-// rebuilt from a running game draws no start button.
+// stand on a clear table, the first player's mark goes when the first play lands, the own
+// seat's bomb loss stands clear of its pass word, and a table rebuilt from a running game draws
+// no start button.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
+#include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
+#include "engine_ui/picture_number.h"
 #include "game/qsjp_card_sprite.h"
 #include "game/qsjp_player_board.h"
 #include "tests/game/placed_rects.h"
@@ -25,6 +29,8 @@ protected:
             {"先出牌", 110, 44, 6},               {"结算框胜利", 460, 330, 1},
             {"结算框失败", 460, 330, 1},          {"去高级房", 100, 32, 4},
             {"结算框关闭", 24, 24, 4},            {"全关", 90, 44, 1},
+            {"奖励数字", 16, 22, 12},             {"炸弹", 60, 30, 1},
+            {"jian银子", 44, 24, 1},              {"加银子", 44, 24, 1},
         };
         for (const auto& a : art) AddPicture(a.name, Animated(Strip(a.w, a.h, a.frames)));
     }
@@ -151,6 +157,38 @@ TEST_F(QsjpOverlapsTest, TheFirstPlayersMarkGoesWhenTheFirstPlayLands) {
         EXPECT_EQ(DrawnPixels({mark}), 0) << "the mark stood at " << PlacedRectOf(mark)
                                           << ", the play lies at " << PlacedRectOf(card);
         EXPECT_GT(DrawnPixels({card}), 0);
+    }
+}
+
+TEST_F(QsjpOverlapsTest, TheOwnSeatsBombLossStandsClearOfItsPassWord) {
+    Holder().GetStartRecord().baseDeposit = 100;
+    auto* own = dynamic_cast<CQsjpPlayerBoard*>(m_qsjp->GetBoard(0));
+    ASSERT_NE(own, nullptr);
+    // A side seat's bomb, which the own seat cannot beat: its loss shows as it passes.
+    for (int seat : {1, 2}) {
+        SCOPED_TRACE(seat);
+        uint8_t record[16] = {};
+        const int32_t chair = m_qsjp->SeatToChair(seat);
+        std::memcpy(record + 12, &chair, sizeof chair);
+        m_qsjp->OnBombScored(record, sizeof record);
+        m_qsjp->ShowPassMark(0, kPassMark, 0);
+        LetFramesPass(20);  // faded in
+        PictureEntity* word = own->GetWord();
+        ASSERT_NE(word, nullptr);
+        EXPECT_GT(DrawnPixels({word}), 0);
+        // The loss's coin and its number (the first two pictures for the left seat's bomb, the
+        // second two for the right seat's).
+        const int i = seat == 1 ? 0 : 1;
+        EntityBase* coin = m_qsjp->Bombs().ScorePicture(i);
+        auto* number = dynamic_cast<PictureNumber*>(m_qsjp->Bombs().ScorePicture(3 + i));
+        ASSERT_NE(coin, nullptr);
+        ASSERT_NE(number, nullptr);
+        for (EntityBase* amount : {coin, static_cast<EntityBase*>(number->GetCanvas())}) {
+            EXPECT_FALSE(Overlap(PlacedRectOf(amount), PlacedRectOf(word)))
+                << PlacedRectOf(amount) << " under the word at " << PlacedRectOf(word);
+            EXPECT_GT(DrawnPixels({amount}), 0);
+        }
+        own->HideWord();
     }
 }
 
