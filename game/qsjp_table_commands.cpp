@@ -184,7 +184,7 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
          }},
         {CMD_TASK_CLAIM,
          [](View& v, Event) {
-             if (v.m_taskClaimButton) v.m_taskClaimButton->EnableWithEvent(false);
+             v.m_panels.ClaimTask();
              if (CQsjpGameClient* client = QsjpClient(v.GetApp())) client->Request401006();
              return 1;
          }},
@@ -204,7 +204,7 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
         {CMD_SHARE,
          [](View& v, Event) {
              v.OpenShareLink();
-             if (v.m_taskKind == 2 && !v.IsSpectator()) {
+             if (v.m_panels.TaskKind() == 2 && !v.IsSpectator()) {
                  const EventRecord done{v.GetId(), CMD_SHARE_DONE, 0, 0};
                  v.ActionDelay(5000, &done);
              }
@@ -213,7 +213,7 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
         {CMD_SHARE_DONE,
          [](View& v, Event) {
              if (CQsjpGameClient* client = QsjpClient(v.GetApp())) client->Request400004();
-             if (v.m_taskKind == 2) v.AddTaskProgress(1);
+             if (v.m_panels.TaskKind() == 2) v.m_panels.AddTaskProgress(1);
              return 1;
          }},
     };

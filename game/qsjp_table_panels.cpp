@@ -1,7 +1,6 @@
-// The table view's status panels: the base stake at the top left, the row of service buttons
-// with the announcement reminder, the daily task with its reward and claim button, and the
-// small buttons beside the own seat. Each panel is a canvas made on first use and redrawn
-// whenever its data changes; the view's layout places the button row and the task panel.
+// The table view's status panels: the base stake, the service buttons and the daily task.
+#include "game/qsjp_table_panels.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/picture_entity.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_number.h"
+#include "framework/common_utils.h"
 #include "framework/game_app.h"
 #include "framework/player_records.h"
 #include "game/qsjp_player_board.h"
@@ -113,36 +113,40 @@ const char* TaskText(int task) {
 
 // ---- Base stake ----
 
-void CQsjpTableView::ShowGameInfo() {
-    CGameApp* app = GetApp();
+CanvasEntity* CQsjpTablePanels::GameInfoBox() const {
+    return m_view.m_gameInfoBox;
+}
+
+void CQsjpTablePanels::ShowGameInfo() {
+    CGameApp* app = m_view.GetApp();
     const bool silver = app && app->IsSilverRoom();
-    const bool large = IsLargeLayout();
-    if (!m_gameInfoBox) {
-        m_gameInfoBox =
-            dynamic_cast<CanvasEntity*>(CreateCanvas(kBaseStakeWidth, kBaseStakeHeight, 0xff00ff));
-        if (!m_gameInfoBox) return;
-        m_gameInfoBox->SetTopmost();
-        m_gameInfoBox->Hide();
+    const bool large = m_view.IsLargeLayout();
+    if (!m_view.m_gameInfoBox) {
+        m_view.m_gameInfoBox =
+            dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(kBaseStakeWidth, kBaseStakeHeight, 0xff00ff));
+        if (!m_view.m_gameInfoBox) return;
+        m_view.m_gameInfoBox->SetTopmost();
+        m_view.m_gameInfoBox->Hide();
         const char* digits[2] = {"digit_basescore", "放大版_基础分数"};
         const char* glyphs[2] = {silver ? "基础银_两" : "str_分",
                                  silver ? "放大版_基础银_两" : "放大版_文字_分"};
         for (int i = 0; i < 2; ++i) {
             auto* number = m_baseNumbers[i] = new PictureNumber;
-            AddObject(number);
+            m_view.AddObject(number);
             number->LoadDigits(digits[i], PFF_PROPORTIONAL);
             PictureView glyph;
-            GetRes(&glyph, glyphs[i], 0);
+            m_view.GetRes(&glyph, glyphs[i], 0);
             if (glyph.record) number->AddGlyph(silver ? "两" : "分", &glyph);
             number->Hide();
         }
     }
-    m_gameInfoBox->Clear();
+    m_view.m_gameInfoBox->Clear();
     const char* label = silver ? (large ? "放大版_文字_基础银" : "基础银")
                                : (large ? "放大版_文字_基础分" : "str_基础分");
     PictureView view;
-    GetRes(&view, label, 0);
-    if (view.record) m_gameInfoBox->DrawPicture(&view, 10, 10, -1, -1, 0, 1.0);
-    CGameStateHolder* holder = GetHolder();
+    m_view.GetRes(&view, label, 0);
+    if (view.record) m_view.m_gameInfoBox->DrawPicture(&view, 10, 10, -1, -1, 0, 1.0);
+    CGameStateHolder* holder = m_view.GetHolder();
     char text[32];
     if (silver)
         std::snprintf(text, sizeof text, "%d两", holder ? holder->GetBaseDeposit() : 0);
@@ -150,33 +154,33 @@ void CQsjpTableView::ShowGameInfo() {
         std::snprintf(text, sizeof text, "%d分", holder ? holder->GetBaseScore() : 0);
     m_gameInfoText = text;
     if (PictureNumber* number = m_baseNumbers[large ? 1 : 0])
-        number->Redraw(m_gameInfoBox, large ? 88 : 75, 12, text, PFD_LEFT);
+        number->Redraw(m_view.m_gameInfoBox, large ? 88 : 75, 12, text, PFD_LEFT);
     plat::RECT r;
-    GetRect(&r);
+    m_view.GetRect(&r);
     const int in = large ? 10 : 0;
-    m_gameInfoBox->MoveTo(r.left + in + m_gameInfoBox->GetWidth() / 2,
-                          r.top + in + m_gameInfoBox->GetHeight() / 2);
-    m_gameInfoBox->Show();
-    m_gameInfoBox->Invalidate();
+    m_view.m_gameInfoBox->MoveTo(r.left + in + m_view.m_gameInfoBox->GetWidth() / 2,
+                          r.top + in + m_view.m_gameInfoBox->GetHeight() / 2);
+    m_view.m_gameInfoBox->Show();
+    m_view.m_gameInfoBox->Invalidate();
 }
 
 // ---- Service buttons ----
 
-void CQsjpTableView::ShowButtonPanel() {
+void CQsjpTablePanels::ShowButtonPanel() {
     if (!m_buttonPanel) {
-        if (!(m_buttonPanel = MakeNoticeBox("大分辨率按钮面板", kPanelZ, false))) return;
+        if (!(m_buttonPanel = m_view.MakeNoticeBox("大分辨率按钮面板", kPanelZ, false))) return;
         for (int i = 0; i < 4; ++i) {
             EventRecord click;
-            MakeEventRecord(&click, GetId(), kPanelButtons[i].command, 0, 0);
+            MakeEventRecord(&click, m_view.GetId(), kPanelButtons[i].command, 0, 0);
             PictureButton* button = m_panelButtons[i] =
-                CreateButton(kPanelButtons[i].large, &click, nullptr, 1, 0, 0);
+                m_view.CreateButton(kPanelButtons[i].large, &click, nullptr, 1, 0, 0);
             button->SetTopmost();
             button->SetZ(kPanelZ + 0.1);
             m_buttonPanel->AddChild(button, LINK_PART);
         }
         PictureView dot;
-        GetRes(&dot, "大分辨率公告提醒", 0);
-        if (dot.record && (m_noticeReminder = CreatePicture(&dot))) {
+        m_view.GetRes(&dot, "大分辨率公告提醒", 0);
+        if (dot.record && (m_noticeReminder = m_view.CreatePicture(&dot))) {
             m_noticeReminder->SetTopmost();
             m_noticeReminder->SetZ(m_panelButtons[kNotice]->GetZ() + 1);
             m_noticeReminder->Hide();
@@ -184,24 +188,24 @@ void CQsjpTableView::ShowButtonPanel() {
         }
         PlaceTablePanels();
     }
-    const bool large = IsLargeLayout();
+    const bool large = m_view.IsLargeLayout();
     int margin = 0;
     if (large) {
-        Redraw(m_buttonPanel, this, "大分辨率按钮面板");
+        Redraw(m_buttonPanel, &m_view, "大分辨率按钮面板");
     } else {
         PictureView small;
-        GetRes(&small, "按钮面板", 0);
+        m_view.GetRes(&small, "按钮面板", 0);
         margin = (int(m_buttonPanel->GetWidth()) - small.width) / 2;
-        Redraw(m_buttonPanel, this, "按钮面板", margin);
+        Redraw(m_buttonPanel, &m_view, "按钮面板", margin);
     }
     for (int i = 0; i < 4; ++i) {
         PictureView view;
-        GetRes(&view, large ? kPanelButtons[i].large : kPanelButtons[i].normal, 0);
+        m_view.GetRes(&view, large ? kPanelButtons[i].large : kPanelButtons[i].normal, 0);
         if (view.record) m_panelButtons[i]->SetPicture(&view, true);
     }
     if (m_noticeReminder) {
         PictureView view;
-        GetRes(&view, large ? "大分辨率公告提醒" : "公告框提醒", 0);
+        m_view.GetRes(&view, large ? "大分辨率公告提醒" : "公告框提醒", 0);
         auto* picture = dynamic_cast<PictureEntity*>(m_noticeReminder);
         if (view.record && picture) picture->SetPicture(&view, true);
     }
@@ -224,11 +228,11 @@ void CQsjpTableView::ShowButtonPanel() {
         const PictureButton* notice = m_panelButtons[kNotice];
         dot->MoveTo(int(notice->GetRight() - dot->GetWidth() / 2),
                     int(notice->GetTop() + dot->GetHeight() / 2));
-        StopAction(m_reminderLoop);
+        m_view.StopAction(m_reminderLoop);
         m_reminderLoop = ActionHandle{};
         if (!m_noticeRead) {
             dot->Show();
-            m_reminderLoop = ActionAnimate(dot, 0, -1, 0, 0, nullptr);
+            m_reminderLoop = m_view.ActionAnimate(dot, 0, -1, 0, 0, nullptr);
         } else {
             dot->Hide();
         }
@@ -238,15 +242,10 @@ void CQsjpTableView::ShowButtonPanel() {
     m_buttonPanel->Invalidate();
 }
 
-void CQsjpTableView::SetNoticeRead(int read) {
-    m_noticeRead = read ? 1 : 0;
-    ShowButtonPanel();
-}
-
 // ---- Daily task ----
 
-void CQsjpTableView::CreateTaskPanel() {
-    if (!(m_taskPanel = MakeNoticeBox("任务面板", kPanelZ, false))) return;
+void CQsjpTablePanels::CreateTaskPanel() {
+    if (!(m_taskPanel = m_view.MakeNoticeBox("任务面板", kPanelZ, false))) return;
     PlaceTablePanels();
     const double z = m_taskPanel->GetZ();
     const int left = int(m_taskPanel->GetLeft()), top = int(m_taskPanel->GetTop());
@@ -263,40 +262,40 @@ void CQsjpTableView::CreateTaskPanel() {
     const char* icons[2] = {"任务银子", "任务经验"};
     for (int i = 0; i < 2; ++i) {
         PictureView view;
-        GetRes(&view, icons[i], 0);
-        m_taskPanelIcons[i] = view.record ? CreatePicture(&view) : nullptr;
+        m_view.GetRes(&view, icons[i], 0);
+        m_taskPanelIcons[i] = view.record ? m_view.CreatePicture(&view) : nullptr;
         attach(m_taskPanelIcons[i], 0.1, left + 130 + 85 * i, top + 40);
         auto* number = m_taskPanelNumbers[i] = new PictureNumber;
-        AddObject(number);
+        m_view.AddObject(number);
         number->LoadDigits("任务奖品数量", PFF_LEFT);
         number->SetValue(0);
         attach(number, 0.1, left + 155 + 85 * i, top + 44);
     }
     EventRecord claim;
-    MakeEventRecord(&claim, GetId(), CMD_TASK_CLAIM, 0, 0);
-    m_taskClaimButton = CreateButton("领取任务奖励按钮", &claim, nullptr, 1, 0, 0);
+    MakeEventRecord(&claim, m_view.GetId(), CMD_TASK_CLAIM, 0, 0);
+    m_taskClaimButton = m_view.CreateButton("领取任务奖励按钮", &claim, nullptr, 1, 0, 0);
     const int bw = int(m_taskClaimButton->GetWidth()), bh = int(m_taskClaimButton->GetHeight());
     attach(m_taskClaimButton, 1, right - bw / 2 - 15, bottom - bh / 2 - 13);
     PictureView glow;
-    GetRes(&glow, "任务按钮完成效果", 0);
-    m_taskClaimEffect = glow.record ? CreatePicture(&glow) : nullptr;
+    m_view.GetRes(&glow, "任务按钮完成效果", 0);
+    m_taskClaimEffect = glow.record ? m_view.CreatePicture(&glow) : nullptr;
     attach(m_taskClaimEffect, 2, right - bw / 2 - 15, bottom - bh / 2 - 14);
 }
 
-void CQsjpTableView::ShowAll(std::initializer_list<EntityBase*> objects, bool show) {
-    for (EntityBase* object : objects) ShowButton(object, show);
+void CQsjpTablePanels::ShowAll(std::initializer_list<EntityBase*> objects, bool show) {
+    for (EntityBase* object : objects) m_view.ShowButton(object, show);
 }
 
-void CQsjpTableView::DrawTaskText(int x, int y, const std::string& text) {
+void CQsjpTablePanels::DrawTaskText(int x, int y, const std::string& text) {
     m_taskPanel->DrawTextAt(x, y, text.c_str());
     m_taskPanelLines.push_back(text);
 }
 
-void CQsjpTableView::ShowTaskPanel() {
-    if (IsSpectator()) return;
+void CQsjpTablePanels::ShowTaskPanel() {
+    if (m_view.IsSpectator()) return;
     if (!m_taskPanel) CreateTaskPanel();
     if (!m_taskPanel) return;
-    Redraw(m_taskPanel, this, "任务面板");
+    Redraw(m_taskPanel, &m_view, "任务面板");
     m_taskPanel->SetFont(kTaskFontSize, 400, "宋体");
     m_taskPanel->SetPen(kTaskTextColour, 1.0);
     m_taskPanelLines.clear();
@@ -322,7 +321,7 @@ void CQsjpTableView::ShowTaskPanel() {
         ShowAll(
             {icons[0], icons[1], numbers[0], numbers[1], claim, m_taskClaimEffect, m_taskBubble},
             false);
-        ShowButton(m_taskPanel, true);
+        m_view.ShowButton(m_taskPanel, true);
         return;
     }
 
@@ -337,18 +336,18 @@ void CQsjpTableView::ShowTaskPanel() {
     }
     const bool wasDisabled = !claim->IsEnabled();
     claim->EnableWithEvent(done);
-    StopAction(m_taskEffectLoop);
+    m_view.StopAction(m_taskEffectLoop);
     m_taskEffectLoop = ActionHandle{};
-    ShowButton(m_taskClaimEffect, done);
+    m_view.ShowButton(m_taskClaimEffect, done);
     if (done && m_taskClaimEffect)
-        m_taskEffectLoop = ActionAnimate(m_taskClaimEffect, 0, -1, 0, 0, nullptr);
+        m_taskEffectLoop = m_view.ActionAnimate(m_taskClaimEffect, 0, -1, 0, 0, nullptr);
     if (done && wasDisabled)
         ShowTaskBubble();
     else if (!done)
-        ShowButton(m_taskBubble, false);
+        m_view.ShowButton(m_taskBubble, false);
 
-    CGameApp* app = GetApp();
-    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+    CGameApp* app = m_view.GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
     int silver = 0, experience = 0;
     TaskReward(GetTaskRewardLevel(task), own ? own->levelId : 0, &silver, &experience);
     if (m_taskPanelNumbers[0]) m_taskPanelNumbers[0]->SetValue(silver);
@@ -356,73 +355,38 @@ void CQsjpTableView::ShowTaskPanel() {
     ShowAll({m_taskPanel, icons[0], icons[1], numbers[0], numbers[1], claim}, true);
 }
 
-void CQsjpTableView::ShowTaskBubble() {
-    if (!m_taskBubble && !(m_taskBubble = MakeNoticeBox("任务完成提示气泡", kTaskBubbleZ, false)))
+void CQsjpTablePanels::ShowTaskBubble() {
+    if (!m_taskBubble && !(m_taskBubble = m_view.MakeNoticeBox("任务完成提示气泡", kTaskBubbleZ, false)))
         return;
-    Redraw(m_taskBubble, this, "任务完成提示气泡");
+    Redraw(m_taskBubble, &m_view, "任务完成提示气泡");
     PlaceTablePanels();
-    ShowButton(m_taskBubble, true);
+    m_view.ShowButton(m_taskBubble, true);
 }
 
-void CQsjpTableView::PlaceTablePanels() {
+void CQsjpTablePanels::PlaceTablePanels() {
     plat::RECT r;
-    GetRect(&r);
+    m_view.GetRect(&r);
     const int L = r.left, T = r.top, W = r.right - r.left;
     if (m_buttonPanel) m_buttonPanel->MoveTo(L + W / 2, T + int(m_buttonPanel->GetHeight()) / 2);
     if (!m_taskPanel) return;
     PictureView row;
-    GetRes(&row, IsLargeLayout() ? "大分辨率按钮面板" : "按钮面板", 0);
+    m_view.GetRes(&row, m_view.IsLargeLayout() ? "大分辨率按钮面板" : "按钮面板", 0);
     m_taskPanel->MoveTo(L + W / 2, T + row.height + int(m_taskPanel->GetHeight()) / 2);
     if (m_taskBubble)
         m_taskBubble->MoveTo(int(m_taskPanel->GetRight()) + 10,
                              int(m_taskPanel->GetBottom() + m_taskBubble->GetHeight() / 2) - 13);
 }
 
-// Task and level data from the server: the task and its count, or the own level that scales
-// the reward.
-void CQsjpTableView::SetRankValues(int32_t task, int32_t progress) {
-    m_taskKind = task;
-    m_taskProgress = progress;
-    ShowTaskPanel();
+void CQsjpTablePanels::AddTaskProgress(int steps) {
+    // The count the server gave may stand anywhere: it is moved on wide.
+    m_taskProgress = ClampToInt32(int64_t(m_taskProgress) + steps);
+    m_view.ShowTaskPanel();
 }
 
-void CQsjpTableView::SetOwnRankValue(int32_t /*level*/) {
-    // The own player record holds the level already; the reward follows it.
-    ShowTaskPanel();
+void CQsjpTablePanels::ClaimTask() {
+    if (m_taskClaimButton) m_taskClaimButton->EnableWithEvent(false);
 }
 
-void CQsjpTableView::EnableRankButtons(int on) {
-    for (PictureButton* button : {m_arrangeButton, m_restoreButton})
-        if (button) button->EnableWithEvent(on != 0);
-}
-
-CQsjpPlayerBoard* CQsjpTableView::OwnBoard() {
-    return dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0));
-}
-
-void CQsjpTableView::ShowOwnBoardValue(int32_t value) {
-    if (CQsjpPlayerBoard* own = OwnBoard()) own->SetExperience(value);
-}
-
-void CQsjpTableView::GiveOwnExperience(int32_t value) {
-    if (CQsjpPlayerBoard* own = OwnBoard()) own->AddExperience(value);
-}
-
-void CQsjpTableView::RefreshBoard(int chair) {
-    CQsjpPlayerBoard* board = QsjpBoardOfChair(chair);
-    if (!board || board->GetChair() != chair) return;
-    board->Draw();
-    board->Invalidate();
-}
-
-// ---- Side buttons ----
-
-void CQsjpTableView::ShowSortButtons(int flag) {
-    if (IsSpectator()) {
-        ShowButton(m_askCardButton, true);
-        return;
-    }
-    // The card counter's button only where the counter exists.
-    for (PictureButton* button : {m_voiceButton, m_autoPlayButton, m_cardCounterButton})
-        ShowButton(button, flag != 0);
+void CQsjpTablePanels::HideTaskBubble() {
+    m_view.ShowButton(m_taskBubble, false);
 }

@@ -135,7 +135,7 @@ void CQsjpTableView::OnCardsThrown(const PlayCardsRecord& received) {
 
 void CQsjpTableView::CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
                                        int32_t previousValue) {
-    const int k = m_taskKind;
+    const int k = m_panels.TaskKind();
     const int32_t type = play.type;
     const bool bomb = type == CT_BOMB || type == CT_THREE_ACES;
     const bool old = !newRound;
@@ -151,13 +151,7 @@ void CQsjpTableView::CountTaskProgress(const PlayRecord& play, bool newRound, in
     if (type == CT_SINGLE && k == 16 && old &&
         (previousValue == 12 || previousValue == 25 || previousValue == 38))
         ++gained;
-    if (gained > 0) AddTaskProgress(gained);
-}
-
-void CQsjpTableView::AddTaskProgress(int steps) {
-    // The count the server gave may stand anywhere: it is moved on wide.
-    m_taskProgress = ClampToInt32(int64_t(m_taskProgress) + steps);
-    ShowTaskPanel();
+    if (gained > 0) m_panels.AddTaskProgress(gained);
 }
 
 void CQsjpTableView::PassTurnTo(int nextChair, int seconds) {
@@ -689,13 +683,13 @@ void CQsjpTableView::OnCommand80000107() {
             const int32_t id = start.ownCards[tick];
             card->m_faceUp = true;
             card->m_cardId = id;
-            if (id == 39 && m_taskKind == 3) AddTaskProgress(1);
+            if (id == 39 && m_panels.TaskKind() == 3) m_panels.AddTaskProgress(1);
             if (id >= 0 && CardRank(id) == 13) ++m_dealtAces;
         }
         card->Refresh();
         UpdateHandCount(chair);
     }
-    if (m_taskKind == 13 && m_dealtAces == 3) AddTaskProgress(1);
+    if (m_panels.TaskKind() == 13 && m_dealtAces == 3) m_panels.AddTaskProgress(1);
     SortHand(m_sortMode);
     if (++m_dealTick >= m_dealTicks) {
         m_dealing = 0;

@@ -147,8 +147,7 @@ void CQsjpTableView::OnGameStart() {
     for (int chair = 0; chair < kSeats; ++chair) UpdateHandCount(chair);
     RecountCards();
     if (player && own) {
-        m_taskKind = own->taskId;
-        m_taskProgress = own->taskProgress;
+        m_panels.SetTask(own->taskId, own->taskProgress);
     }
 
     StartClock();

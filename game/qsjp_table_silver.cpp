@@ -411,10 +411,9 @@ void CQsjpTableSilver::ShowSignInReward(const uint8_t* body, size_t length) {
 void CQsjpTableSilver::ShowTaskReward(const uint8_t* body, size_t length) {
     int32_t words[4] = {};
     if (!ReadWords(body, length, {28, 32, 20, 24}, words)) return;
-    m_view.m_taskKind = words[0];
-    m_view.m_taskProgress = words[1];
+    m_view.m_panels.SetTask(words[0], words[1]);
     m_view.ShowTaskPanel();
-    m_view.ShowButton(m_view.m_taskBubble, false);
+    m_view.m_panels.HideTaskBubble();
     PlayRewardRise(m_taskSilver, m_taskExp, m_taskNumbers, words[2], words[3]);
 }
 

@@ -393,7 +393,7 @@ void CQsjpTableView::Layout() {
     for (EntityBase* b : {m_arrangeButton, m_arrangeLockedButton, m_restoreButton})
         Place(b, R - 30, B - 44);
     Place(m_autoDepositButton, L + 50, B - 20);
-    PlaceTablePanels();
+    m_panels.PlaceTablePanels();
     m_notices.Place(L, T, W, H);
     Place(m_chargePanel, L + W / 2, T + H / 2);
     const double exchangeHalf = m_exchangeButton ? m_exchangeButton->GetWidth() / 2 : 0;
@@ -479,7 +479,7 @@ void CQsjpTableView::MarkNoticeRead() {
     std::snprintf(key, sizeof key, "%d_read", app->GetUserID());
     std::snprintf(value, sizeof value, "%d", version);
     plat::WritePrivateProfileString("notify", key, value, file.c_str());
-    m_noticeRead = 1;
+    m_panels.SetNoticeRead(1);
 }
 
 CQsjpApp* CQsjpTableView::GetQsjpApp() {
@@ -513,6 +513,59 @@ void CQsjpTableView::SwitchRoom(int32_t roomId) {
 void CQsjpTableView::SetLargeLayout(int on) {
     m_largeLayout = on;
     if (CQsjpApp* app = GetQsjpApp()) app->SetViewValue(on);
+}
+
+// ---- Boards, task data and side buttons ----
+
+// Task and level data from the server: the task and its count, or the own level that scales
+// the reward.
+void CQsjpTableView::SetRankValues(int32_t task, int32_t progress) {
+    m_panels.SetTask(task, progress);
+    ShowTaskPanel();
+}
+
+void CQsjpTableView::SetOwnRankValue(int32_t /*level*/) {
+    // The own player record holds the level already; the reward follows it.
+    ShowTaskPanel();
+}
+
+void CQsjpTableView::EnableRankButtons(int on) {
+    for (PictureButton* button : {m_arrangeButton, m_restoreButton})
+        if (button) button->EnableWithEvent(on != 0);
+}
+
+CQsjpPlayerBoard* CQsjpTableView::OwnBoard() {
+    return dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0));
+}
+
+void CQsjpTableView::ShowOwnBoardValue(int32_t value) {
+    if (CQsjpPlayerBoard* own = OwnBoard()) own->SetExperience(value);
+}
+
+void CQsjpTableView::GiveOwnExperience(int32_t value) {
+    if (CQsjpPlayerBoard* own = OwnBoard()) own->AddExperience(value);
+}
+
+void CQsjpTableView::RefreshBoard(int chair) {
+    CQsjpPlayerBoard* board = QsjpBoardOfChair(chair);
+    if (!board || board->GetChair() != chair) return;
+    board->Draw();
+    board->Invalidate();
+}
+
+void CQsjpTableView::ShowSortButtons(int flag) {
+    if (IsSpectator()) {
+        ShowButton(m_askCardButton, true);
+        return;
+    }
+    // The card counter's button only where the counter exists.
+    for (PictureButton* button : {m_voiceButton, m_autoPlayButton, m_cardCounterButton})
+        ShowButton(button, flag != 0);
+}
+
+void CQsjpTableView::SetNoticeRead(int read) {
+    m_panels.SetNoticeRead(read);
+    ShowButtonPanel();
 }
 
 // ---- Boxes ----

@@ -19,7 +19,8 @@
 //                                  last week's rank boxes
 //     silver    CQsjpTableSilver   the safe box's automatic take-out, the daily subsidy, the
 //                                  share link, the exchange page and the reward animations
-// Still in the view's own files, by topic: panels, round end, hints and plays.
+//     panels    CQsjpTablePanels   the base stake, the service buttons and the daily task
+// Still in the view's own files, by topic: round end, hints and plays.
 //
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
 // picture missing from the packs) does nothing and still answers 1.
@@ -35,6 +36,7 @@
 #include "game/qsjp_table_bubbles.h"
 #include "game/qsjp_table_commands.h"
 #include "game/qsjp_table_notices.h"
+#include "game/qsjp_table_panels.h"
 #include "game/qsjp_table_phrases.h"
 #include "game/qsjp_table_silver.h"
 #include "services/web_charge_dlg.h"
@@ -116,7 +118,7 @@ public:
     // The pass that follows a turn with nothing to beat the table, 1000 ms into that turn only.
     void OnPassCommand() override;
     void PlayForTimeout() override;
-    void ShowGameInfo() override;
+    void ShowGameInfo() override { m_panels.ShowGameInfo(); }
     void OnAutoPlayTick() override;
     void RaiseCards(const int32_t* ids, int n) override;
     int PickPlayFromRaised() override;
@@ -141,8 +143,8 @@ public:
     virtual void OnGameEnd();
     // The row of service buttons with the announcement reminder; the daily task with its
     // reward, progress and claim button (nothing for a spectator).
-    virtual void ShowButtonPanel();
-    virtual void ShowTaskPanel();
+    virtual void ShowButtonPanel() { m_panels.ShowButtonPanel(); }
+    virtual void ShowTaskPanel() { m_panels.ShowTaskPanel(); }
     virtual void PrepareExpGiftNotice() { m_notices.PrepareExpGiftNotice(); }
     virtual void ShowLevelUp(int defer) { m_notices.ShowLevelUp(defer); }
     virtual void PlayLevelUpAnimation() { m_notices.PlayLevelUpAnimation(); }
@@ -259,27 +261,6 @@ public:
     }
     // The read flag, and the button panel's reminder with it.
     virtual void SetNoticeRead(int read);
-    int IsNoticeRead() const { return m_noticeRead; }
-    // The table panels, for the scene and the tests.
-    CanvasEntity* GetButtonPanel() const { return m_buttonPanel; }
-    EntityBase* GetNoticeReminder() const { return m_noticeReminder; }
-    CanvasEntity* GetTaskPanel() const { return m_taskPanel; }
-    CanvasEntity* GetTaskBubble() const { return m_taskBubble; }
-    PictureButton* GetTaskClaimButton() const { return m_taskClaimButton; }
-    EntityBase* GetTaskClaimEffect() const { return m_taskClaimEffect; }
-    // Index 0 the silver, 1 the experience.
-    EntityBase* GetTaskRewardIcon(int i) const {
-        return i == 0 || i == 1 ? m_taskPanelIcons[i] : nullptr;
-    }
-    PictureNumber* GetTaskRewardNumber(int i) const {
-        return i == 0 || i == 1 ? m_taskPanelNumbers[i] : nullptr;
-    }
-    // The texts the task panel and the base stake wrote last.
-    const std::vector<std::string>& GetTaskPanelLines() const { return m_taskPanelLines; }
-    const std::string& GetGameInfoText() const { return m_gameInfoText; }
-    CanvasEntity* GetGameInfoBox() const { return m_gameInfoBox; }
-    int GetTaskKind() const { return m_taskKind; }
-    int GetTaskProgress() const { return m_taskProgress; }
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint();
@@ -341,6 +322,7 @@ public:
     CQsjpTablePhrases& Phrases() { return m_phrases; }
     CQsjpTableNotices& Notices() { return m_notices; }
     CQsjpTableSilver& Silver() { return m_silver; }
+    CQsjpTablePanels& Panels() { return m_panels; }
     int GetHigherRoomId() const { return m_higherRoomId; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
@@ -438,8 +420,6 @@ private:
     void PassTurnTo(int nextChair, int seconds);
     void CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
                            int32_t previousValue);
-    // The task's count moved on by the steps, then the task panel drawn again.
-    void AddTaskProgress(int steps);
     // The play voices and effects switched off in the settings.
     bool PlayVoicesMuted();
     // The chair's level value from its record; 0 without one.
@@ -462,13 +442,6 @@ private:
     CanvasEntity* AddNoticeText(CanvasEntity* box, int w, int h, int x, int y);
     // The own seat's board, of the game's kind.
     CQsjpPlayerBoard* OwnBoard();
-    // The task panel's pieces; a text of the panel, kept for GetTaskPanelLines; the bubble of
-    // a task just done; the button row and the task panel at the top of the table.
-    void CreateTaskPanel();
-    void DrawTaskText(int x, int y, const std::string& text);
-    void ShowAll(std::initializer_list<EntityBase*> objects, bool show);
-    void ShowTaskBubble();
-    void PlaceTablePanels();
     plat::POINT ViewCentre();
     // The object's centre moved to (x, y), when there is one.
     static void Place(EntityBase* object, double x, double y);
@@ -478,11 +451,13 @@ private:
     friend class CQsjpTablePhrases;
     friend class CQsjpTableNotices;
     friend class CQsjpTableSilver;
+    friend class CQsjpTablePanels;
     CQsjpTableBombs m_bombs{*this};
     CQsjpTableBubbles m_bubbles{*this};
     CQsjpTablePhrases m_phrases{*this};
     CQsjpTableNotices m_notices{*this};
     CQsjpTableSilver m_silver{*this};
+    CQsjpTablePanels m_panels{*this};
     int m_chairCount = 3;
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
@@ -501,8 +476,6 @@ private:
     PictureButton* m_shareButton = nullptr;
     PictureButton* m_exchangeButton = nullptr;
     PictureButton* m_voiceButton = nullptr;
-    int m_taskKind = -2;
-    int m_taskProgress = 0;
     CWebChargeDlg m_webCharge;
     CanvasEntity* m_resultBox = nullptr;
     int m_higherRoomId = -1;
@@ -521,23 +494,6 @@ private:
     int m_lastViewHeight = 0;
     int m_largeLayout = 0;
     int m_musicChannel = -1;  // the channel of the music "default" while it plays
-    int m_noticeRead = 0;
-    // The table panels and boxes that the round's parts make; placed when they exist.
-    CanvasEntity* m_buttonPanel = nullptr;
-    PictureButton* m_panelButtons[4] = {};  // sign-in, charge, announcement, ranking
-    EntityBase* m_noticeReminder = nullptr;
-    ActionHandle m_reminderLoop = {};
-    CanvasEntity* m_taskPanel = nullptr;
-    EntityBase* m_taskPanelIcons[2] = {};
-    PictureNumber* m_taskPanelNumbers[2] = {};
-    PictureButton* m_taskClaimButton = nullptr;
-    EntityBase* m_taskClaimEffect = nullptr;
-    ActionHandle m_taskEffectLoop = {};
-    CanvasEntity* m_taskBubble = nullptr;
-    std::vector<std::string> m_taskPanelLines;
-    // The base stake's digits, normal and large, and the text they drew last.
-    PictureNumber* m_baseNumbers[2] = {};
-    std::string m_gameInfoText;
     ActionHandle m_autoPassAction{};  // the pending pass of the own turn
     // The deal's tick repeat, its done message and its finish: a reset or a new round stops
     // them, so that a cleared table gets no cards and the server no deal-finished message.

@@ -53,36 +53,36 @@ protected:
     }
 
     void ShowTask(int task, int progress) { m_qsjp->SetRankValues(task, progress); }
-    std::vector<std::string> Lines() { return m_qsjp->GetTaskPanelLines(); }
-    int Reward(int i) { return m_qsjp->GetTaskRewardNumber(i)->GetValue(); }
+    std::vector<std::string> Lines() { return m_qsjp->Panels().TaskPanelLines(); }
+    int Reward(int i) { return m_qsjp->Panels().TaskRewardNumber(i)->GetValue(); }
     bool RewardShown() {
-        return m_qsjp->GetTaskRewardIcon(0)->IsVisible() &&
-               m_qsjp->GetTaskRewardIcon(1)->IsVisible() &&
-               m_qsjp->GetTaskRewardNumber(0)->IsVisible();
+        return m_qsjp->Panels().TaskRewardIcon(0)->IsVisible() &&
+               m_qsjp->Panels().TaskRewardIcon(1)->IsVisible() &&
+               m_qsjp->Panels().TaskRewardNumber(0)->IsVisible();
     }
 };
 
 TEST_F(TablePanelsTest, TaskProgressShowsUntilDoneAndThenTheClaimButtonWakes) {
     MakeQsjpView();
     ShowTask(0, 1);
-    ASSERT_NE(m_qsjp->GetTaskPanel(), nullptr);
-    EXPECT_TRUE(m_qsjp->GetTaskPanel()->IsVisible());
+    ASSERT_NE(m_qsjp->Panels().TaskPanel(), nullptr);
+    EXPECT_TRUE(m_qsjp->Panels().TaskPanel()->IsVisible());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"任务奖励：", "任务：完成3局游戏", " （1/3）"}));
-    PictureButton* claim = m_qsjp->GetTaskClaimButton();
+    PictureButton* claim = m_qsjp->Panels().TaskClaimButton();
     EXPECT_TRUE(claim->IsVisible());
     EXPECT_FALSE(claim->IsEnabled());
-    EXPECT_FALSE(m_qsjp->GetTaskClaimEffect()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Panels().TaskClaimEffect()->IsVisible());
     EXPECT_TRUE(RewardShown());
 
     ShowTask(0, 3);
     EXPECT_EQ(Lines().back(), "（完成）");
     EXPECT_TRUE(claim->IsEnabled());
-    EXPECT_TRUE(m_qsjp->GetTaskClaimEffect()->IsVisible());
+    EXPECT_TRUE(m_qsjp->Panels().TaskClaimEffect()->IsVisible());
     // Done just now: the bubble tells the player to claim, beside the panel's bottom right.
-    CanvasEntity* bubble = m_qsjp->GetTaskBubble();
+    CanvasEntity* bubble = m_qsjp->Panels().TaskBubble();
     ASSERT_NE(bubble, nullptr);
     EXPECT_TRUE(bubble->IsVisible());
-    EXPECT_EQ(int(bubble->GetX()), int(m_qsjp->GetTaskPanel()->GetRight()) + 10);
+    EXPECT_EQ(int(bubble->GetX()), int(m_qsjp->Panels().TaskPanel()->GetRight()) + 10);
 
     // Claiming disables the button and asks the server.
     Sent().clear();
@@ -137,14 +137,14 @@ TEST_F(TablePanelsTest, WithoutATaskBothNumbersAreZeroAndNothingIsOffered) {
     for (const auto& c : cases) {
         ShowTask(c.task, 3);
         EXPECT_EQ(Lines(), c.lines) << c.task;
-        EXPECT_TRUE(m_qsjp->GetTaskPanel()->IsVisible());
+        EXPECT_TRUE(m_qsjp->Panels().TaskPanel()->IsVisible());
         EXPECT_EQ(Reward(0), 0);
         EXPECT_EQ(Reward(1), 0);
-        EXPECT_FALSE(m_qsjp->GetTaskRewardIcon(0)->IsVisible()) << c.task;
-        EXPECT_FALSE(m_qsjp->GetTaskRewardIcon(1)->IsVisible());
-        EXPECT_FALSE(m_qsjp->GetTaskRewardNumber(0)->IsVisible());
-        EXPECT_FALSE(m_qsjp->GetTaskClaimButton()->IsVisible());
-        EXPECT_FALSE(m_qsjp->GetTaskClaimEffect()->IsVisible());
+        EXPECT_FALSE(m_qsjp->Panels().TaskRewardIcon(0)->IsVisible()) << c.task;
+        EXPECT_FALSE(m_qsjp->Panels().TaskRewardIcon(1)->IsVisible());
+        EXPECT_FALSE(m_qsjp->Panels().TaskRewardNumber(0)->IsVisible());
+        EXPECT_FALSE(m_qsjp->Panels().TaskClaimButton()->IsVisible());
+        EXPECT_FALSE(m_qsjp->Panels().TaskClaimEffect()->IsVisible());
     }
 }
 
@@ -153,8 +153,8 @@ TEST_F(TablePanelsTest, SpectatorsGetNoTaskPanel) {
     MakeQsjpView();
     ShowTask(0, 1);
     m_qsjp->ShowTaskPanel();
-    EXPECT_EQ(m_qsjp->GetTaskPanel(), nullptr);
-    EXPECT_EQ(m_qsjp->GetTaskKind(), 0);
+    EXPECT_EQ(m_qsjp->Panels().TaskPanel(), nullptr);
+    EXPECT_EQ(m_qsjp->Panels().TaskKind(), 0);
 }
 
 // The four buttons' centres from the panel's left edge (sign-in, charge) and right edge
@@ -186,7 +186,7 @@ TEST_F(TablePanelsTest, ServiceButtonsSitInTheirRowAtBothLayouts) {
         const plat::RECT r{0, 0, l.width, 700};
         m_qsjp->SetRect(&r);
         m_qsjp->SetNoticeRead(0);
-        CanvasEntity* panel = m_qsjp->GetButtonPanel();
+        CanvasEntity* panel = m_qsjp->Panels().ButtonPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->IsVisible());
         EXPECT_EQ(int(panel->GetWidth()), 400);
@@ -205,7 +205,7 @@ TEST_F(TablePanelsTest, ServiceButtonsSitInTheirRowAtBothLayouts) {
             EXPECT_EQ(int(b->GetY()), int(b->GetHeight()) / 2 + 1) << l.width << " " << i;
         }
         // The reminder blinks in the announcement button's corner until the notice is read.
-        EntityBase* dot = m_qsjp->GetNoticeReminder();
+        EntityBase* dot = m_qsjp->Panels().NoticeReminder();
         ASSERT_NE(dot, nullptr);
         EXPECT_TRUE(dot->IsVisible());
         EXPECT_EQ(int(dot->GetWidth()), l.reminder);
@@ -231,8 +231,8 @@ TEST_F(TablePanelsTest, BaseStakeShowsSilverOrScoreAtTheTopLeft) {
         m_qsjp->GetGameStateHolder()->GetStartRecord().baseDeposit = 300;
         m_qsjp->GetGameStateHolder()->GetStartRecord().baseScore = 20;
         m_qsjp->ShowGameInfo();
-        EXPECT_EQ(m_qsjp->GetGameInfoText(), c.text);
-        CanvasEntity* box = m_qsjp->GetGameInfoBox();
+        EXPECT_EQ(m_qsjp->Panels().GameInfoText(), c.text);
+        CanvasEntity* box = m_qsjp->Panels().GameInfoBox();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->IsVisible());
         EXPECT_EQ(int(box->GetWidth()), 250);

@@ -570,12 +570,12 @@ TEST_F(QsjpRoundStateTest, TaskCountFromTheServerMovesOnWithoutWrapping) {
     m_qsjp->SetRankValues(3, INT32_MAX);  // the task counts the 2s dealt; card 39 is dealt
     StartDeal();
     RunFor(1000);
-    EXPECT_EQ(m_qsjp->GetTaskProgress(), INT32_MAX);
+    EXPECT_EQ(m_qsjp->Panels().TaskProgress(), INT32_MAX);
     m_qsjp->SetRankValues(3, 4);
     m_qsjp->InitTable();
     StartDeal();
     RunFor(1000);
-    EXPECT_EQ(m_qsjp->GetTaskProgress(), 5);
+    EXPECT_EQ(m_qsjp->Panels().TaskProgress(), 5);
 }
 
 TEST_F(QsjpRoundStateTest, TableRebuiltFromTheGameStateCountsItsCardsAfresh) {

@@ -167,8 +167,8 @@ TEST_F(QsjpRoundTest, GameStateRestoresCardSlotsAndLeavesBadOnesReset) {
             EXPECT_EQ(card->m_cardState, CARD_PLAYED_BEFORE) << i;
         }
     }
-    EXPECT_EQ(m_qsjp->GetTaskKind(), 13);
-    EXPECT_EQ(m_qsjp->GetTaskProgress(), 2);
+    EXPECT_EQ(m_qsjp->Panels().TaskKind(), 13);
+    EXPECT_EQ(m_qsjp->Panels().TaskProgress(), 2);
     EXPECT_EQ(state.seats[0].chairWord, 2);
     std::vector<int32_t> messages;
     for (const SentRequest& r : Sent())
