@@ -24,6 +24,7 @@
 #include "net/message_codec.h"
 #include "net/ozt_transform.h"
 #include "net/wire_format.h"
+#include "platform/clock.h"
 #include "platform/record_io.h"
 #include "tools/server/server_catalogue.h"
 
@@ -135,6 +136,7 @@ struct CGameServer::Connection {
 struct CGameServer::TableSlot {
     int32_t number = 0;
     bool bots = false;  // a bots-only table, never forgotten
+    bool match = false;  // a table of the match's current round, kept until the round ends
     bool gone = false;  // forgotten: whoever finds it so looks the table up again
     std::mutex lock;
     std::unique_ptr<CServerTable> table;
@@ -175,8 +177,12 @@ public:
     }
     // The locked table of that number, null when it is not held.
     CServerTable* Get(int32_t number) const {
+        TableSlot* slot = SlotOf(number);
+        return slot ? slot->table.get() : nullptr;
+    }
+    TableSlot* SlotOf(int32_t number) const {
         for (const auto& slot : m_slots)
-            if (slot->number == number) return slot->table.get();
+            if (slot->number == number) return slot.get();
         return nullptr;
     }
     void Release() {
@@ -203,6 +209,17 @@ CGameServer::CGameServer(GameServerOptions options)
     m_options.botTables = std::max(m_options.botTables, 0);
     m_options.tables = std::max(m_options.tables, m_options.botTables);
     m_options.table.keepLog = m_options.keepHistory;
+    MatchSettings& match = m_options.match;
+    if (match.entrants >= 3) {
+        match.entrants -= match.entrants % 3;
+        m_options.tables = std::max(m_options.tables, m_options.botTables + match.entrants / 3);
+        match.firstTable = m_options.tables - match.entrants / 3;
+        match.roomId = m_options.table.roomId;
+        m_match = std::make_unique<CServerMatch>(
+            match, [this](int32_t user, int32_t code, std::vector<uint8_t> body) {
+                Queue(user, code, std::move(body));
+            });
+    }
 }
 
 CGameServer::~CGameServer() {
@@ -723,7 +740,8 @@ void CGameServer::LockTablesFor(Connection& c, const ReceivedRequest& request, T
     }
     std::vector<std::pair<int32_t, bool>> wanted = {{seat, false}, {watched, false}};
     if (request.code == SRV_REQ_ENTER_GAME && request.body.size() >= 108)
-        wanted.push_back({Word(request.body, 16), true});
+        wanted.push_back({Word(request.body, 16),
+                          !m_match || Word(request.body, 16) < m_options.match.firstTable});
     if (request.code == SRV_REQ_IN_GAME_CHECK) wanted.push_back({Word(request.body, 8), false});
     locks->Lock(std::move(wanted));
 }
@@ -782,6 +800,12 @@ bool CGameServer::BuiltInReply(Connection& c, const ReceivedRequest& request, Ta
             break;
         case SRV_REQ_ENTER_GAME:
             OnEnter(c, body, tables, reply);
+            break;
+        case SRV_REQ_LOGIN:
+        case SRV_REQ_MATCH_READY:
+        case SRV_REQ_MATCH_SIGN_UP:
+        case SRV_REQ_MATCH_WITHDRAW:
+            if (!MatchRequest(c, request, reply)) TableRequest(c, request, tables, reply);
             break;
         case SRV_REQ_PLAYER_LEFT:
         case SRV_REQ_LEAVE_TABLE:
@@ -946,6 +970,8 @@ std::shared_ptr<CGameServer::TableSlot> CGameServer::FindSlot(int32_t table, boo
     auto slot = std::make_shared<TableSlot>();
     slot->number = table;
     ServerTableOptions options = m_options.table;
+    // A match's table plays one game a round.
+    if (m_match && table >= m_options.match.firstTable) options.gamesToPlay = 1;
     if (!options.log)
         options.log = [this, table](const std::string& line) {
             Log("table " + std::to_string(table) + ": " + line);
@@ -960,7 +986,8 @@ std::shared_ptr<CGameServer::TableSlot> CGameServer::FindSlot(int32_t table, boo
 
 void CGameServer::ForgetIfEmpty(TableSlot& slot) {
     CServerTable& t = *slot.table;
-    if (slot.bots || slot.gone || t.IsPlaying() || t.HasPeople() || t.HasWatchers()) return;
+    if (slot.bots || slot.match || slot.gone || t.IsPlaying() || t.HasPeople() || t.HasWatchers())
+        return;
     slot.gone = true;
     {
         std::lock_guard<std::mutex> hold(m_tablesLock);
@@ -1010,7 +1037,150 @@ void CGameServer::TickLoop(int worker, int workers) {
             Deliver();
             ForgetIfEmpty(*slot);
         }
+        if (worker == 0 && m_match) RunMatch();
     }
+}
+
+// ---- The match room ----
+
+bool CGameServer::MatchRequest(Connection& c, const ReceivedRequest& request, Reply* reply) {
+    if (!m_match) return false;
+    const int32_t user = Word(request.body, 0);
+    const uint32_t now = plat::GetTickCount();
+    if (request.code == SRV_REQ_LOGIN) {
+        if (user == 0) {
+            reply->result = SRV_ERR_BAD_PARAM;
+            return true;
+        }
+        SpeakFor(c, user);
+        std::lock_guard<std::mutex> hold(m_matchLock);
+        reply->result = m_match->Login(user, &reply->body, now);
+        return true;
+    }
+    int32_t own;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        own = c.userId;
+    }
+    // Only the user who logged in on this connection signs up, withdraws or is ready.
+    if (own == 0 || user != own) return true;
+    std::lock_guard<std::mutex> hold(m_matchLock);
+    if (request.code == SRV_REQ_MATCH_SIGN_UP)
+        m_match->SignUp(user, now);
+    else if (request.code == SRV_REQ_MATCH_WITHDRAW)
+        m_match->Withdraw(user, now);
+    else
+        m_match->Ready(user);
+    return true;
+}
+
+void CGameServer::BindSeat(int32_t user, int32_t table, int32_t chair) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    std::vector<int32_t>& chairs = m_seats[table];
+    chairs.resize(size_t(m_options.chairs), 0);
+    if (chair >= 0 && size_t(chair) < chairs.size()) chairs[size_t(chair)] = user;
+    auto it = m_users.find(user);
+    if (it == m_users.end()) return;
+    it->second->table = table;
+    it->second->chair = chair;
+}
+
+void CGameServer::SeatMatchTable(const CServerMatch::Seating& seating) {
+    TableLocks tables(*this);
+    tables.Lock({{seating.table, true}});
+    TableSlot* slot = tables.SlotOf(seating.table);
+    if (!slot) return;
+    slot->match = true;
+    CServerTable& t = *slot->table;
+    // The bots first, so that a person sitting down finds his neighbours and no stranger.
+    for (size_t c = 0; c < seating.chairs.size(); ++c)
+        if (seating.bot[c]) t.SitBot(seating.chairs[c], int32_t(c));
+    for (size_t c = 0; c < seating.chairs.size(); ++c) {
+        if (seating.bot[c]) continue;
+        BindSeat(seating.chairs[c].userId, seating.table, int32_t(c));
+        t.Sit(seating.chairs[c], int32_t(c));
+    }
+}
+
+void CGameServer::ReleaseMatchTable(int32_t table) {
+    TableLocks tables(*this);
+    tables.Lock({{table, false}});
+    TableSlot* slot = tables.SlotOf(table);
+    if (!slot) return;
+    slot->match = false;
+    std::vector<int32_t> people;
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        if (auto it = m_seats.find(table); it != m_seats.end()) people = it->second;
+        for (const auto& c : m_connections)
+            if (c->table == table) c->table = c->chair = -1;
+    }
+    for (int32_t user : people)
+        if (user != 0) slot->table->Leave(user);
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        m_seats.erase(table);
+    }
+}
+
+void CGameServer::RunMatch() {
+    const uint32_t now = plat::GetTickCount();
+    CServerMatch::Work work;
+    std::vector<int32_t> playing;
+    {
+        std::lock_guard<std::mutex> hold(m_matchLock);
+        work = m_match->Tick(now);
+    }
+    Deliver();
+    for (int32_t table : work.release) ReleaseMatchTable(table);
+    for (const CServerMatch::Seating& seating : work.seat) SeatMatchTable(seating);
+    for (const auto& [table, user] : work.ready) {
+        bool connected;
+        {
+            std::lock_guard<std::mutex> hold(m_stateLock);
+            connected = m_users.count(user) != 0;
+        }
+        TableLocks tables(*this);
+        tables.Lock({{table, false}});
+        if (CServerTable* t = tables.Get(table)) {
+            if (connected)
+                t->OnReady(user);
+            else
+                t->PlayFor(user);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_matchLock);
+        playing = m_match->TablesPlaying();
+    }
+    for (int32_t table : playing) {
+        std::vector<int32_t> users, scores;
+        {
+            TableLocks tables(*this);
+            tables.Lock({{table, false}});
+            const CServerTable* t = tables.Get(table);
+            if (!t || t->GamesFinished() == 0) continue;
+            users = t->LastResultUsers();
+            for (int32_t c = 0; c < 3; ++c) scores.push_back(t->LastResult().scoreDelta[c]);
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_matchLock);
+            m_match->TableFinished(table, users, scores, now);
+        }
+        Deliver();
+    }
+}
+
+std::map<int32_t, int32_t> CGameServer::GetMatchPlaces() {
+    if (!m_match) return {};
+    std::lock_guard<std::mutex> hold(m_matchLock);
+    return m_match->Places();
+}
+
+int32_t CGameServer::GetMatchSilver(int32_t userId) {
+    if (!m_match) return 0;
+    std::lock_guard<std::mutex> hold(m_matchLock);
+    return m_match->SilverOf(userId);
 }
 
 void CGameServer::TakeOver(Connection& c, int32_t user, int32_t table, int32_t chair, bool lookOn) {
@@ -1064,7 +1234,8 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Table
         plat::ReadRecord(brief, body.data() + kBriefOffset, body.size() - kBriefOffset);
     brief.userId = user;
     CServerTable* found = tables.Get(table);
-    if (!found) {  // outside the room
+    // Outside the room, or one of the match's tables, which the match alone seats.
+    if (!found || (m_match && table >= m_options.match.firstTable)) {
         reply->result = SRV_ERR_ENTER_FAILED;
         reply->body.clear();
         return;
@@ -1113,13 +1284,8 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Table
         } else {
             c.watchTable = table;
         }
-        // A connection speaks for one user: one that entered as another no longer does.
-        auto before = m_users.find(c.userId);
-        if (c.userId != user && before != m_users.end() && before->second.get() == &c)
-            m_users.erase(before);
-        c.userId = user;
-        m_users[user] = c.self.lock();
     }
+    SpeakFor(c, user);
     if (lookOn) t.AddWatcher(user, chair, &state);
     if (!state.empty()) {
         reply->result = SRV_ERR_ENTER_OK_2;
@@ -1155,6 +1321,16 @@ void CGameServer::OnEnter(Connection& c, const std::vector<uint8_t>& body, Table
         if (push.userId == user) Queue(user, push.code, push.body);
 }
 
+void CGameServer::SpeakFor(Connection& c, int32_t user) {
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    // A connection speaks for one user: one that entered as another no longer does.
+    auto before = m_users.find(c.userId);
+    if (c.userId != user && before != m_users.end() && before->second.get() == &c)
+        m_users.erase(before);
+    c.userId = user;
+    m_users[user] = c.self.lock();
+}
+
 void CGameServer::OnConnectionGone(Connection& c) {
     int32_t table, user, watched;
     {
@@ -1168,7 +1344,18 @@ void CGameServer::OnConnectionGone(Connection& c) {
     TableLocks tables(*this);
     tables.Lock({{table, false}, {watched, false}});
     if (CServerTable* t = tables.Get(watched)) t->RemoveWatcher(user);
-    if (CServerTable* t = tables.Get(table)) {
+    bool matchTable = false;
+    if (m_match && table >= 0) {
+        std::lock_guard<std::mutex> hold(m_matchLock);
+        matchTable = m_match->IsMatchTable(table);
+    }
+    if (CServerTable* t = tables.Get(table); t && matchTable && t->HasPerson(user)) {
+        // A match's round goes on without him: his chair is played for to the game's end.
+        t->PlayFor(user);
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        c.table = -1;
+        c.chair = -1;
+    } else if (CServerTable* t = tables.Get(table)) {
         if (t->IsPlaying() && t->HasPerson(user)) {
             // The seat is kept for his return; the game goes on with his chair played for.
             t->Drop(user);
@@ -1254,9 +1441,13 @@ bool CGameServer::TableRequest(Connection& c, const ReceivedRequest& request, Ta
             Queue(user, 211241, std::move(detail));
             return true;
         }
-        case 201231:  // match sign-up and withdrawal, done at once
-        case 201232:
-            Queue(user, request.code == 201231 ? 211203 : 211204, fromSender());
+        case SRV_REQ_MATCH_READY:
+            return true;
+        case SRV_REQ_LOGIN:
+            return false;
+        case SRV_REQ_MATCH_SIGN_UP:  // outside a match room: done at once
+        case SRV_REQ_MATCH_WITHDRAW:
+            Queue(user, request.code == SRV_REQ_MATCH_SIGN_UP ? 211203 : 211204, fromSender());
             return true;
         case 401001: {  // rank list: the own chair's line
             std::vector<uint8_t> line(kSrvRankLineSize, 0);

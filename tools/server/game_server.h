@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/server/server_match.h"
 #include "tools/server/server_safe_box.h"
 #include "tools/server/server_script.h"
 #include "tools/server/server_table.h"
@@ -60,6 +61,9 @@ struct GameServerOptions {
     int tables = 100;
     // Tables 0 to botTables - 1 seat three bots that play for ever (spectators may watch them).
     int botTables = 0;
+    // A match room when match.entrants is above 0: its tables are the room's last
+    // entrants / 3 numbers (the room grows to hold them beside the bot tables).
+    MatchSettings match;
     // Tests only: every request kept for GetRequests, and the tables' game logs and results.
     bool keepHistory = false;
 
@@ -138,6 +142,9 @@ public:
     // not seated there.
     bool GetSeatSilver(int32_t table, int32_t userId, int32_t* silver) const;
     std::vector<QsjpGameResultRecord> GetResults(int32_t table) const;
+    // The match room's final places by user (empty before its end), and a person's silver.
+    std::map<int32_t, int32_t> GetMatchPlaces();
+    int32_t GetMatchSilver(int32_t userId);
 
 private:
     struct Connection;
@@ -209,6 +216,16 @@ private:
     void OnEnter(Connection& connection, const std::vector<uint8_t>& body, TableLocks& tables,
                  Reply* reply);
     void OnConnectionGone(Connection& connection);
+    // The connection speaks for the user from now on (his notifications go to it).
+    void SpeakFor(Connection& connection, int32_t user);
+    // The match room's requests (login, sign-up, withdrawal, ready); true when handled.
+    bool MatchRequest(Connection& connection, const ReceivedRequest& request, Reply* reply);
+    // The match's clock: its work on the tables, and the results of its tables.
+    void RunMatch();
+    void SeatMatchTable(const CServerMatch::Seating& seating);
+    void ReleaseMatchTable(int32_t table);
+    // The person's seat on the connection he entered on, when there is one (-1: none).
+    void BindSeat(int32_t user, int32_t table, int32_t chair);
 
     GameServerOptions m_options;
     uint8_t m_key[16] = {};
@@ -242,4 +259,7 @@ private:
     CServerSafeBox m_safeBoxes;
     CServerWelfare m_welfare;
     std::vector<std::thread> m_tickThreads;
+    // The match room, under m_matchLock (taken after a table's lock, never before one).
+    std::mutex m_matchLock;
+    std::unique_ptr<CServerMatch> m_match;
 };

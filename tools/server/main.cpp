@@ -13,7 +13,12 @@
 // base deposit of each game (0, the default: a score room), and MinSilver, the silver each chair
 // needs to start; a silver room gives the daily subsidy of WelfareAmount silver (0, the default:
 // none) to a player whose game silver and safe box together are below WelfareLine (MinSilver by
-// default), WelfareDailyLimit times a day at most (3 by default).
+// default), WelfareDailyLimit times a day at most (3 by default). [Match] makes it a match
+// room: Entrants (0, the default: none; a multiple of 3), Advance (how many go on from each
+// round but the last, e.g. "6,3"), Fee and FeeKind (1 silver, 2 tokens), StartSeconds (from
+// the first sign-up), ReadyWaitMs, ArrangeMs, RoundPauseMs, Prizes (silver by rank, e.g.
+// "500,300,100"), Silver and Tokens (what a person has before his first sign-up),
+// PointsNeeded, and Names ("ID:NAME,..." in UTF-8).
 #include <signal.h>
 
 #include <algorithm>
@@ -23,12 +28,89 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/game_channel_socket.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "tools/server/game_server.h"
 
 namespace {
+
+// "a,b,c" as numbers; false when one is not.
+bool ParseList(const std::string& text, std::vector<int32_t>* out) {
+    out->clear();
+    size_t from = 0;
+    while (from <= text.size() && !text.empty()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        char* end = nullptr;
+        const std::string part = text.substr(from, comma - from);
+        const long v = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0' || v < 0 || v > 100000000) return false;
+        out->push_back(int32_t(v));
+        from = comma + 1;
+    }
+    return true;
+}
+
+// The match room of the keys file; false with the reason when a setting does not read.
+bool LoadMatchSettings(const std::string& keys, MatchSettings* m, std::string* error) {
+    const char* file = keys.c_str();
+    auto number = [&](const char* key, int fallback) {
+        return std::max(0, plat::GetPrivateProfileInt("Match", key, fallback, file));
+    };
+    m->entrants = number("Entrants", 0);
+    if (m->entrants == 0) return true;
+    if (m->entrants % 3 != 0 || m->entrants > 300) {
+        *error = "[Match] Entrants is a multiple of 3 up to 300";
+        return false;
+    }
+    m->fee = number("Fee", m->fee);
+    m->feeKind = number("FeeKind", m->feeKind) == 2 ? 2 : 1;
+    m->startSeconds = uint32_t(number("StartSeconds", int(m->startSeconds)));
+    m->readyWaitMs = uint32_t(number("ReadyWaitMs", int(m->readyWaitMs)));
+    m->arrangeMs = uint32_t(number("ArrangeMs", int(m->arrangeMs)));
+    m->roundPauseMs = uint32_t(number("RoundPauseMs", int(m->roundPauseMs)));
+    m->openingSilver = number("Silver", m->openingSilver);
+    m->openingTokens = number("Tokens", m->openingTokens);
+    m->pointsNeeded = number("PointsNeeded", m->pointsNeeded);
+    const std::string advance = plat::GetPrivateProfileString("Match", "Advance", "", keys);
+    if (!advance.empty() && !ParseList(advance, &m->advance)) {
+        *error = "[Match] Advance is a list of numbers";
+        return false;
+    }
+    int32_t players = m->entrants;
+    for (int32_t going : m->advance) {
+        if (going < 3 || going % 3 != 0 || going >= players) {
+            *error = "[Match] Advance falls by multiples of 3 from Entrants to 3";
+            return false;
+        }
+        players = going;
+    }
+    if (players != 3) {
+        *error = "[Match] Advance must end at 3 (the last round is one table)";
+        return false;
+    }
+    const std::string prizes = plat::GetPrivateProfileString("Match", "Prizes", "", keys);
+    if (!prizes.empty() && !ParseList(prizes, &m->prizes)) {
+        *error = "[Match] Prizes is a list of numbers";
+        return false;
+    }
+    const std::string names = plat::GetPrivateProfileString("Match", "Names", "", keys);
+    for (size_t from = 0; from < names.size();) {
+        const size_t comma = std::min(names.find(',', from), names.size());
+        const std::string entry = names.substr(from, comma - from);
+        const size_t colon = entry.find(':');
+        const long id = colon == std::string::npos ? 0 : std::strtol(entry.c_str(), nullptr, 10);
+        if (id <= 0 || id >= CServerMatch::kFirstBotId) {
+            *error = "[Match] Names is ID:NAME,...";
+            return false;
+        }
+        m->names[int32_t(id)] = plat::Utf8ToGbk(entry.substr(colon + 1));
+        from = comma + 1;
+    }
+    return true;
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -109,6 +191,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qsjp-server: no key block in [GameChannel] of %s\n", keys.c_str());
     std::string settingsError;
     if (!keys.empty() && !LoadSafeBoxSettings(keys, &options.safeBox, &settingsError)) {
+        std::fprintf(stderr, "qsjp-server: %s: %s\n", keys.c_str(), settingsError.c_str());
+        return 1;
+    }
+    if (!keys.empty() && !LoadMatchSettings(keys, &options.match, &settingsError)) {
         std::fprintf(stderr, "qsjp-server: %s: %s\n", keys.c_str(), settingsError.c_str());
         return 1;
     }

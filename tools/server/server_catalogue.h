@@ -12,6 +12,10 @@ constexpr int32_t SRV_REQ_PLAYER_LEFT = 201120;
 constexpr int32_t SRV_REQ_LEAVE_TABLE = 201125;
 constexpr int32_t SRV_REQ_IN_GAME_CHECK = 201130;
 constexpr int32_t SRV_REQ_GAME_STATE_QUERY = 201140;
+constexpr int32_t SRV_REQ_LOGIN = 201220;
+constexpr int32_t SRV_REQ_MATCH_READY = 201221;
+constexpr int32_t SRV_REQ_MATCH_SIGN_UP = 201231;
+constexpr int32_t SRV_REQ_MATCH_WITHDRAW = 201232;
 
 // Results the server gives.
 constexpr int32_t SRV_ERR_SUCCESS = 10;

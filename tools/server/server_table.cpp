@@ -161,37 +161,50 @@ bool CServerTable::Sit(const PlayerBrief& given, int32_t chair) {
     return true;
 }
 
+bool CServerTable::AddBot(const PlayerBrief& brief, int32_t chair) {
+    Seat& seat = m_seats[size_t(chair)];
+    auto bot = std::make_unique<CBotPlayer>();
+    bot->brief = brief;
+    bot->brief.tableNo = m_tableNo;
+    bot->brief.chair = chair;
+    bot->m_userId = uint32_t(brief.userId);
+    bot->m_chair = chair;
+    seat.userId = brief.userId;
+    seat.bot = true;
+    seat.brief = bot->brief;
+    if (m_rules->AddPlayer(std::move(bot)) <= 0) {
+        seat = Seat{};
+        return false;
+    }
+    Log("bot chair " + std::to_string(chair) + " user " + std::to_string(brief.userId) +
+        " gender " + std::to_string(brief.gender) + " character " +
+        std::to_string(brief.characterId));
+    SendAll(SRV_NTF_PLAYER_ENTER, plat::RecordBytes(seat.brief), brief.userId);
+    return true;
+}
+
+bool CServerTable::SitBot(const PlayerBrief& brief, int32_t chair) {
+    if (chair < 0 || size_t(chair) >= m_seats.size() || m_seats[size_t(chair)].userId != 0 ||
+        ChairOf(brief.userId) >= 0 || IsPlaying() || !AddBot(brief, chair))
+        return false;
+    SendAll(SRV_NTF_TABLE_INFO, TableInfo());
+    SendReadyMark(chair);
+    return true;
+}
+
 void CServerTable::SeatBots() {
     std::vector<int32_t> seated;
     for (size_t c = 0; c < m_seats.size(); ++c) {
-        Seat& seat = m_seats[c];
-        if (seat.userId != 0) continue;
-        auto bot = std::make_unique<CBotPlayer>();
-        const int32_t id = kFirstBotId + m_tableNo * 16 + (m_nextBot % 16);
-        PlayerBrief& b = bot->brief;
-        b = PlayerBrief{};
-        b.userId = id;
-        b.tableNo = m_tableNo;
-        b.chair = int32_t(c);
+        if (m_seats[c].userId != 0) continue;
+        PlayerBrief b{};
+        b.userId = kFirstBotId + m_tableNo * 16 + (m_nextBot % 16);
         b.gender = m_nextBot % 2;
         b.characterId = 2 + int32_t((NextRandom() >> 16) % 8u);
         plat::SetFieldText(b.name, "Bot" + std::to_string(m_nextBot % 16 + 1));
         b.silver = kBotSilver;
         b.levelId = 0;  // the rules' level of a player without points, titled as every level
         ++m_nextBot;
-        bot->m_userId = uint32_t(id);
-        bot->m_chair = int32_t(c);
-        seat.userId = id;
-        seat.bot = true;
-        seat.brief = b;
-        if (m_rules->AddPlayer(std::move(bot)) <= 0) {
-            seat = Seat{};
-            continue;
-        }
-        Log("bot chair " + std::to_string(c) + " user " + std::to_string(id) + " gender " +
-            std::to_string(b.gender) + " character " + std::to_string(b.characterId));
-        SendAll(SRV_NTF_PLAYER_ENTER, plat::RecordBytes(seat.brief), id);
-        seated.push_back(int32_t(c));
+        if (AddBot(b, int32_t(c))) seated.push_back(int32_t(c));
     }
     SendAll(SRV_NTF_TABLE_INFO, TableInfo());
     for (int32_t c : seated) SendReadyMark(c);
@@ -254,6 +267,16 @@ void CServerTable::Drop(int32_t userId) {
             userId);
     seat.away = true;
     seat.dealt = true;
+}
+
+void CServerTable::PlayFor(int32_t userId) {
+    const int32_t chair = ChairOf(userId);
+    if (chair < 0 || IsBot(chair)) return;
+    Seat& seat = m_seats[size_t(chair)];
+    if (!seat.away) Log("drop chair " + std::to_string(chair) + " user " + std::to_string(userId));
+    seat.away = true;
+    seat.dealt = true;
+    if (!IsPlaying() && !seat.ready) SendReadyMark(chair);
 }
 
 bool CServerTable::Rejoin(int32_t userId, std::vector<uint8_t>* state, bool* wasAway) {
@@ -569,6 +592,9 @@ void CServerTable::Finish(int32_t winner) {
     Log(line);
     SendAll(SRV_NTF_GAME_RESULT, plat::RecordBytes(result));
     if (m_options.keepLog) m_results.push_back(result);
+    m_lastResult = result;
+    m_lastResultUsers.clear();
+    for (const Seat& s : m_seats) m_lastResultUsers.push_back(s.userId);
     // The seats keep the silver the settlement left them for the next game (a transfer made
     // during the game stays counted).
     for (int32_t c = 0; c < 3; ++c) {
@@ -589,6 +615,7 @@ void CServerTable::Finish(int32_t winner) {
         m_seats[size_t(ChairOf(user))].away = false;
         Leave(user);
     }
+    if (m_options.gamesToPlay > 0 && m_gamesFinished >= m_options.gamesToPlay) return;
     for (size_t c = 0; c < m_seats.size(); ++c)
         if (m_seats[c].bot && !m_seats[c].ready) SendReadyMark(int32_t(c));
 }

@@ -38,6 +38,9 @@ struct ServerTableOptions {
     // The log and the results are kept for GetLog and GetResults (a long-running server's
     // tables keep neither).
     bool keepLog = true;
+    // The games the table plays before its bots stop getting ready; 0: for ever (a match's
+    // table plays the games of one round).
+    int32_t gamesToPlay = 0;
 };
 
 // A bot's seat: the brief the table shows for it.
@@ -59,11 +62,16 @@ public:
     bool Sit(const PlayerBrief& brief, int32_t chair);
     // Bots in every empty chair (each announced with 211011 and a ready mark).
     void SeatBots();
+    // A bot of the given brief takes the empty chair, ready at once; false when it is taken.
+    bool SitBot(const PlayerBrief& brief, int32_t chair);
     // The person leaves: 211010 to the others. During a game his chair is played for until
     // the game ends. With no person left the bots leave too and the table is cleared.
     void Leave(int32_t userId);
     // The person's connection is gone during a game: 211240 to the others, his chair played for.
     void Drop(int32_t userId);
+    // A match's person whose connection is gone: his chair is ready and played for, and
+    // he stays seated to the end of the game.
+    void PlayFor(int32_t userId);
     // The person comes back to a running game, after a drop or from a new connection: true
     // with the game state of his chair in state; *wasAway tells whether he had dropped, when
     // GD_PLAYER_RETURNED goes to everyone (SendReturned, after the caller's reply).
@@ -111,6 +119,9 @@ public:
     bool HasPeople() const;
     bool HasWatchers() const { return !m_watchers.empty(); }
     int32_t GamesFinished() const { return m_gamesFinished; }
+    // The last finished game's result (zeros before the first) and the user of each chair then.
+    const QsjpGameResultRecord& LastResult() const { return m_lastResult; }
+    const std::vector<int32_t>& LastResultUsers() const { return m_lastResultUsers; }
     // The table's record of its games: one line per deal, play, pass and result. The result's
     // line: "result winner W 0:S 1:S 2:S silver 0:V 1:V 2:V left 0:IDS 1:IDS 2:IDS" (score
     // changes, silver changes with their fees, the cards left, ids parted by commas).
@@ -170,4 +181,7 @@ private:
     int32_t m_gamesFinished = 0;
     std::vector<std::string> m_log;
     std::vector<QsjpGameResultRecord> m_results;
+    QsjpGameResultRecord m_lastResult{};
+    std::vector<int32_t> m_lastResultUsers;
+    bool AddBot(const PlayerBrief& brief, int32_t chair);
 };
