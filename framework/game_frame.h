@@ -112,6 +112,7 @@ public:
     CanvasEntity* GetResultDialog() const { return m_resultDialog; }
     EntityBase* GetAwardButton() const { return m_awardButton; }
     const std::string& GetPrizeLines() const { return m_prizeLines; }
+    RichText* GetPrizeText() const { return m_prizeText; }
     const uint8_t* GetKeptResult() const { return m_matchResult; }
     static constexpr size_t kMatchResultSize = 224;
     virtual void OnStatusCmd21(intptr_t value);

@@ -43,7 +43,10 @@ void CGameFrame::CreateMatchWidgets() {
     PictureView view;
     GetRes(&view, "animation_WaitArrangeTable", 0);
     m_waitAnim = CreatePicture(&view);
-    if (m_waitAnim) m_waitAnim->SetTopmost();
+    if (m_waitAnim) {
+        m_waitAnim->SetTopmost();
+        m_waitAnim->SetName("MatchWaitAnimation");
+    }
     m_sequencer = new MessageSequencer;
     AddObject(m_sequencer);
     auto button = [&](const char* name, int32_t code) {
@@ -54,14 +57,16 @@ void CGameFrame::CreateMatchWidgets() {
         auto* b = new PictureButton;
         AddObject(b);
         b->Create(&picture, &click, PBF_ENTER_KEY, 0);
+        b->SetName(name);
         b->Hide();
         return b;
     };
     m_signUp = button("btn_signup", CMD_MATCH_SIGN_UP);
     m_withdraw = button("btn_giveup", CMD_MATCH_WITHDRAW);
-    auto line = [&](const char* glyphs, const char* picture) {
+    auto line = [&](const char* name, const char* glyphs, const char* picture) {
         auto* f = new PictureFont;
         AddObject(f);
+        f->SetName(name);
         f->Create(40, 42, kFontFlags);
         f->LoadGlyphs("0123456789", "digit_waitmatchstart");
         f->LoadGlyphs(glyphs, picture);
@@ -69,12 +74,12 @@ void CGameFrame::CreateMatchWidgets() {
         return f;
     };
     if (app->IsMatchBeforeStart()) {
-        m_countdownLine = line("比赛倒计时:天时分秒小", "word_waitmatchstart");
-        m_feeLine = line("比赛倒计时:天时分秒小报名费银两通宝", "word_waitmatchstart");
+        m_countdownLine = line("MatchCountdown", "比赛倒计时:天时分秒小", "word_waitmatchstart");
+        m_feeLine = line("MatchFee", "比赛倒计时:天时分秒小报名费银两通宝", "word_waitmatchstart");
         m_signUp->AddChild(m_feeLine, kFeeLink);
     }
-    m_roundLine = line("定局淘汰第轮", "word_washturn");
-    m_restLine = line("还有桌游戏中前名晋级，", "word_resttable");
+    m_roundLine = line("MatchRound", "定局淘汰第轮", "word_washturn");
+    m_restLine = line("MatchRestTables", "还有桌游戏中前名晋级，", "word_resttable");
 }
 
 void CGameFrame::LayoutMatchWidgets() {
@@ -330,6 +335,7 @@ void CGameFrame::ShowCenterAnimation(const char* picture) {
         if (!m_centerAnim) return;
         m_centerAnim->SetTopmost();
         m_centerAnim->SetZ(kCenterAnimZ);
+        m_centerAnim->SetName("MatchCenterAnimation");
     } else {
         m_centerAnim->SetPicture(&view, true);
     }
@@ -500,6 +506,7 @@ PictureButton* CGameFrame::AddResultButton(const char* picture, int32_t code, do
     auto* button = new PictureButton;
     AddObject(button);
     button->Create(&view, &click, PBF_ENTER_KEY, 0);
+    button->SetName(picture);
     button->MoveTo(x, y < 0 ? m_resultDialog->GetBottom() - 10 - button->GetHeight() / 2 : y);
     button->SetZ(m_resultDialog->GetZ() + 0.02);
     m_resultDialog->AddChild(button, LINK_PART);
@@ -532,6 +539,7 @@ void CGameFrame::ShowMatchResult(const uint8_t* record) {
         if (!m_resultDialog) return;
         m_resultDialog->SetTopmost();
         m_resultDialog->SetDraggable(true);
+        m_resultDialog->SetName("MatchResultDlg");
         m_rankNumber = new PictureNumber;
         AddObject(m_rankNumber);
         m_rankNumber->LoadDigits("digit_MatchRank", 2);
@@ -545,6 +553,9 @@ void CGameFrame::ShowMatchResult(const uint8_t* record) {
         AddObject(m_prizeText);
         m_prizeText->Create(220, 100, 1033, 512);
         m_prizeText->SetBackColor(0xff00ff);
+        m_prizeText->SetMaxFontSize(30);
+        m_prizeText->SetFontSize(12);
+        m_prizeText->SetTextColor(0xffffff);
         m_prizeText->SetZ(m_resultDialog->GetZ() + 0.01);
         m_resultDialog->AddChild(m_prizeText, LINK_PART);
     }
@@ -566,7 +577,9 @@ void CGameFrame::ShowMatchResult(const uint8_t* record) {
     if (r.gradePoints > 0)
         m_prizeLines += FormatText("  <c=%d>段位分   +%d", int(kGradeColor), r.gradePoints);
     m_prizeText->Clear();
-    m_prizeText->AppendMarkup(m_prizeLines.c_str());
+    // Appended as text, so that the lines are laid out and drawn (the markup alone only
+    // makes the runs).
+    m_prizeText->AppendText(m_prizeLines.c_str());
     const plat::RECT g = MainGameRect();
     m_resultDialog->MoveTo((g.left + g.right) / 2.0, g.top + 3.0 * (g.bottom - g.top) / 5.0);
     m_resultDialog->SetZ(kResultZ);

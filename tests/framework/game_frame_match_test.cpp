@@ -10,6 +10,7 @@
 #include "engine_ui/message_sequencer.h"
 #include "engine_ui/picture_button.h"
 #include "engine_ui/picture_font.h"
+#include "engine_ui/rich_text.h"
 #include "framework/scene_commands.h"
 #include "tests/framework/scene_fixture.h"
 
@@ -218,6 +219,13 @@ TEST_F(SceneMatchTest, ResultsComeThroughTheSequencerAndAreKeptWhileShown) {
     ASSERT_NE(m_frame->GetResultDialog(), nullptr);
     EXPECT_TRUE(m_frame->GetResultDialog()->IsVisible());
     EXPECT_EQ(m_frame->GetPrizeLines(), "\r\n  银两   +1200\r\n\r\n");
+    // The prize text lies on the dialog, above it, in white.
+    const RichText* prize = m_frame->GetPrizeText();
+    ASSERT_NE(prize, nullptr);
+    EXPECT_TRUE(prize->IsVisible());
+    EXPECT_GT(prize->GetZ(), m_frame->GetResultDialog()->GetZ());
+    EXPECT_EQ(prize->GetX(), m_frame->GetResultDialog()->GetLeft() + 140);
+    EXPECT_EQ(prize->GetY(), m_frame->GetResultDialog()->GetTop() + 140);
     EXPECT_EQ(m_app->GetMatchScreen().rank, 3);
     EXPECT_EQ(own.matchGrade, 6);
     EXPECT_TRUE(Logged("main 80000053"));

@@ -118,6 +118,7 @@ void E2eDriver::WriteKeys() {
         keys << "WelfareAmount=" << m_options.welfareAmount
              << "\nWelfareLine=" << m_options.welfareLine
              << "\nWelfareDailyLimit=" << m_options.welfareDailyLimit << "\n";
+    keys << m_options.serverKeys;
 }
 
 bool E2eDriver::WaitFor(int ms, const std::function<bool()>& done) {
@@ -143,6 +144,7 @@ void E2eDriver::Start(const E2eOptions& options) {
                   0);
     ASSERT_EQ(::symlink(QSJP_HALL_SHARE, (m_programDir + "Share").c_str()), 0);
     WriteKeys();
+    if (options.match) std::ofstream(m_programDir + "qsjp.ini") << "[Test]\nIsMatch=1\n";
     ::setenv("QSJP_PROGRAM_DIR", m_programDir.c_str(), 1);
     ::setenv("QSJP_SYSTEM_DIR", (m_dir + "system").c_str(), 1);
     ::setenv("QSJP_DISPLAY", "headless", 1);
@@ -161,17 +163,20 @@ void E2eDriver::Start(const E2eOptions& options) {
     const std::string port = m[1];
 
     // The room of the options; table 1, chair 0 asked for.
-    ASSERT_TRUE(m_hall->Start({QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1",
-                               "--port", port, "--user", std::to_string(options.userId), "--name",
-                               options.name, "--table", "1", "--chair", "0", "--room-flags",
-                               std::to_string(options.roomFlags), "--room-options",
-                               std::to_string(options.roomOptions),
-                               "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"}));
+    std::vector<std::string> hall = {QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1",
+                                     "--port", port, "--user", std::to_string(options.userId),
+                                     "--name", options.name, "--table", "1", "--chair", "0",
+                                     "--room-flags", std::to_string(options.roomFlags),
+                                     "--room-options", std::to_string(options.roomOptions),
+                                     "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"};
+    if (options.match) hall.push_back("--match");
+    ASSERT_TRUE(m_hall->Start(hall));
     const std::string started = m_hall->WaitLine("^hall: started client [0-9]+");
     ASSERT_TRUE(std::regex_search(started, m, std::regex("client ([0-9]+)"))) << "no client";
     m_client = pid_t(std::stol(m[1]));
     ASSERT_TRUE(m_control.Connect(plat::HeadlessControlPath(m_controlName), kStepMs))
         << "no control socket";
+    if (options.match) return;  // seated by the match's rounds
     const std::string sat =
         m_server->WaitLine("sit chair [0-9]+ user " + std::to_string(options.userId));
     ASSERT_TRUE(std::regex_search(sat, m, std::regex("sit chair ([0-9]+)"))) << "not seated";

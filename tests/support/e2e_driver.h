@@ -52,6 +52,11 @@ struct E2eOptions {
         o.baseSilver = 1;
         return o;
     }
+    // A match room: the client starts in match mode ([Test] IsMatch), the hall sends the match
+    // enter record, and the server's keys.ini gets these lines ([Match] ...). Start then
+    // returns once the control socket is there, before any seat.
+    bool match = false;
+    std::string serverKeys;
 };
 
 // One finished game as the server's log tells it.
@@ -83,6 +88,9 @@ public:
     // No "does not exists!" line (a picture or a sound asked for and not there) in the run log.
     void CheckEngineLogs();
 
+    // Polls done until it holds (true) or ms passed or the control socket closed (false).
+    bool WaitFor(int ms, const std::function<bool()>& done);
+
     HeadlessControlClient& Control() { return m_control; }
     e2e::Child& Server() { return *m_server; }
     e2e::Child& Hall() { return *m_hall; }
@@ -107,7 +115,6 @@ public:
 
 private:
     void WriteKeys();
-    bool WaitFor(int ms, const std::function<bool()>& done);
     size_t ServerLinesNow() { return m_server->LineCount(); }
     // The table log's lines ("table N: ...", the prefix dropped) from that line on.
     std::vector<std::string> TableLines(size_t from);

@@ -215,6 +215,7 @@ CGameServer::CGameServer(GameServerOptions options)
         m_options.tables = std::max(m_options.tables, m_options.botTables + match.entrants / 3);
         match.firstTable = m_options.tables - match.entrants / 3;
         match.roomId = m_options.table.roomId;
+        if (!match.log) match.log = [this](const std::string& line) { Log("match: " + line); };
         m_match = std::make_unique<CServerMatch>(
             match, [this](int32_t user, int32_t code, std::vector<uint8_t> body) {
                 Queue(user, code, std::move(body));
@@ -1093,6 +1094,10 @@ void CGameServer::SeatMatchTable(const CServerMatch::Seating& seating) {
     slot->match = true;
     CServerTable& t = *slot->table;
     // The bots first, so that a person sitting down finds his neighbours and no stranger.
+    const bool botsOnly =
+        std::find(seating.bot.begin(), seating.bot.end(), false) == seating.bot.end();
+    t.SetThinkMs(botsOnly && m_options.match.botTableThinkMs > 0 ? m_options.match.botTableThinkMs
+                                                                : m_options.table.thinkMs);
     for (size_t c = 0; c < seating.chairs.size(); ++c)
         if (seating.bot[c]) t.SitBot(seating.chairs[c], int32_t(c));
     for (size_t c = 0; c < seating.chairs.size(); ++c) {
@@ -1131,9 +1136,15 @@ void CGameServer::RunMatch() {
         std::lock_guard<std::mutex> hold(m_matchLock);
         work = m_match->Tick(now);
     }
-    Deliver();
+    // What the match told (a new round's table states among it) goes out once the round's
+    // seats are taken, so that a person's first request at his table finds his seat.
+    std::vector<Outgoing> told;
+    told.swap(t_batch);
     for (int32_t table : work.release) ReleaseMatchTable(table);
+    t_batch.insert(t_batch.begin(), std::make_move_iterator(told.begin()),
+                   std::make_move_iterator(told.end()));
     for (const CServerMatch::Seating& seating : work.seat) SeatMatchTable(seating);
+    Deliver();
     for (const auto& [table, user] : work.ready) {
         bool connected;
         {

@@ -18,7 +18,8 @@
 // round but the last, e.g. "6,3"), Fee and FeeKind (1 silver, 2 tokens), StartSeconds (from
 // the first sign-up), ReadyWaitMs, ArrangeMs, RoundPauseMs, Prizes (silver by rank, e.g.
 // "500,300,100"), Silver and Tokens (what a person has before his first sign-up),
-// PointsNeeded, and Names ("ID:NAME,..." in UTF-8).
+// PointsNeeded, BotTableThinkMs (the bots' think delay at the tables without people) and
+// Names ("ID:NAME,..." in UTF-8).
 #include <signal.h>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ bool LoadMatchSettings(const std::string& keys, MatchSettings* m, std::string* e
     m->openingSilver = number("Silver", m->openingSilver);
     m->openingTokens = number("Tokens", m->openingTokens);
     m->pointsNeeded = number("PointsNeeded", m->pointsNeeded);
+    m->botTableThinkMs = uint32_t(number("BotTableThinkMs", 0));
     const std::string advance = plat::GetPrivateProfileString("Match", "Advance", "", keys);
     if (!advance.empty() && !ParseList(advance, &m->advance)) {
         *error = "[Match] Advance is a list of numbers";

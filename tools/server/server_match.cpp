@@ -36,6 +36,10 @@ constexpr int32_t kStatusOut = -1;  // an entrant out of the match: his rank is 
 CServerMatch::CServerMatch(MatchSettings settings, Sink sink)
     : m_settings(std::move(settings)), m_sink(std::move(sink)) {}
 
+void CServerMatch::Log(const std::string& line) {
+    if (m_settings.log) m_settings.log(line);
+}
+
 CServerMatch::Wallet& CServerMatch::WalletOf(int32_t userId) {
     auto it = m_wallets.find(userId);
     if (it == m_wallets.end())
@@ -220,6 +224,8 @@ void CServerMatch::Begin(uint32_t now) {
     }
     m_phase = Phase::Begun;
     m_phaseAt = now;
+    Log("begin with " + std::to_string(m_signUps.size()) + " people and " +
+        std::to_string(m_entrants.size() - m_signUps.size()) + " bots");
     for (const Entrant& e : m_entrants) {
         std::vector<uint8_t> body(16, 0);
         Put(body, 0, e.userId);
@@ -283,6 +289,8 @@ void CServerMatch::Arrange(Work* work, uint32_t now) {
     }
     m_phase = Phase::Arranged;
     m_phaseAt = now;
+    Log("round " + std::to_string(m_round) + " on " + std::to_string(m_tables.size()) +
+        " tables");
 }
 
 CServerMatch::Work CServerMatch::Tick(uint32_t now) {
@@ -396,6 +404,8 @@ void CServerMatch::Award(Entrant& e) {
         e.place >= 1 && size_t(e.place) <= m_settings.prizes.size() ? m_settings.prizes[size_t(e.place - 1)] : 0;
     const int32_t points = std::max(0, (m_settings.entrants - e.place + 1) * 10);
     if (!IsBot(e.userId)) WalletOf(e.userId).silver += prize;
+    Log("place " + std::to_string(e.place) + " user " + std::to_string(e.userId) + " prize " +
+        std::to_string(prize) + " points " + std::to_string(points));
     std::vector<uint8_t> over(40, 0);
     Put(over, 0, e.userId);
     Put(over, 4, e.place);

@@ -39,6 +39,11 @@ struct MatchSettings {
     int32_t roomId = 1;
     // People's names by user id (GBK); others are called after their id.
     std::map<int32_t, std::string> names;
+    // The bots' think delay at the tables without people (0: the server's own), so that a
+    // person's table may finish first and show the tables still playing.
+    uint32_t botTableThinkMs = 0;
+    // A line for each step of the match: the begin, each round's seating, each place.
+    std::function<void(const std::string&)> log;
 };
 
 // Results of the login (201220) in a match room.
@@ -154,6 +159,7 @@ private:
     void SendRankList();
     void EndRound(uint32_t now);
     void Award(Entrant& e);
+    void Log(const std::string& line);
 
     MatchSettings m_settings;
     Sink m_sink;

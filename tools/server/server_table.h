@@ -112,6 +112,8 @@ public:
     bool MoveSilver(int32_t userId, int32_t delta, int32_t* after = nullptr);
     // The seated person's silver; false when he is not seated here.
     bool SilverOf(int32_t userId, int32_t* silver) const;
+    // The bots' (and the played-for chairs') think delay from now on.
+    void SetThinkMs(uint32_t ms) { m_options.thinkMs = ms; }
 
     bool IsPlaying();
     int32_t ChairOf(int32_t userId) const;

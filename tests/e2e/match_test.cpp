@@ -1,0 +1,162 @@
+// A whole match through the game's own client in match mode: the hall starts it with the match
+// enter record, the player signs up with the sign-up button, waits out the countdown, sees the
+// begin, plays each round's game on auto-play at a table of the server's match room (the other
+// tables bots only, slower, so his table finishes first and shows the tables still playing),
+// and ends at the result dialog with his place. Each match screen is checked in the presented
+// frame and written to build/screens/match/ (NN-NAME.png, with a contact sheet).
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/text.h"
+#include "tests/screens/screen_shots.h"
+#include "tests/support/e2e_driver.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+constexpr int kStepMs = 20000;
+
+using Object = HeadlessControlClient::Object;
+using Frame = HeadlessControlClient::Frame;
+
+std::string U(const char* gbk) { return plat::GbkToUtf8(gbk); }
+
+// How many pixels of the object's rectangle differ between two frames.
+int Changed(const Frame& a, const Frame& b, const Object& o) {
+    int n = 0;
+    for (int y = std::max(0, o.top); y < std::min({o.bottom, a.height, b.height}); ++y)
+        for (int x = std::max(0, o.left); x < std::min({o.right, a.width, b.width}); ++x)
+            n += a.pixels[size_t(y) * size_t(a.width) + size_t(x)] !=
+                 b.pixels[size_t(y) * size_t(b.width) + size_t(x)];
+    return n;
+}
+
+class MatchTest : public TempDirTest {
+protected:
+    bool Shown(const std::string& name, Object* out = nullptr) {
+        Object o;
+        const bool shown = m_driver->Control().FindObject(name, &o) && o.visible;
+        if (out) *out = o;
+        return shown;
+    }
+    bool WaitShown(const std::string& name, Object* out = nullptr, int ms = kStepMs) {
+        return m_driver->WaitFor(ms, [&] { return Shown(name, out); });
+    }
+    // The presented frame, kept as the next screen of the match. The scene's change reaches
+    // the frame with the next paint: it is given a moment first.
+    Frame Take(const std::string& name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        Frame frame;
+        EXPECT_TRUE(m_driver->Control().GetFrame(&frame)) << name;
+        EXPECT_TRUE(m_shots.Take(name, frame)) << name;
+        return frame;
+    }
+
+    std::unique_ptr<E2eDriver> m_driver;
+    ScreenShots m_shots{std::string(QSJP_SCREENS_DIR) + "/match"};
+};
+
+TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
+    m_driver = std::make_unique<E2eDriver>(m_native);
+    E2eOptions options;
+    options.match = true;
+    options.serverKeys =
+        "[Match]\nEntrants=9\nAdvance=3\nFee=100\nFeeKind=1\nStartSeconds=6\nReadyWaitMs=5000\n"
+        "ArrangeMs=2500\nRoundPauseMs=2000\nPrizes=500,300,100\nSilver=10000\n"
+        "BotTableThinkMs=400\nNames=10001:" +
+        options.name + "\n";
+    m_driver->Start(options);
+    ASSERT_FALSE(HasFatalFailure());
+    e2e::Child& server = m_driver->Server();
+    HeadlessControlClient& control = m_driver->Control();
+
+    // Not signed up: the sign-up button with the fee beside it.
+    Object signUp, fee;
+    ASSERT_TRUE(WaitShown("btn_signup", &signUp)) << "no sign-up button";
+    EXPECT_TRUE(Shown("MatchFee", &fee)) << "no fee line";
+    EXPECT_GT(fee.left, signUp.right - 1) << "the fee stands right of the button";
+    const Frame offered = Take("sign-up");
+
+    // Signed up: the fee is paid, the countdown runs, the chat welcomes the player.
+    control.Click(signUp.CentreX(), signUp.CentreY());
+    EXPECT_FALSE(server.WaitLine("request 201231 ", kStepMs).empty()) << "no sign-up sent";
+    Object countdown;
+    ASSERT_TRUE(WaitShown("MatchCountdown", &countdown)) << "no countdown";
+    EXPECT_FALSE(Shown("btn_signup"));
+    EXPECT_NE(control.Chat().find(U("欢迎加入比赛")), std::string::npos) << control.Chat();
+    const Frame waiting = Take("waiting-countdown");
+    EXPECT_GT(Changed(offered, waiting, signUp), signUp.Width() * signUp.Height() / 4)
+        << "the sign-up button is still drawn";
+    EXPECT_GT(Changed(offered, waiting, countdown), 100) << "the countdown is not drawn";
+    // A second of the countdown later, its line reads otherwise.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    Frame later;
+    ASSERT_TRUE(control.GetFrame(&later));
+    EXPECT_GT(Changed(waiting, later, countdown), 0) << "the countdown does not tick";
+
+    // The begin: the centre animation, then the rounds.
+    EXPECT_FALSE(server.WaitLine("match: begin with 1 people and 8 bots", kStepMs).empty());
+    ASSERT_TRUE(WaitShown("MatchCenterAnimation")) << "no begin animation";
+    Take("begin");
+    EXPECT_FALSE(server.WaitLine("request 201221 ", kStepMs).empty()) << "no ready after it";
+
+    bool sawRest = false;
+    int round = 0;
+    size_t from = 0;
+    while (!Shown("MatchResultDlg")) {
+        const std::string seated = server.WaitLine("match: round [0-9]+ on", 60000, from);
+        ASSERT_FALSE(seated.empty()) << "no round seated, none ended the match";
+        from = server.LineCount();
+        ++round;
+        ASSERT_TRUE(WaitShown("MatchRound")) << "no title of round " << round;
+        Take("round-" + std::to_string(round));
+        // The deal, then the game on auto-play.
+        Object autoPlay;
+        ASSERT_TRUE(m_driver->WaitFor(kStepMs, [&] {
+            return control.FindObject("btn_AutoPlay", &autoPlay) && autoPlay.visible &&
+                   control.Hand().size() == 16;
+        })) << "round " << round << ": no hand";
+        control.Click(autoPlay.CentreX(), autoPlay.CentreY());
+        // His table done first: the tables still playing over the waiting picture, until the
+        // round ends (a new round's seating or his result).
+        const bool more = m_driver->WaitFor(60000, [&] {
+            // The game's own result box is closed as a user closes it.
+            Object ok;
+            if (control.FindObject(U("确定按钮"), &ok) && ok.visible)
+                control.Click(ok.CentreX(), ok.CentreY());
+            if (!sawRest && Shown("MatchRestTables")) {
+                Take("advance-tables-playing");
+                sawRest = true;
+            }
+            return Shown("MatchResultDlg") ||
+                   !server.WaitLine("match: round [0-9]+ on", 1, from).empty();
+        });
+        ASSERT_TRUE(more) << "round " << round << " did not end";
+    }
+    EXPECT_TRUE(sawRest) << "the tables still playing were never shown";
+    Object dialog, ok;
+    ASSERT_TRUE(WaitShown("MatchResultDlg", &dialog));
+    if (m_driver->WaitFor(3000, [&] { return control.FindObject(U("确定按钮"), &ok) && ok.visible; }))
+        control.Click(ok.CentreX(), ok.CentreY());
+    const Frame result = Take("result");
+    EXPECT_GT(Changed(waiting, result, dialog), dialog.Width() * dialog.Height() / 4)
+        << "the result dialog is not drawn";
+    std::smatch m;
+    const std::string placed = server.WaitLine("match: place [0-9]+ user 10001 ", kStepMs);
+    ASSERT_TRUE(std::regex_search(placed, m, std::regex("place ([0-9]+) ")));
+    const int place = std::stoi(m[1]);
+    EXPECT_EQ(round, place <= 3 ? 2 : 1) << "the first three play the final";
+    EXPECT_FALSE(server.WaitLine("match: place 1 user", kStepMs).empty()) << "no winner";
+    EXPECT_TRUE(m_shots.WriteSheet("contact-sheet.png"));
+
+    // Its close button ends the client.
+    Object close;
+    ASSERT_TRUE(WaitShown("btn_redcrossEx", &close));
+    control.Click(close.CentreX(), close.CentreY());
+    EXPECT_FALSE(m_driver->Hall().WaitLine("client exited 0", kStepMs).empty())
+        << "the client did not close";
+    m_driver->CheckEngineLogs();
+}
+
+}  // namespace
