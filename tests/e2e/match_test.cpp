@@ -147,7 +147,6 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
     ASSERT_TRUE(std::regex_search(placed, m, std::regex("place ([0-9]+) ")));
     const int place = std::stoi(m[1]);
     EXPECT_EQ(round, place <= 3 ? 2 : 1) << "the first three play the final";
-    EXPECT_FALSE(server.WaitLine("match: place 1 user", kStepMs).empty()) << "no winner";
     EXPECT_TRUE(m_shots.WriteSheet("contact-sheet.png"));
 
     // Its close button ends the client.

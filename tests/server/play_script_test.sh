@@ -48,8 +48,14 @@ out="$(play DISPLAY=:99 QSJP_PLAY_ROOM=score)"
 check "the score room" 0 "score room" "$?" "$out"
 grep -q "^\[Room\]" "$fake/play/server/keys.ini" &&
   { echo "FAIL the score room stakes silver"; fails=$((fails + 1)); }
+out="$(play DISPLAY=:99 QSJP_PLAY_ROOM=match)"
+check "the match room" 0 "match room" "$?" "$out"
+grep -q "^Entrants=9$" "$fake/play/server/keys.ini" ||
+  { echo "FAIL the match room's server has no match"; fails=$((fails + 1)); }
+grep -q "^IsMatch=1" "$fake/play/hall/qsjp.ini" && [[ -e "$fake/play/hall/skins" ]] ||
+  { echo "FAIL the match room's client is not in match mode"; fails=$((fails + 1)); }
 out="$(play DISPLAY=:99 QSJP_PLAY_ROOM=gold)"
-check "an unknown room" 1 "QSJP_PLAY_ROOM is silver or score" "$?" "$out"
+check "an unknown room" 1 "QSJP_PLAY_ROOM is silver, score or match" "$?" "$out"
 
 out="$(play DISPLAY=:99 FAKE_CLIENT_STATUS=3)"
 check "a client that fails" 3 "the client exited with status 3" "$?" "$out"

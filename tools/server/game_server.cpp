@@ -1138,12 +1138,13 @@ void CGameServer::RunMatch() {
     }
     // What the match told (a new round's table states among it) goes out once the round's
     // seats are taken, so that a person's first request at his table finds his seat.
+    // (Locking a table delivers what waits, so they are held aside meanwhile.)
     std::vector<Outgoing> told;
     told.swap(t_batch);
     for (int32_t table : work.release) ReleaseMatchTable(table);
-    t_batch.insert(t_batch.begin(), std::make_move_iterator(told.begin()),
-                   std::make_move_iterator(told.end()));
     for (const CServerMatch::Seating& seating : work.seat) SeatMatchTable(seating);
+    t_batch.insert(t_batch.end(), std::make_move_iterator(told.begin()),
+                   std::make_move_iterator(told.end()));
     Deliver();
     for (const auto& [table, user] : work.ready) {
         bool connected;
