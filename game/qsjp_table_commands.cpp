@@ -100,12 +100,8 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
         // The round's end: the result box, its level tips and the higher room.
         {CMD_RESULT_CLOSED, [](View& v, Event) { return v.OnResultClosed(), 1; }},
         {CMD_LEVEL_TIP_SHOW, [](View& v, Event e) { return v.ShowLevelTip(int(e.param1)), 1; }},
-        {CMD_LEVEL_TIP_HIDE, [](View& v, Event) { return v.ShowButton(v.m_levelTip, false), 1; }},
-        {CMD_HIGHER_ROOM,
-         [](View& v, Event) {
-             if (v.m_higherRoomId >= 1) v.SwitchRoom(v.m_higherRoomId);
-             return 1;
-         }},
+        {CMD_LEVEL_TIP_HIDE, [](View& v, Event) { return v.m_result.HideLevelTip(), 1; }},
+        {CMD_HIGHER_ROOM, [](View& v, Event) { return v.m_result.GoHigher(), 1; }},
         // Bombs: the own bomb's score sent to the table.
         {CMD_BOMB_SCORE, [](View& v, Event) { return v.m_bombs.SendOwnScore(), 1; }},
         {CMD_FIRST_PLAYER_HIDE, [](View& v, Event) { return v.m_bombs.HideFirstPlayer(), 1; }},

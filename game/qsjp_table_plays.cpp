@@ -461,7 +461,7 @@ void CQsjpTableView::ResetTable() {
         board->ResetForGame();
     }
     StopDeal();
-    ShowButton(m_resultBox, false);
+    m_result.HideResultBox();
     ShowButton(m_gameInfoBox, false);
     HidePlayButtons();
     ShowSortButtons(0);

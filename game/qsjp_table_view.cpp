@@ -419,7 +419,7 @@ void CQsjpTableView::Layout() {
         Place(m_gameInfoBox, L + at + m_gameInfoBox->GetWidth() / 2,
               T + at + m_gameInfoBox->GetHeight() / 2);
     }
-    Place(m_resultBox, L + W / 2, T + H / 2 - 40);
+    Place(m_result.ResultBox(), L + W / 2, T + H / 2 - 40);
     Place(m_autoDepositPanel, L + W / 2, T + H / 2);
     Place(m_signInPanel, L + W / 2, T + H / 2);
     if (m_signInPanel && m_signInPanel->IsVisible()) ShowSignInPanel();

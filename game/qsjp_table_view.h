@@ -20,7 +20,8 @@
 //     silver    CQsjpTableSilver   the safe box's automatic take-out, the daily subsidy, the
 //                                  share link, the exchange page and the reward animations
 //     panels    CQsjpTablePanels   the base stake, the service buttons and the daily task
-// Still in the view's own files, by topic: round end, hints and plays.
+//     result    CQsjpTableResult   the round's end: summary, result box, level tips, higher room
+// Still in the view's own files, by topic: hints and plays.
 //
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
 // picture missing from the packs) does nothing and still answers 1.
@@ -38,6 +39,7 @@
 #include "game/qsjp_table_notices.h"
 #include "game/qsjp_table_panels.h"
 #include "game/qsjp_table_phrases.h"
+#include "game/qsjp_table_result.h"
 #include "game/qsjp_table_silver.h"
 #include "services/web_charge_dlg.h"
 
@@ -102,7 +104,7 @@ public:
     void OnRoundInfoHook() override;
     void OnCommand80000107() override;
     void OnReplayStart() override;
-    void OnResultClosed() override;
+    void OnResultClosed() override { m_result.OnResultClosed(); }
     void PlaceWaitPicture() override;
     plat::POINT ShowPassMark(int chair, int mark, int extra) override;
     // The pass word's picture at this layout.
@@ -140,7 +142,7 @@ public:
     virtual void ToggleCardCounter();
     // The round's result has arrived: the winner's voice, the summary in the chat, the result
     // box.
-    virtual void OnGameEnd();
+    virtual void OnGameEnd() { m_result.OnGameEnd(); }
     // The row of service buttons with the announcement reminder; the daily task with its
     // reward, progress and claim button (nothing for a spectator).
     virtual void ShowButtonPanel() { m_panels.ShowButtonPanel(); }
@@ -155,7 +157,7 @@ public:
     virtual void ShowRankReward() { m_notices.ShowRankReward(); }
     virtual void PrepareTopThreeNotice() { m_notices.PrepareTopThreeNotice(); }
     virtual void ShowNotice() { m_notices.ShowNotice(); }
-    virtual void ShowResultBox();
+    virtual void ShowResultBox() { m_result.ShowResultBox(); }
     virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
     virtual void PlayTypeSound(int chair, int32_t type, int count);
     virtual void PlayTypeAnimation(const PlayCardsRecord& record);
@@ -323,29 +325,15 @@ public:
     CQsjpTableNotices& Notices() { return m_notices; }
     CQsjpTableSilver& Silver() { return m_silver; }
     CQsjpTablePanels& Panels() { return m_panels; }
-    int GetHigherRoomId() const { return m_higherRoomId; }
+    CQsjpTableResult& Result() { return m_result; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
-    int FindHigherRoom();
+    int FindHigherRoom() { return m_result.FindHigherRoom(); }
     // The result box's level tip for the row (0 the own chair, then the others in chair order).
-    void ShowLevelTip(int row);
-    CanvasEntity* GetResultBox() const { return m_resultBox; }
-    PictureButton* GetResultOkButton() const { return m_resultOk; }
-    PictureButton* GetHigherRoomButton() const { return m_resultHigher; }
-    EntityBase* GetFullCloseMark() const { return m_resultFullClose; }
-    PictureEntity* GetLevelIcon(int row) const {
-        return row >= 0 && row < kSeats ? m_levelIcons[row] : nullptr;
-    }
-    CanvasEntity* GetLevelTip() const { return m_levelTip; }
-    int IsFullCloseShown() const { return m_fullCloseShown; }
-    // Where the turn clock stood for the player SetCurrentPlayer last named.
-    plat::POINT GetFirstPlayerPoint() const { return m_firstPlayerPoint; }
-    int IsHandWatched() const { return m_watchedHand; }
-    void SetHigherRoomId(int id) { m_higherRoomId = id; }
+    void ShowLevelTip(int row) { m_result.ShowLevelTip(row); }
     int GetSortModeSwitch() const;
     int IsArranged() const { return m_arranged; }
     int GetHandCount() const { return m_handCount; }
-    CWebChargeDlg& GetWebChargeDialog() { return m_webCharge; }
 
 protected:
     friend class CQsjpNotifyHandler;  // shows the sign-in panel for last week's rank
@@ -399,10 +387,8 @@ private:
     void CountDailyRound();
     // Every sprite from its card slot of the game state.
     void RestoreCardSlots(const PlayStateRecord& play);
-    // The chair's line of the round's summary in the chat.
-    std::string SummaryRow(int chair, int32_t amount, const char* unit);
-    void CreateResultBox();
-    void PlaceResultBoxParts();
+    // The advert bar's ranking page refreshed, when the own seat has a rank text.
+    void RefreshRanking();
     // [notify] "%d_read" of the own user takes the notice file's version.
     void MarkNoticeRead();
     // The round's chair words and play cleared, the level rank word back to 1.
@@ -452,12 +438,14 @@ private:
     friend class CQsjpTableNotices;
     friend class CQsjpTableSilver;
     friend class CQsjpTablePanels;
+    friend class CQsjpTableResult;
     CQsjpTableBombs m_bombs{*this};
     CQsjpTableBubbles m_bubbles{*this};
     CQsjpTablePhrases m_phrases{*this};
     CQsjpTableNotices m_notices{*this};
     CQsjpTableSilver m_silver{*this};
     CQsjpTablePanels m_panels{*this};
+    CQsjpTableResult m_result{*this};
     int m_chairCount = 3;
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
@@ -477,16 +465,7 @@ private:
     PictureButton* m_exchangeButton = nullptr;
     PictureButton* m_voiceButton = nullptr;
     CWebChargeDlg m_webCharge;
-    CanvasEntity* m_resultBox = nullptr;
-    int m_higherRoomId = -1;
-    PictureButton* m_resultOk = nullptr;
-    PictureButton* m_resultHigher = nullptr;
-    PictureButton* m_resultClose = nullptr;
-    EntityBase* m_resultFullClose = nullptr;  // "全关" on the result box
-    PictureEntity* m_levelIcons[kSeats] = {};
-    int m_fullCloseShown = 0;
     plat::POINT m_firstPlayerPoint{};
-    CanvasEntity* m_levelTip = nullptr;
     EntityBase* m_lastCardMarks[2] = {};
     EntityBase* m_slogan = nullptr;
     int m_startRequested = 0;

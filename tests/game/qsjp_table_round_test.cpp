@@ -218,7 +218,7 @@ TEST_F(QsjpRoundTest, WinnerVoicePlaysOnlyWhenAChairWentOut) {
         EXPECT_EQ(voices, c.voices) << c.winner;
         // The score below 1: the loser's box and sound.
         EXPECT_EQ(PlayedCount("Snd_lose"), 1);
-        EXPECT_TRUE(m_qsjp->GetResultBox()->IsVisible());
+        EXPECT_TRUE(m_qsjp->Result().ResultBox()->IsVisible());
     }
 }
 
@@ -232,8 +232,8 @@ TEST_F(QsjpRoundTest, FullCloseDoublesOnlyWithTheWordSetAndAPositiveOwnScore) {
         Result().game.closedFlag = c.closed;
         m_qsjp->played.clear();
         m_qsjp->ShowResultBox();
-        EXPECT_EQ(m_qsjp->GetFullCloseMark()->IsVisible(), c.mark) << c.ownScore;
-        EXPECT_EQ(m_qsjp->IsFullCloseShown(), c.doubled ? 1 : 0) << c.ownScore;
+        EXPECT_EQ(m_qsjp->Result().FullCloseMark()->IsVisible(), c.mark) << c.ownScore;
+        EXPECT_EQ(m_qsjp->Result().IsFullCloseShown(), c.doubled ? 1 : 0) << c.ownScore;
         EXPECT_EQ(PlayedCount(c.ownScore > 0 ? "Snd_win" : "Snd_lose"), 1);
     }
 }
@@ -250,7 +250,7 @@ TEST_F(QsjpRoundTest, ResultBoxWinsAndLosesByWhatTheRoomSettles) {
         m_game.SetSilverRoom(c.silverRoom);
         SetResult(c.score, c.silver, 0);
         m_qsjp->ShowResultBox();
-        corner.push_back(m_qsjp->GetResultBox()->GetPixel(440, 310));
+        corner.push_back(m_qsjp->Result().ResultBox()->GetPixel(440, 310));
     }
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(corner[i] == corner[0], cases[i].won) << i;
@@ -266,16 +266,16 @@ TEST_F(QsjpRoundTest, HigherRoomButtonOnlyForAnAffordableRicherRoom) {
     EXPECT_EQ(m_qsjp->FindHigherRoom(), 9);
     SetResult(10, 10, 0);
     m_qsjp->ShowResultBox();
-    PictureButton* ok = m_qsjp->GetResultOkButton();
-    CanvasEntity* box = m_qsjp->GetResultBox();
-    EXPECT_TRUE(m_qsjp->GetHigherRoomButton()->IsVisible());
+    PictureButton* ok = m_qsjp->Result().OkButton();
+    CanvasEntity* box = m_qsjp->Result().ResultBox();
+    EXPECT_TRUE(m_qsjp->Result().HigherRoomButton()->IsVisible());
     EXPECT_LT(ok->GetX(), box->GetX());
-    EXPECT_EQ(m_qsjp->GetHigherRoomId(), 9);
+    EXPECT_EQ(m_qsjp->Result().HigherRoomId(), 9);
 
     Seat(0).silver = 1000;  // only rooms at or below the current one's minimum are affordable
     m_qsjp->ShowResultBox();
-    EXPECT_EQ(m_qsjp->GetHigherRoomId(), -1);
-    EXPECT_FALSE(m_qsjp->GetHigherRoomButton()->IsVisible());
+    EXPECT_EQ(m_qsjp->Result().HigherRoomId(), -1);
+    EXPECT_FALSE(m_qsjp->Result().HigherRoomButton()->IsVisible());
     EXPECT_EQ(ok->GetX(), box->GetX());
 }
 
@@ -283,13 +283,13 @@ TEST_F(QsjpRoundTest, LevelTipShowsForAWonOrLostLevelIconOnly) {
     SetResult(10, 10, 0);
     Result().game.levelRuleFlag[0] = 1;
     m_qsjp->ShowResultBox();
-    PictureEntity* own = m_qsjp->GetLevelIcon(0);
+    PictureEntity* own = m_qsjp->Result().LevelIcon(0);
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsVisible());
     EXPECT_EQ(own->GetCurrentFrame(), 4);
-    EXPECT_FALSE(m_qsjp->GetLevelIcon(1)->IsVisible());
+    EXPECT_FALSE(m_qsjp->Result().LevelIcon(1)->IsVisible());
     Command(CMD_LEVEL_TIP_SHOW, 0);
-    CanvasEntity* tip = m_qsjp->GetLevelTip();
+    CanvasEntity* tip = m_qsjp->Result().LevelTip();
     EXPECT_TRUE(tip->IsVisible());
     EXPECT_EQ(tip->GetX(), own->GetX() + 90);
     Command(CMD_LEVEL_TIP_HIDE, 0);
@@ -304,13 +304,13 @@ TEST_F(QsjpRoundTest, ClosingTheResultBringsTheStartButtonBackOutsideAGame) {
     SetResult(10, 10, 0);
     Result().game.closedFlag = 1;
     m_qsjp->ShowResultBox();
-    ASSERT_EQ(m_qsjp->IsFullCloseShown(), 1);
+    ASSERT_EQ(m_qsjp->Result().IsFullCloseShown(), 1);
     m_qsjp->GetStartButton()->Hide();
     m_qsjp->delays.clear();
     Command(CMD_RESULT_CLOSED);
-    EXPECT_FALSE(m_qsjp->GetResultBox()->IsVisible());
-    EXPECT_FALSE(m_qsjp->GetFullCloseMark()->IsVisible());
-    EXPECT_EQ(m_qsjp->IsFullCloseShown(), 0);
+    EXPECT_FALSE(m_qsjp->Result().ResultBox()->IsVisible());
+    EXPECT_FALSE(m_qsjp->Result().FullCloseMark()->IsVisible());
+    EXPECT_EQ(m_qsjp->Result().IsFullCloseShown(), 0);
     EXPECT_TRUE(m_qsjp->GetStartButton()->IsVisible());
     EXPECT_EQ(Delays(CMD_AUTO_FIX_CHECK, 200), 1);
 }

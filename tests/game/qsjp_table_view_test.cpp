@@ -174,10 +174,10 @@ TEST_F(QsjpViewTest, SpectatorsCannotSignInWhilePlayersToggleThePanel) {
 TEST_F(QsjpViewTest, CloseMainAndHigherRoomAreRefusedWhenTheyDoNotApply) {
     MakeQsjpView();
     for (int id : {-1, 0}) {
-        m_qsjp->SetHigherRoomId(id);
+        m_qsjp->Result().SetHigherRoomId(id);
         EXPECT_EQ(Command(CMD_HIGHER_ROOM), 1);
     }
-    m_qsjp->SetHigherRoomId(31);
+    m_qsjp->Result().SetHigherRoomId(31);
     Command(CMD_HIGHER_ROOM);
     EXPECT_EQ(m_qsjp->switchedTo, std::vector<int32_t>{31});
 

@@ -78,7 +78,7 @@ public:
         auto* holder = dynamic_cast<CQsjpGameStateHolder*>(m_app.GetGameStateHolder());
         if (!view || !holder) return;
         const bool playing = (holder->GetStateFlags() & 0x100) != 0 && m_app.IsPlaying();
-        CanvasEntity* box = view->GetResultBox();
+        CanvasEntity* box = view->Result().ResultBox();
         if (box && box->IsVisible()) {
             if (!m_resultSeen) {
                 m_resultSeen = now;
