@@ -25,10 +25,10 @@
 
 #include "engine/event_record.h"
 #include "framework/common_utils.h"
-#include "framework/hall_records.h"
 #include "framework/hall_sign_requests.h"
 #include "framework/player_records.h"
 #include "framework/server_replies.h"
+#include "net/hall_records.h"
 #include "platform/win_app.h"
 #include "rules/game_state_holder.h"
 

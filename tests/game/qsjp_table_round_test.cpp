@@ -13,8 +13,8 @@
 
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
-#include "framework/hall_records.h"
 #include "game/qsjp_card_sprite.h"
+#include "net/hall_records.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "rules/crt_random.h"

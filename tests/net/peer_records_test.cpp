@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "net/hall_records.h"
 #include "net/player_records.h"
 #include "net/wire_format.h"
 #include "platform/record_io.h"
@@ -101,6 +103,106 @@ TEST(PeerRecords, GameDataHead) {
     l.Word(&R::length, 16);
     l.Check();
     EXPECT_EQ(R::kSize, 20u);
+}
+
+TEST(PeerRecords, HallRoomAndTableRecords) {
+    using R = HallRoomRecord;
+    Layout<R> l;
+    l.Word(&R::roomId, 0).Word(&R::roomKey, 12).Word(&R::roomFlags, 16);
+    l.Text(&R::serverName, 20, "site").Text(&R::webHost1, 84, "adverts");
+    l.Text(&R::webHost2, 148, "notices").Text(&R::roomName, 212, "room");
+    l.Word(&R::hallId, 276).Word(&R::noticePeriod, 288).Word(&R::roomOptions, 292);
+    l.Word(&R::loginRoomWord, 296).Word(&R::roomWord, 304).Word(&R::extraOptions, 308);
+    l.Word(&R::hasLevelNames, 320).Word(&R::matchItemCount, 328);
+    l.Check();
+    EXPECT_EQ(R::kSize, 444u);
+
+    using T = HallTableRecord;
+    Layout<T> t;
+    t.Word(&T::tableNo, 0).Word(&T::seatedCount, 8).Word(&T::lookOnCount, 12);
+    t.Check();
+    EXPECT_EQ(T::kSize, 176u);
+}
+
+TEST(PeerRecords, HallMatchItems) {
+    using H = MatchItemsHead;
+    Layout<H> head;
+    head.Word(&H::itemCount, 8).Word(&H::matchKind, 12);
+    head.Check();
+    EXPECT_EQ(H::kSize, 128u);
+
+    using I = MatchItem;
+    Layout<I> item;
+    item.Word(&I::itemId, 0).Word(&I::silverLow, 4).Word(&I::silverHigh, 8);
+    item.Word(&I::scoreLow, 12).Word(&I::scoreHigh, 16);
+    item.Check();
+    EXPECT_EQ(I::kSize, 64u);
+}
+
+// The match-mode enter record: room area 572, table 176, own player 320, match block 1480 with
+// the title at 72 and the award page at 200 of the block.
+TEST(PeerRecords, HallMatchEnterRecord) {
+    using B = MatchBlock;
+    Layout<B> block;
+    block.Text(&B::title, 72, "title").Text(&B::awardUrl, 200, "http://award");
+    block.Check();
+    EXPECT_EQ(B::kSize, 1480u);
+
+    HallMatchEnterRecord r{};
+    r.room.roomId = 7;
+    r.table.tableNo = 3;
+    r.self.userId = 11;
+    r.block = block.Record();
+    std::vector<uint8_t> expected(2548, 0);
+    plat::SetLeI32(&expected[0], 7);
+    plat::SetLeI32(&expected[572], 3);
+    plat::SetLeI32(&expected[572 + 176], 11);
+    std::copy(block.Bytes().begin(), block.Bytes().end(), expected.begin() + 572 + 176 + 320);
+    EXPECT_EQ(plat::RecordBytes(r), expected);
+    EXPECT_EQ(HallMatchEnterRecord::kSize, kMatchEnterRecordSize);
+}
+
+TEST(PeerRecords, HallChannelRecords) {
+    {
+        using R = HallReportRecord;
+        Layout<R> l;
+        l.Word(&R::mainWindow, 0).Word(&R::userId, 4).Word(&R::tableNo, 8).Word(&R::chair, 12);
+        l.Word(&R::versionMajor, 16).Word(&R::lookOn, 20).Word(&R::droppedWhilePlaying, 24);
+        l.Word(&R::gameId, 28).Word(&R::versionMinor, 32).Word(&R::roomId, 36);
+        l.Check();
+        EXPECT_EQ(R::kSize, 188u);
+    }
+    {
+        using R = HallOpenUrlRecord;
+        Layout<R> l;
+        l.Word(&R::mainWindow, 0).Word(&R::userId, 4).Word(&R::gameId, 8);
+        l.Word(&R::hallItemId, 12).Word(&R::flag, 16).Text(&R::url, 20, "http://page");
+        l.Check();
+        EXPECT_EQ(R::kSize, 544u);
+    }
+    {
+        using R = HallMatchSwitchRecord;
+        Layout<R> l;
+        l.Word(&R::matchKind, 0).Word(&R::userId, 4).Word(&R::gameId, 8);
+        l.Word(&R::hallItemId, 12).Word(&R::tableNo, 16).Word(&R::chair, 20);
+        l.Word(&R::itemId, 24);
+        l.Check();
+        EXPECT_EQ(R::kSize, 160u);
+    }
+    {
+        using R = HallPlayerQuitRecord;
+        Layout<R> l;
+        l.Word(&R::hallWindow, 0).Word(&R::userId, 4).Word(&R::tableNo, 8).Word(&R::chair, 12);
+        l.Check();
+        EXPECT_EQ(R::kSize, 16u);
+    }
+    {
+        using R = HallSignReply;
+        Layout<R> l;
+        l.Word(&R::userId, 0).Text(&R::sign, 8, "signed").Word(&R::requestId, 268);
+        l.Check();
+        EXPECT_EQ(R::kSize, 272u);
+    }
 }
 
 }  // namespace

@@ -18,13 +18,12 @@ using namespace plat;
 
 namespace {
 
-constexpr char kClassName[] = "GameHallFrame";
 constexpr UINT kSendTimeoutMs = 5000;
 
 // The window messages the client and its pages post to the hall.
 bool IsHallMessage(UINT message) {
-    for (UINT m : {kGameStarted, kForward, kShowUser, kGetSign, kMatchStarted, kChangeClothing,
-                   kBecomeMember})
+    for (UINT m : {WM_HALL_GAME_STARTED, WM_HALL_FORWARD, WM_HALL_SHOW_USER, WM_HALL_GET_SIGN,
+                   WM_HALL_MATCH_STARTED, WM_HALL_CHANGE_CLOTHING, WM_HALL_BECOME_MEMBER})
         if (m == message) return true;
     return false;
 }
@@ -50,9 +49,9 @@ HallFrame::HallFrame(HallOptions options, const uint8_t* key)
 
 bool HallFrame::Create() {
     WNDCLASS wc;
-    wc.lpszClassName = kClassName;
+    wc.lpszClassName = kHallFrameClass;
     RegisterClass(wc);
-    return CreateEx(0, kClassName, "qsjp hall", WS_POPUP, RECT{0, 0, 10, 10}, 0, 0);
+    return CreateEx(0, kHallFrameClass, "qsjp hall", WS_POPUP, RECT{0, 0, 10, 10}, 0, 0);
 }
 
 void HallFrame::Quit() {
@@ -91,9 +90,9 @@ LRESULT HallFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!IsHallMessage(message)) return Default();
             Print("message " + std::to_string(message) + " wParam " + std::to_string(wParam) +
                   " lParam " + std::to_string(lParam));
-            if (message == kGameStarted || message == kMatchStarted)
-                OnGameStarted(HWND(wParam), message == kMatchStarted);
-            else if (message == kGetSign)
+            if (message == WM_HALL_GAME_STARTED || message == WM_HALL_MATCH_STARTED)
+                OnGameStarted(HWND(wParam), message == WM_HALL_MATCH_STARTED);
+            else if (message == WM_HALL_GET_SIGN)
                 OnGetSign(HWND(wParam), uint32_t(lParam));
             return 0;
     }
@@ -105,7 +104,7 @@ void HallFrame::OnGameStarted(HWND gameWindow, bool match) {
         return;
     }
     m_gameWindow = gameWindow;
-    SendEncrypted(gameWindow, kKindEnter,
+    SendEncrypted(gameWindow, COPYDATA_ENTER,
                   match ? MakeMatchEnterRecord(m_options) : MakeEnterRecord(m_options));
 }
 
@@ -128,11 +127,11 @@ void HallFrame::OnGetSign(HWND replyWindow, uint32_t requestId) {
 }
 
 void HallFrame::SendSign(HWND replyWindow, uint32_t requestId) {
-    SignReply reply{};
+    HallSignReply reply{};
     reply.userId = m_signUser;
     SetFieldText(reply.sign, m_sign);
     reply.requestId = requestId;
-    SendEncrypted(replyWindow, kKindSignReply, RecordBytes(reply));
+    SendEncrypted(replyWindow, COPYDATA_SIGN_REPLY, RecordBytes(reply));
 }
 
 bool HallFrame::SendEncrypted(HWND to, uintptr_t kind, std::vector<uint8_t> plain) {
@@ -158,7 +157,8 @@ LRESULT HallFrame::OnCopyData(HWND from, const COPYDATASTRUCT& cds) {
     std::vector<uint8_t> bytes(data, data + cds.cbData);
     const std::string head = "record " + std::to_string(cds.dwData) + " from " +
                              std::to_string(from) + " bytes " + std::to_string(bytes.size());
-    const bool encrypted = cds.dwData == kKindOpenUrl || cds.dwData == kKindMatchSwitch;
+    const bool encrypted =
+        cds.dwData == COPYDATA_OPEN_URL || cds.dwData == COPYDATA_MATCH_SWITCH;
     if (encrypted) {
         if (bytes.size() % 16 != 0) {
             Print(head + " refused: not whole blocks");
@@ -169,17 +169,18 @@ LRESULT HallFrame::OnCopyData(HWND from, const COPYDATASTRUCT& cds) {
     std::ostringstream line;
     line << head;
     switch (cds.dwData) {
-        case kKindReport:
-        case kKindReportDropped: {
-            ReportRecord r;
+        case COPYDATA_REPORT:
+        case COPYDATA_REPORT_DROPPED: {
+            HallReportRecord r;
             if (!ReadRecord(r, bytes.data(), bytes.size())) break;
             line << " words";
-            for (int32_t w : r.words) line << ' ' << w;
+            for (size_t at = 0; at < HallReportRecord::kSize; at += 4)
+                line << ' ' << GetLeI32(&bytes[at]);
             Print(line.str());
             return 1;
         }
-        case kKindOpenUrl: {
-            OpenUrlRecord r;
+        case COPYDATA_OPEN_URL: {
+            HallOpenUrlRecord r;
             if (!ReadRecord(r, bytes.data(), bytes.size())) break;
             const std::string url = FieldText(r.url);
             line << " window " << r.mainWindow << " user " << r.userId << " game " << r.gameId
@@ -188,8 +189,8 @@ LRESULT HallFrame::OnCopyData(HWND from, const COPYDATASTRUCT& cds) {
             Print(line.str());
             return 1;
         }
-        case kKindMatchSwitch: {
-            MatchSwitchRecord r;
+        case COPYDATA_MATCH_SWITCH: {
+            HallMatchSwitchRecord r;
             if (!ReadRecord(r, bytes.data(), bytes.size())) break;
             line << " kind " << r.matchKind << " user " << r.userId << " game " << r.gameId
                  << " item " << r.hallItemId << " table " << r.tableNo << " chair " << r.chair
@@ -231,19 +232,19 @@ void HallFrame::OnCommand(const std::string& line) {
         SeatOption seat;
         args >> seat.userId >> seat.name;
         seat.name = Utf8ToGbk(seat.name);
-        SendEncrypted(m_gameWindow, kKindAddLookOn,
+        SendEncrypted(m_gameWindow, COPYDATA_ADD_LOOKON,
                       RecordBytes(MakePlayerRecord(m_options, seat, 1)));
     } else if (word == "quit-player") {
         std::istringstream args(rest);
-        PlayerQuitRecord r{};
-        r.hallWindow = int32_t(m_hWnd);
+        HallPlayerQuitRecord r{};
+        r.hallWindow = uint32_t(m_hWnd);
         r.tableNo = m_options.tableNo;
         args >> r.userId >> r.chair;
-        SendEncrypted(m_gameWindow, kKindPlayerQuit, RecordBytes(r));
+        SendEncrypted(m_gameWindow, COPYDATA_PLAYER_QUIT, RecordBytes(r));
     } else if (word == "popup") {
-        SendEncrypted(m_gameWindow, kKindUserPopup, RecordBytes(RecordOf(number)));
+        SendEncrypted(m_gameWindow, COPYDATA_USER_POPUP, RecordBytes(RecordOf(number)));
     } else if (word == "ignored") {
-        SendEncrypted(m_gameWindow, kKindIgnored, std::vector<uint8_t>(16, 0x5A));
+        SendEncrypted(m_gameWindow, COPYDATA_IGNORED, std::vector<uint8_t>(16, 0x5A));
     } else if (word == "sign") {
         m_sign = Utf8ToGbk(rest);
         m_withhold = false;

@@ -185,14 +185,14 @@ PlayerRecord MakeOwnRecord(const HallOptions& o) {
 
 namespace {
 
-RoomRecord MakeRoom(const HallOptions& o) {
-    RoomRecord room{};
+HallRoomRecord MakeRoom(const HallOptions& o) {
+    HallRoomRecord room{};
     room.roomId = o.roomId;
     room.roomKey = o.roomId;
     room.roomFlags = o.roomFlags;
-    plat::SetFieldText(room.siteName, o.siteName);
-    plat::SetFieldText(room.advertHost, "127.0.0.1");
-    plat::SetFieldText(room.noticeHost, "127.0.0.1");
+    plat::SetFieldText(room.serverName, o.siteName);
+    plat::SetFieldText(room.webHost1, "127.0.0.1");
+    plat::SetFieldText(room.webHost2, "127.0.0.1");
     plat::SetFieldText(room.roomName, o.roomName);
     room.hallId = 1;
     room.noticePeriod = 600;
@@ -211,7 +211,7 @@ std::vector<uint8_t> MakeEnterRecord(const HallOptions& o) {
     for (const SeatOption& s : o.players) seated.push_back(MakePlayerRecord(o, s, 0));
     for (const SeatOption& s : o.lookers) lookers.push_back(MakePlayerRecord(o, s, 1));
 
-    TableRecord table{};
+    HallTableRecord table{};
     table.tableNo = o.tableNo;
     table.seatedCount = int32_t(seated.size());
     table.lookOnCount = int32_t(lookers.size());
@@ -228,8 +228,8 @@ std::vector<uint8_t> MakeEnterRecord(const HallOptions& o) {
     }
     if (!o.matchItems.empty()) {
         MatchItemsHead head{};
-        head.count = int32_t(o.matchItems.size());
-        head.kind = o.matchKind;
+        head.itemCount = int32_t(o.matchItems.size());
+        head.matchKind = o.matchKind;
         plat::AppendRecord(out, head);
         for (const MatchItemOption& m : o.matchItems) {
             MatchItem item{};
@@ -245,13 +245,13 @@ std::vector<uint8_t> MakeEnterRecord(const HallOptions& o) {
 }
 
 std::vector<uint8_t> MakeMatchEnterRecord(const HallOptions& o) {
-    MatchEnterRecord r{};
+    HallMatchEnterRecord r{};
     r.room = MakeRoom(o);
     r.table.tableNo = o.tableNo;
     r.table.seatedCount = 1;
     r.self = MakeOwnRecord(o);
-    plat::SetFieldText(r.title, o.title);
-    plat::SetFieldText(r.awardUrl, "http://127.0.0.1/award?id=1");
+    plat::SetFieldText(r.block.title, o.title);
+    plat::SetFieldText(r.block.awardUrl, "http://127.0.0.1/award?id=1");
     return plat::RecordBytes(r);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/hall/hall_records.h"
+#include "net/hall_records.h"
 
 namespace hall {
 
