@@ -67,7 +67,7 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
         // The own hand: hover, arrangement and sorting.
         {CMD_CARD_MOUSEENTER,
          [](View& v, Event e) {
-             return v.OnCardMouseEnter(reinterpret_cast<CCardSprite*>(e.param1));
+             return v.m_hints.OnCardMouseEnter(reinterpret_cast<CCardSprite*>(e.param1));
          }},
         {CMD_CARD_MOUSELEAVE,
          [](View& v, Event e) {
@@ -78,9 +78,9 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
              if (v.m_arrowCursor) v.SetCursor(v.m_arrowCursor);
              return 1;
          }},
-        {CMD_ARRANGE, [](View& v, Event) { return v.ArrangeRaised(), 1; }},
+        {CMD_ARRANGE, [](View& v, Event) { return v.m_hints.ArrangeRaised(), 1; }},
         {CMD_ARRANGE_LOCKED, [](View&, Event) { return 1; }},
-        {CMD_ARRANGE_RESTORE, [](View& v, Event) { return v.RestoreArrangement(), 1; }},
+        {CMD_ARRANGE_RESTORE, [](View& v, Event) { return v.m_hints.RestoreArrangement(), 1; }},
         {CMD_SORT_TOGGLE, [](View& v, Event) { return v.ToggleSortMode(), 1; }},
         {CMD_SORT_MODE_SWITCH, [](View& v, Event) { return v.SwitchSortMode(), 1; }},
         // The plays: the last hand played by itself, the deal's end.

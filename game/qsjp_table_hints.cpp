@@ -1,7 +1,6 @@
-// The game's table view and the own hand: hover, raising and lowering, the arrangement ("理牌",
-// "恢复"), the sort modes, the throw button's check and the hint searches. The game's rules
-// decide here, with the 2 ordering highest: plays are the game's types (CT_MASK_SELECTION) and
-// the searches run the game's stages (game/qsjp_play_search.h).
+// The table view's own hand: hover, arrangement, sorting, the throw button and the hints.
+#include "game/qsjp_table_hints.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -52,29 +51,29 @@ std::vector<int32_t> CompletionKinds() {
 
 // ---- Hover, raising and lowering ----
 
-int CQsjpTableView::OnCardMouseEnter(CCardSprite* card) {
+int CQsjpTableHints::OnCardMouseEnter(CCardSprite* card) {
     if (!card || card->m_seatPosition != 0 || card->m_cardState != CARD_IN_HAND ||
-        card->m_ownerChair != OwnChair() || card->m_hover)
+        card->m_ownerChair != m_view.OwnChair() || card->m_hover)
         return 0;
-    SetCursor(m_handCursor);
-    for (CCardSprite* other : m_cards)
-        if (other != card && IsOwnHandCard(other) && other->m_hover) {
+    m_view.SetCursor(m_view.m_handCursor);
+    for (CCardSprite* other : m_view.m_cards)
+        if (other != card && m_view.IsOwnHandCard(other) && other->m_hover) {
             other->m_hover = false;
             other->Refresh();
         }
     // A card that has just come up is not hovered, so the pointer left on it does not tint it.
-    if (GetTime() - card->m_raiseTime > kHoverAfterRaiseMs) card->m_hover = true;
+    if (m_view.GetTime() - card->m_raiseTime > kHoverAfterRaiseMs) card->m_hover = true;
     card->Refresh();
     return 1;
 }
 
-void CQsjpTableView::OnCardsReleased() {
+void CQsjpTableHints::OnCardsReleased() {
     CCardSprite* hand[kMaxCardSprites];
-    const int n = GetHandSprites(hand, kMaxCardSprites);
+    const int n = m_view.GetHandSprites(hand, kMaxCardSprites);
     int raised = 0, lowered = 0;
     for (int i = 0; i < n; ++i)
         if (hand[i]->m_marked) ++(hand[i]->m_raised ? raised : lowered);
-    m_dragAnchor = -1;
+    m_view.m_dragAnchor = -1;
     const bool lower = raised > 0 && lowered == 0;
     for (int i = 0; i < n; ++i) {
         if (!hand[i]->m_marked) continue;
@@ -83,44 +82,44 @@ void CQsjpTableView::OnCardsReleased() {
         else
             hand[i]->RaiseTimed();
     }
-    PlaySound("Snd_HitCard");
-    UpdateThrowButton();
-    UpdateArrangeButtons();
+    m_view.PlaySound("Snd_HitCard");
+    m_view.UpdateThrowButton();
+    m_view.UpdateArrangeButtons();
 }
 
-void CQsjpTableView::LowerAll() {
-    for (CCardSprite* card : m_cards)
-        if (IsOwnHandCard(card) && card->m_raised) card->Lower();
-    m_raisedCount = 0;
-    UpdateArrangeButtons();
+void CQsjpTableHints::LowerAll() {
+    for (CCardSprite* card : m_view.m_cards)
+        if (m_view.IsOwnHandCard(card) && card->m_raised) card->Lower();
+    m_view.m_raisedCount = 0;
+    m_view.UpdateArrangeButtons();
 }
 
-void CQsjpTableView::RaiseCards(const int32_t* ids, int n) {
+void CQsjpTableHints::RaiseCards(const int32_t* ids, int n) {
     for (int i = 0; i < n; ++i) {
         if (ids[i] < 0) continue;
         // The lookup falls back to another card of the hand; only the card itself is raised.
-        CCardSprite* card = FindSpriteOfChair(OwnChair(), ids[i]);
+        CCardSprite* card = m_view.FindSpriteOfChair(m_view.OwnChair(), ids[i]);
         if (card && card->m_cardId == ids[i]) card->Raise();
     }
-    UpdateArrangeButtons();
+    m_view.UpdateArrangeButtons();
 }
 
-void CQsjpTableView::RaiseCardsQuiet(const int32_t* ids, int n) {
+void CQsjpTableHints::RaiseCardsQuiet(const int32_t* ids, int n) {
     for (int i = 0; i < n; ++i) {
         if (ids[i] < 0) continue;
-        CCardSprite* card = FindSpriteOfChair(OwnChair(), ids[i]);
+        CCardSprite* card = m_view.FindSpriteOfChair(m_view.OwnChair(), ids[i]);
         if (!card || card->m_cardId != ids[i]) continue;
         card->m_raised = true;
         card->m_marked = false;
     }
-    UpdateArrangeButtons();
+    m_view.UpdateArrangeButtons();
 }
 
 // ---- Arrangement ----
 
-void CQsjpTableView::ArrangeRaised() {
+void CQsjpTableHints::ArrangeRaised() {
     CCardSprite* hand[kMaxCardSprites];
-    const int n = GetHandSprites(hand, kMaxCardSprites);
+    const int n = m_view.GetHandSprites(hand, kMaxCardSprites);
     int raised = 0, highest = 0;
     for (int i = 0; i < n; ++i) {
         if (hand[i]->m_raised)
@@ -142,62 +141,62 @@ void CQsjpTableView::ArrangeRaised() {
         SetArrangeGroup(hand[i], int(at - groups.begin()));
     }
     m_arranged = 1;
-    SortHand(m_sortMode);
-    LowerAll();
-    if (m_throwButton) m_throwButton->EnableWithEvent(false);
-    UpdateArrangeButtons();
+    m_view.SortHand(m_view.m_sortMode);
+    m_view.LowerAll();
+    if (m_view.m_throwButton) m_view.m_throwButton->EnableWithEvent(false);
+    m_view.UpdateArrangeButtons();
 }
 
-void CQsjpTableView::RestoreArrangement() {
-    for (CCardSprite* card : m_cards)
-        if (IsOwnHandCard(card)) SetArrangeGroup(card, 0);
+void CQsjpTableHints::RestoreArrangement() {
+    for (CCardSprite* card : m_view.m_cards)
+        if (m_view.IsOwnHandCard(card)) SetArrangeGroup(card, 0);
     m_arranged = 0;
-    SortHand(m_sortMode);
-    UpdateArrangeButtons();
+    m_view.SortHand(m_view.m_sortMode);
+    m_view.UpdateArrangeButtons();
 }
 
-void CQsjpTableView::UpdateArrangeButtons() {
-    if (IsSpectator()) return;
-    if (!IsGamePlaying()) {
-        for (PictureButton* b : {m_arrangeButton, m_restoreButton, m_arrangeLockedButton})
-            ShowButton(b, false);
+void CQsjpTableHints::UpdateArrangeButtons() {
+    if (m_view.IsSpectator()) return;
+    if (!m_view.IsGamePlaying()) {
+        for (PictureButton* b : {m_view.m_arrangeButton, m_view.m_restoreButton, m_view.m_arrangeLockedButton})
+            m_view.ShowButton(b, false);
         return;
     }
-    CGameApp* app = GetApp();
-    const PlayerRecord* own = app ? app->GetSeat(OwnChair()) : nullptr;
+    CGameApp* app = m_view.GetApp();
+    const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
     if (own && own->levelId > 1) {
-        if (!m_arranged || CountRaised() > 0)
-            ShowArrangeButton();
+        if (!m_arranged || m_view.CountRaised() > 0)
+            m_view.ShowArrangeButton();
         else
-            ShowRestoreButton();
+            m_view.ShowRestoreButton();
         return;
     }
-    ShowButton(m_arrangeButton, false);
-    ShowButton(m_restoreButton, false);
-    ShowButton(m_arrangeLockedButton, true);
+    m_view.ShowButton(m_view.m_arrangeButton, false);
+    m_view.ShowButton(m_view.m_restoreButton, false);
+    m_view.ShowButton(m_view.m_arrangeLockedButton, true);
 }
 
-void CQsjpTableView::ShowArrangeButton() {
-    ShowButton(m_arrangeLockedButton, false);
-    ShowButton(m_restoreButton, false);
-    ShowButton(m_arrangeButton, true);
+void CQsjpTableHints::ShowArrangeButton() {
+    m_view.ShowButton(m_view.m_arrangeLockedButton, false);
+    m_view.ShowButton(m_view.m_restoreButton, false);
+    m_view.ShowButton(m_view.m_arrangeButton, true);
 }
 
-void CQsjpTableView::ShowRestoreButton() {
-    ShowButton(m_arrangeLockedButton, false);
-    ShowButton(m_arrangeButton, false);
-    ShowButton(m_restoreButton, true);
+void CQsjpTableHints::ShowRestoreButton() {
+    m_view.ShowButton(m_view.m_arrangeLockedButton, false);
+    m_view.ShowButton(m_view.m_arrangeButton, false);
+    m_view.ShowButton(m_view.m_restoreButton, true);
 }
 
 // ---- Sorting ----
 
-void CQsjpTableView::SortHand(int mode) {
+void CQsjpTableHints::SortHand(int mode) {
     CCardSprite* hand[kMaxCardSprites];
-    const int n = GetHandSprites(hand, kMaxCardSprites);
+    const int n = m_view.GetHandSprites(hand, kMaxCardSprites);
     if (n == 0) return;
     int32_t ids[kMaxCardSprites], counts[RANK_COUNTERS];
     for (int i = 0; i < n; ++i) ids[i] = hand[i]->m_cardId;
-    CountRanks(ids, n, counts);
+    m_view.CountRanks(ids, n, counts);
     auto key = [&](const CCardSprite* card) -> int64_t {
         const int id = card->m_cardId;
         if (id < 0) return 0;
@@ -239,24 +238,24 @@ void CQsjpTableView::SortHand(int mode) {
     }
 }
 
-void CQsjpTableView::ToggleSortMode() {
-    m_lastSortButton = 0;
-    m_savedSortMode = m_sortMode;
-    m_sortMode = m_sortMode == 1 ? 6 : 1;
-    for (CCardSprite* card : m_cards)
-        if (IsOwnHandCard(card)) SetArrangeGroup(card, 0);
+void CQsjpTableHints::ToggleSortMode() {
+    m_view.m_lastSortButton = 0;
+    m_view.m_savedSortMode = m_view.m_sortMode;
+    m_view.m_sortMode = m_view.m_sortMode == 1 ? 6 : 1;
+    for (CCardSprite* card : m_view.m_cards)
+        if (m_view.IsOwnHandCard(card)) SetArrangeGroup(card, 0);
     m_arranged = 0;
-    UpdateArrangeButtons();
-    SortHand(m_sortMode);
-    PlaySound("snd_sort");
+    m_view.UpdateArrangeButtons();
+    m_view.SortHand(m_view.m_sortMode);
+    m_view.PlaySound("snd_sort");
 }
 
 // ---- The throw button ----
 
-void CQsjpTableView::UpdateThrowButton() {
-    if (IsSpectator()) return;
+void CQsjpTableHints::UpdateThrowButton() {
+    if (m_view.IsSpectator()) return;
     CCardSprite* hand[kMaxCardSprites];
-    const int n = GetHandSprites(hand, kMaxCardSprites);
+    const int n = m_view.GetHandSprites(hand, kMaxCardSprites);
     int32_t raised[kMaxRaised];
     std::fill(raised, raised + kMaxRaised, -1);
     int k = 0;
@@ -266,52 +265,52 @@ void CQsjpTableView::UpdateThrowButton() {
         ++m_handCount;
         if (hand[i]->m_raised && k < kMaxRaised) raised[k++] = hand[i]->m_cardId;
     }
-    m_raisedCount = k;
-    if (m_throwButton) m_throwButton->EnableWithEvent(false);
+    m_view.m_raisedCount = k;
+    if (m_view.m_throwButton) m_view.m_throwButton->EnableWithEvent(false);
     if (k == 0) {
-        m_lastSortButton = 0;
+        m_view.m_lastSortButton = 0;
         return;
     }
     CQsjpTable& rules = TableViewRules();
     PlayCandidates candidates;
-    if (!rules.FindPlaysEx(OwnChair(), raised, kMaxRaised, candidates, kViewPlayMask, m_handCount))
+    if (!rules.FindPlaysEx(m_view.OwnChair(), raised, kMaxRaised, candidates, kViewPlayMask, m_handCount))
         return;
     // The next player is on his last card: a single that is not the highest is worth a warning.
-    if (k == 1 && NextChairHasOneCard() && !IsHighestCard(raised[0]))
-        if (auto* own = dynamic_cast<CQsjpPlayerBoard*>(GetBoard(0))) {
+    if (k == 1 && m_view.NextChairHasOneCard() && !m_view.IsHighestCard(raised[0]))
+        if (auto* own = dynamic_cast<CQsjpPlayerBoard*>(m_view.GetBoard(0))) {
             plat::RECT r;
-            GetRect(&r);
-            const int row = m_throwButton ? int(m_throwButton->GetY()) : r.bottom;
+            m_view.GetRect(&r);
+            const int row = m_view.m_throwButton ? int(m_view.m_throwButton->GetY()) : r.bottom;
             own->ShowWord("提示字", (r.left + r.right) / 2, row + kHintWordBelowButtons);
         }
     bool playable = true;
-    if (IsFreeLead())
+    if (m_view.IsFreeLead())
         rules.SelectBestCandidate(candidates);
     else
-        playable = rules.SelectCandidateBeating(RoundPlay(), candidates) != 0;
-    if (playable && m_throwButton) m_throwButton->EnableWithEvent(true);
+        playable = rules.SelectCandidateBeating(m_view.RoundPlay(), candidates) != 0;
+    if (playable && m_view.m_throwButton) m_view.m_throwButton->EnableWithEvent(true);
 }
 
-int CQsjpTableView::IsHighestCard(int cardId) {
+int CQsjpTableHints::IsHighestCard(int cardId) {
     const int order = CardOrder(cardId, QSJP_LEVEL_RANK);
-    for (CCardSprite* card : m_cards)
-        if (IsOwnHandCard(card) && card->m_cardId >= 0 &&
+    for (CCardSprite* card : m_view.m_cards)
+        if (m_view.IsOwnHandCard(card) && card->m_cardId >= 0 &&
             CardOrder(card->m_cardId, QSJP_LEVEL_RANK) > order)
             return 0;
     return 1;
 }
 
-int CQsjpTableView::NextChairHasOneCard() {
-    return CountCards(GetNextChair(OwnChair()), CARD_IN_HAND) <= 1 ? 1 : 0;
+int CQsjpTableHints::NextChairHasOneCard() {
+    return m_view.CountCards(m_view.GetNextChair(m_view.OwnChair()), CARD_IN_HAND) <= 1 ? 1 : 0;
 }
 
 // ---- Searches ----
 
-int CQsjpTableView::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap,
+int CQsjpTableHints::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap,
                                   PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) {
     PlayRecord found;
     if (!ViewFindPlayAbove(TableViewRules(), hand, n, last, found, typeMask, wild,
-                           NextChairHasOneCard() != 0))
+                           m_view.NextChairHasOneCard() != 0))
         return 0;
     *out = found;
     if (outIds)
@@ -320,39 +319,39 @@ int CQsjpTableView::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, i
     return 1;
 }
 
-int CQsjpTableView::FindPlayAboveLongest(const int32_t* hand, int n, int32_t* /*outIds*/,
+int CQsjpTableHints::FindPlayAboveLongest(const int32_t* hand, int n, int32_t* /*outIds*/,
                                          int /*outCap*/, PlayRecord last, PlayRecord* out,
                                          int32_t typeMask, int wild) {
     PlayRecord found;
     if (!ViewFindPlayAboveLongest(TableViewRules(), hand, n, last, found, typeMask, wild,
-                                  NextChairHasOneCard() != 0))
+                                  m_view.NextChairHasOneCard() != 0))
         return 0;
     *out = found;
     return 1;
 }
 
 // The hint button walks the plays as the card layer's does, over the game's types.
-int32_t CQsjpTableView::HintTypeMask() {
+int32_t CQsjpTableHints::HintTypeMask() {
     return kViewPlayMask;
 }
 
-void CQsjpTableView::ChooseAutoPlay() {
-    if (IsFreeLead()) return;
-    LowerAll();
+void CQsjpTableHints::ChooseAutoPlay() {
+    if (m_view.IsFreeLead()) return;
+    m_view.LowerAll();
     PlayRecord play;
     bool whole = false;
-    if (!FindAutoPlay(kViewPlayMask, &play, &whole)) return;
-    if (!whole) m_hintRecord = play;
-    RaiseCards(play.cards, play.count);
-    UpdateThrowButton();
+    if (!m_view.FindAutoPlay(kViewPlayMask, &play, &whole)) return;
+    if (!whole) m_view.m_hintRecord = play;
+    m_view.RaiseCards(play.cards, play.count);
+    m_view.UpdateThrowButton();
 }
 
-int CQsjpTableView::PickPlayFromRaised() {
+int CQsjpTableHints::PickPlayFromRaised() {
     int32_t hand[kMaxCardSprites], raised[kMaxCardSprites], selected[RANK_COUNTERS];
-    const int n = GetHandCards(hand, kMaxCardSprites);
-    const int k = GetRaisedCards(raised, kMaxCardSprites);
-    const PlayStateRecord* round = GetRoundPlay();
-    if (k <= 0 || !round || round->lastPlayChair < 0 || round->lastPlayChair == OwnChair())
+    const int n = m_view.GetHandCards(hand, kMaxCardSprites);
+    const int k = m_view.GetRaisedCards(raised, kMaxCardSprites);
+    const PlayStateRecord* round = m_view.GetRoundPlay();
+    if (k <= 0 || !round || round->lastPlayChair < 0 || round->lastPlayChair == m_view.OwnChair())
         return 0;
     RankCountsOf(raised, k, selected);
     static const std::vector<int32_t> kinds = CompletionKinds();
@@ -361,7 +360,7 @@ int CQsjpTableView::PickPlayFromRaised() {
     for (int32_t kind : kinds) {
         PlayRecord above = round->lastPlay, found;
         for (int step = 0; step < kSearchLimit; ++step) {
-            if (!FindPlayAbove(hand, n, nullptr, 0, above, &found, kind, 0)) break;
+            if (!m_view.FindPlayAbove(hand, n, nullptr, 0, above, &found, kind, 0)) break;
             if (found.type == CT_THREE_ACES && k == 4) return 0;
             int32_t counts[RANK_COUNTERS];
             PlayRankCounts(found, counts);
@@ -375,22 +374,22 @@ int CQsjpTableView::PickPlayFromRaised() {
     if (covering != 1) return 0;
     PutChosenInPlay(chosen, raised, k);
     const int count = std::clamp(chosen.count, 0, int(PLAY_MAX_CARDS));
-    RaiseCards(chosen.cards, count);
-    UpdateThrowButton();
+    m_view.RaiseCards(chosen.cards, count);
+    m_view.UpdateThrowButton();
     return 1;
 }
 
 // ---- The pass hint ----
 
-void CQsjpTableView::ResetPassHint() {
-    if (m_gameInfoBox && m_gameInfoBox->IsVisible()) ShowGameInfo();
-    ShowButtonPanel();
-    ShowTaskPanel();
-    if (!m_passHint) return;
-    StopActions(m_passHint->GetId());
+void CQsjpTableHints::ResetPassHint() {
+    if (m_view.m_gameInfoBox && m_view.m_gameInfoBox->IsVisible()) m_view.ShowGameInfo();
+    m_view.ShowButtonPanel();
+    m_view.ShowTaskPanel();
+    if (!m_view.m_passHint) return;
+    m_view.StopActions(m_view.m_passHint->GetId());
     PictureView view;
-    GetRes(&view, IsLargeLayout() ? "放大版_没有牌能大过上家" : "过牌提示", 0);
-    if (view.record) m_passHint->SetPicture(&view, true);
-    m_passHint->Hide();
-    m_passHint->Invalidate();
+    m_view.GetRes(&view, m_view.IsLargeLayout() ? "放大版_没有牌能大过上家" : "过牌提示", 0);
+    if (view.record) m_view.m_passHint->SetPicture(&view, true);
+    m_view.m_passHint->Hide();
+    m_view.m_passHint->Invalidate();
 }

@@ -415,7 +415,7 @@ void CQsjpTableView::InitTable() {
     // The arrangement and the counter belong to the round.
     for (CCardSprite* card : m_cards)
         if (auto* own = dynamic_cast<CQsjpCardSprite*>(card)) own->m_arrangeGroup = 0;
-    m_arranged = 0;
+    m_hints.ClearArrangement();
     ClearCardCounter();
     for (int side = 0; side < 2; ++side) {
         m_lastCardState[side] = 1;
@@ -470,7 +470,7 @@ void CQsjpTableView::ResetTable() {
         scene->HideMatchResult();
     }
     ClearCardCounter();
-    m_arranged = 0;
+    m_hints.ClearArrangement();
     m_dealtAces = 0;
     m_notices.PlayLevelUpPending();
 }

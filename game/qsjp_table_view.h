@@ -21,7 +21,9 @@
 //                                  share link, the exchange page and the reward animations
 //     panels    CQsjpTablePanels   the base stake, the service buttons and the daily task
 //     result    CQsjpTableResult   the round's end: summary, result box, level tips, higher room
-// Still in the view's own files, by topic: hints and plays.
+//     hints     CQsjpTableHints    the own hand: hover, arrangement, sorting, throw button, hints
+// Still in the view's own files: the plays (qsjp_table_plays.cpp) and the round's flow
+// (qsjp_table_round.cpp), the card layer's slots that the game fills in.
 //
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
 // picture missing from the packs) does nothing and still answers 1.
@@ -36,6 +38,7 @@
 #include "game/qsjp_table_bombs.h"
 #include "game/qsjp_table_bubbles.h"
 #include "game/qsjp_table_commands.h"
+#include "game/qsjp_table_hints.h"
 #include "game/qsjp_table_notices.h"
 #include "game/qsjp_table_panels.h"
 #include "game/qsjp_table_phrases.h"
@@ -92,8 +95,8 @@ public:
     // Playing, passing and auto-play by the game's rules; the hint button and the whole-group
     // walk are the card layer's over HintTypeMask.
     int SendPass() override;
-    void ChooseAutoPlay() override;
-    int32_t HintTypeMask() override;
+    void ChooseAutoPlay() override { m_hints.ChooseAutoPlay(); }
+    int32_t HintTypeMask() override { return m_hints.HintTypeMask(); }
     void OnClockTick() override;
     void OnRoundInfo(const uint8_t* body, size_t length) override;
     void OnCardsThrown(const PlayCardsRecord& record) override;
@@ -110,9 +113,9 @@ public:
     // The pass word's picture at this layout.
     const char* PassWordPicture() const { return m_largeLayout ? "放大版_不出" : "文字_不出"; }
     void PlaceCountNumber(int chair, int count) override;
-    void SortHand(int mode) override;
-    void OnCardsReleased() override;
-    void LowerAll() override;
+    void SortHand(int mode) override { m_hints.SortHand(mode); }
+    void OnCardsReleased() override { m_hints.OnCardsReleased(); }
+    void LowerAll() override { m_hints.LowerAll(); }
     void ShowSortButtons(int flag) override;
     void BeginOwnTurn() override;
     void ShowTurnButtons() override;
@@ -122,13 +125,17 @@ public:
     void PlayForTimeout() override;
     void ShowGameInfo() override { m_panels.ShowGameInfo(); }
     void OnAutoPlayTick() override;
-    void RaiseCards(const int32_t* ids, int n) override;
-    int PickPlayFromRaised() override;
-    void UpdateThrowButton() override;
+    void RaiseCards(const int32_t* ids, int n) override { m_hints.RaiseCards(ids, n); }
+    int PickPlayFromRaised() override { return m_hints.PickPlayFromRaised(); }
+    void UpdateThrowButton() override { m_hints.UpdateThrowButton(); }
     int FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap, PlayRecord last,
-                      PlayRecord* out, int32_t typeMask, int wild) override;
+                      PlayRecord* out, int32_t typeMask, int wild) override {
+        return m_hints.FindPlayAbove(hand, n, outIds, outCap, last, out, typeMask, wild);
+    }
     int FindPlayAboveLongest(const int32_t* hand, int n, int32_t* outIds, int outCap,
-                             PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) override;
+                             PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) override {
+        return m_hints.FindPlayAboveLongest(hand, n, outIds, outCap, last, out, typeMask, wild);
+    }
     int ThrowSelected(const int32_t* cards, int n) override;
     void SetCardSizeSettings(int width, int height) override;
     void SetCurrentPlayer(int chair, int seconds) override;
@@ -161,7 +168,7 @@ public:
     virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
     virtual void PlayTypeSound(int chair, int32_t type, int count);
     virtual void PlayTypeAnimation(const PlayCardsRecord& record);
-    virtual void RaiseCardsQuiet(const int32_t* ids, int n);
+    virtual void RaiseCardsQuiet(const int32_t* ids, int n) { m_hints.RaiseCardsQuiet(ids, n); }
     virtual void ShowLastCardMarkLeft();
     virtual void ShowLastCardMarkRight();
     virtual void ExtendSelection() {}
@@ -265,7 +272,7 @@ public:
     virtual void SetNoticeRead(int read);
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
-    virtual void ResetPassHint();
+    virtual void ResetPassHint() { m_hints.ResetPassHint(); }
     virtual void PlacePlayButtons();
     virtual void PlaceChatBubble(int seat, int left, int top, int width, int height) {
         m_bubbles.Place(seat, left, top, width, height);
@@ -284,15 +291,15 @@ public:
 
     // The own hand's arrangement buttons by the own level: "理牌" or "恢复" above level value 1,
     // "理牌无效" otherwise, none outside a running game.
-    void UpdateArrangeButtons();
-    void ShowArrangeButton();
-    void ShowRestoreButton();
+    void UpdateArrangeButtons() { m_hints.UpdateArrangeButtons(); }
+    void ShowArrangeButton() { m_hints.ShowArrangeButton(); }
+    void ShowRestoreButton() { m_hints.ShowRestoreButton(); }
     // Sort mode 1 <-> 6, the arrangement undone, "snd_sort".
-    void ToggleSortMode();
+    void ToggleSortMode() { m_hints.ToggleSortMode(); }
     // 0 when an own card in hand orders above the card, else 1.
-    int IsHighestCard(int cardId);
+    int IsHighestCard(int cardId) { return m_hints.IsHighestCard(cardId); }
     // 1 when the next chair holds at most one card in hand.
-    int NextChairHasOneCard();
+    int NextChairHasOneCard() { return m_hints.NextChairHasOneCard(); }
 
     // For the scene, the panels and the tests.
     CCardCounterPanel* GetCardCounter() const { return m_cardCounter; }
@@ -326,14 +333,13 @@ public:
     CQsjpTableSilver& Silver() { return m_silver; }
     CQsjpTablePanels& Panels() { return m_panels; }
     CQsjpTableResult& Result() { return m_result; }
+    CQsjpTableHints& Hints() { return m_hints; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
     int FindHigherRoom() { return m_result.FindHigherRoom(); }
     // The result box's level tip for the row (0 the own chair, then the others in chair order).
     void ShowLevelTip(int row) { m_result.ShowLevelTip(row); }
     int GetSortModeSwitch() const;
-    int IsArranged() const { return m_arranged; }
-    int GetHandCount() const { return m_handCount; }
 
 protected:
     friend class CQsjpNotifyHandler;  // shows the sign-in panel for last week's rank
@@ -361,10 +367,6 @@ protected:
     void CreateServicePanels();
 
 private:
-    // The selection's commands: hover over an own card, "理牌" and "恢复".
-    int OnCardMouseEnter(CCardSprite* card);
-    void ArrangeRaised();
-    void RestoreArrangement();
     // The reward pictures' makers: hidden, topmost, at the rewards' depth unless told.
     static constexpr double kRewardZ = 11001;
     EntityBase* MakeRewardPicture(const char* name, double z = kRewardZ);
@@ -439,6 +441,7 @@ private:
     friend class CQsjpTableSilver;
     friend class CQsjpTablePanels;
     friend class CQsjpTableResult;
+    friend class CQsjpTableHints;
     CQsjpTableBombs m_bombs{*this};
     CQsjpTableBubbles m_bubbles{*this};
     CQsjpTablePhrases m_phrases{*this};
@@ -446,6 +449,7 @@ private:
     CQsjpTableSilver m_silver{*this};
     CQsjpTablePanels m_panels{*this};
     CQsjpTableResult m_result{*this};
+    CQsjpTableHints m_hints{*this};
     int m_chairCount = 3;
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
@@ -458,8 +462,6 @@ private:
     PictureButton* m_arrangeButton = nullptr;
     PictureButton* m_arrangeLockedButton = nullptr;
     PictureButton* m_restoreButton = nullptr;
-    int m_arranged = 0;
-    int m_handCount = 0;  // own cards in hand, as the throw button's check counted them
     PictureButton* m_autoDepositButton = nullptr;
     PictureButton* m_shareButton = nullptr;
     PictureButton* m_exchangeButton = nullptr;

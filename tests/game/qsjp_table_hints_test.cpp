@@ -195,7 +195,7 @@ TEST_F(QsjpHintsTest, ArrangingPutsTheNewestGroupLeftmostAndRestoreUndoesIt) {
     Deal("K J 9 7 5 3");
     Command(CMD_ARRANGE);  // nothing raised: nothing changes
     EXPECT_EQ(Hand(), "KJ9753");
-    EXPECT_EQ(m_view->IsArranged(), 0);
+    EXPECT_EQ(m_view->Hints().IsArranged(), 0);
 
     Raise("9");
     Command(CMD_ARRANGE);
@@ -209,7 +209,7 @@ TEST_F(QsjpHintsTest, ArrangingPutsTheNewestGroupLeftmostAndRestoreUndoesIt) {
     EXPECT_EQ(dynamic_cast<CQsjpCardSprite*>(Own(ids[2]))->m_arrangeGroup, 0);
     EXPECT_EQ(Hand(true), "");
     EXPECT_FALSE(ThrowEnabled());
-    EXPECT_EQ(m_view->IsArranged(), 1);
+    EXPECT_EQ(m_view->Hints().IsArranged(), 1);
     EXPECT_TRUE(Shown(m_view->GetRestoreButton()));
     EXPECT_FALSE(Shown(m_view->GetArrangeButton()));
 
@@ -222,7 +222,7 @@ TEST_F(QsjpHintsTest, ArrangingPutsTheNewestGroupLeftmostAndRestoreUndoesIt) {
     Command(CMD_ARRANGE_RESTORE);
     EXPECT_EQ(Hand(), "KJ9753");
     EXPECT_EQ(dynamic_cast<CQsjpCardSprite*>(Own(ids[0]))->m_arrangeGroup, 0);
-    EXPECT_EQ(m_view->IsArranged(), 0);
+    EXPECT_EQ(m_view->Hints().IsArranged(), 0);
 }
 
 TEST_F(QsjpHintsTest, ArrangeButtonsFollowTheOwnLevelAndTheRunningGame) {
@@ -252,12 +252,12 @@ TEST_F(QsjpHintsTest, SortToggleClearsTheArrangementWhileTheModeSwitchKeepsIt) {
     ASSERT_EQ(Hand(), "9K55");
     Command(CMD_SORT_MODE_SWITCH);  // groups kept, sorted by count or by rank
     EXPECT_EQ(Hand(), m_view->GetSortModeSwitch() ? "955K" : "9K55");
-    EXPECT_EQ(m_view->IsArranged(), 1);
+    EXPECT_EQ(m_view->Hints().IsArranged(), 1);
 
     Command(CMD_SORT_TOGGLE);  // 1 -> 6, the arrangement undone
     EXPECT_EQ(m_view->GetSortMode(), 6);
     EXPECT_EQ(Hand(), "55K9");
-    EXPECT_EQ(m_view->IsArranged(), 0);
+    EXPECT_EQ(m_view->Hints().IsArranged(), 0);
     EXPECT_EQ(m_view->sounds.back(), "snd_sort");
     Command(CMD_SORT_TOGGLE);
     EXPECT_EQ(m_view->GetSortMode(), 1);
@@ -381,7 +381,7 @@ TEST_F(QsjpHintsTest, ThrowButtonFollowsTheRaisedCardsAndWarnsOfTheNextPlayersLa
     Raise("5 5");
     m_view->UpdateThrowButton();
     EXPECT_TRUE(ThrowEnabled());
-    EXPECT_EQ(m_view->GetHandCount(), 4);
+    EXPECT_EQ(m_view->Hints().HandCount(), 4);
     m_view->LowerAll();
     Raise("5 9");
     m_view->UpdateThrowButton();

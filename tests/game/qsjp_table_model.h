@@ -148,7 +148,7 @@ private:
         }
         m_qsjp->InitTable();
         CheckBoardsCleared("a new round");
-        if (m_qsjp->IsArranged()) Fail("the arrangement outlived its round");
+        if (m_qsjp->Hints().IsArranged()) Fail("the arrangement outlived its round");
         for (int i = 0; i < m_qsjp->GetCardSpriteCount(); ++i)
             if (auto* card = dynamic_cast<CQsjpCardSprite*>(m_qsjp->GetCardSprite(i));
                 card && card->m_arrangeGroup)

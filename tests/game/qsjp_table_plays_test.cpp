@@ -542,7 +542,7 @@ TEST_F(QsjpRoundStateTest, NextRoundWithoutAResetStartsUnarrangedWithAFreshCount
     ASSERT_NE(counter, nullptr);
     for (int round = 0; round < 2; ++round) {
         m_qsjp->InitTable();
-        EXPECT_EQ(m_qsjp->IsArranged(), 0) << round;
+        EXPECT_EQ(m_qsjp->Hints().IsArranged(), 0) << round;
         for (int i = 0; i < 52; ++i)
             EXPECT_EQ(dynamic_cast<CQsjpCardSprite*>(m_qsjp->GetCardSprite(i))->m_arrangeGroup, 0)
                 << round;
@@ -561,7 +561,7 @@ TEST_F(QsjpRoundStateTest, NextRoundWithoutAResetStartsUnarrangedWithAFreshCount
         EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible()) << round;
         m_qsjp->GetCardSprite(0)->Raise();
         Command(CMD_ARRANGE);
-        EXPECT_EQ(m_qsjp->IsArranged(), 1);
+        EXPECT_EQ(m_qsjp->Hints().IsArranged(), 1);
         EXPECT_TRUE(m_qsjp->GetRestoreButton()->IsVisible());
     }
 }
