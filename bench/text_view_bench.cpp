@@ -28,6 +28,7 @@
 #include "side_panel/chat_text_view.h"
 #include "side_panel/user_list_bar.h"
 #include "side_panel/user_list_block.h"
+#include "tests/support/user_list_fixture.h"
 
 namespace {
 
@@ -45,15 +46,8 @@ public:
         m_paint = new GdiPaintModule(32);
         m_core.LoadModule(m_paint, true, true);
         m_paint->Resize(1200, 800);
-        AddPicture("UserListBlock", 400, 32, 3);
-        AddPicture("SystemUserListBar", 300, 24, 1);
-        AddPicture("SystemDivide", 2, 20, 1);
-        AddPicture("bit_LookOn", 20, 20, 1);
-        for (const char* name : {"ScrollBar_VertBack", "ScrollBar_VertBtn", "ScrollBar_VertPattern",
-                                 "ScrollBar_VertUpBtn", "ScrollBar_VertDownBtn",
-                                 "ScrollBar_HorzBack", "ScrollBar_HorzBtn", "ScrollBar_HorzPattern",
-                                 "ScrollBar_HorzLeftBtn", "ScrollBar_HorzRightBtn", "滚动角"})
-            AddPicture(name, 12, 12, 1);
+        for (const user_list_fixture::PictureSpec& p : user_list_fixture::kPictures)
+            AddPicture(p.name, p.width, p.height, p.frames);
         auto* panel = new EngineObject;
         m_objects->AddObject(panel, nullptr);
         panel->SetName("SubSystem");
@@ -199,17 +193,7 @@ CUserListBar* MakeUserList() {
     BenchApp& app = TheApp();
     (void)app;
     auto* bar = TheEngine().Add<CUserListBar>();
-    bar->AddColumn(ULC_NAME, 138, "用户名", 0, 0, 0);
-    bar->AddColumn(ULC_SCORE, 60, "积分", 0, 0, 0);
-    bar->AddColumn(ULC_LEVEL, 80, "级别", 0, 0, 0);
-    bar->AddColumn(ULC_SILVER, 60, "银子", 0, 0, 0);
-    bar->AddColumn(ULC_WEALTH, 80, "财富等级", 0, 0, 0);
-    bar->AddColumn(ULC_WATCHED, 80, "旁观对象", 0, 0, 0);
-    bar->AddColumn(ULC_GENDER, 62, "性别", 0, 0, 0);
-    bar->Resize(260, 200);
-    bar->MoveTo(1030, 200);
-    bar->Show();
-    bar->Create();
+    user_list_fixture::SetUpUserListBar(bar);
     return bar;
 }
 
@@ -248,7 +232,7 @@ void ReloadRows(CUserListBar* bar, int rows) {
         record.parity = i % 2 + 1;
         block->AddRecord(record);
     }
-    block->Resize(560, rows * block->GetRowHeight());
+    block->Resize(user_list_fixture::kColumnsWidth, rows * block->GetRowHeight());
     block->RedrawAll();
 }
 

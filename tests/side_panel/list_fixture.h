@@ -14,6 +14,7 @@
 #include "framework/server_notify_handler.h"
 #include "side_panel/input_bar.h"
 #include "tests/engine_ui/control_fixture.h"
+#include "tests/support/user_list_fixture.h"
 
 // A request client that keeps each request's code and body and answers `answer`.
 class RecordingClient : public CGameServerClient {
@@ -80,17 +81,8 @@ protected:
     ListTest() {
         UsePaintModule();
         m_paint->Resize(1200, 800);
-        AddPicture("UserListBlock", Strip(400, kRowHeight, 3));
-        AddPicture("SystemUserListBar", Strip(300, 24, 1));
-        AddPicture("SystemDivide", Strip(2, 20, 1));
-        AddPicture("bit_LookOn", Strip(20, 20, 1));
-        AddPicture("滚动角", Strip(12, 12, 1));
-        for (const char* name : {"ScrollBar_VertBack", "ScrollBar_VertBtn", "ScrollBar_VertPattern",
-                                 "ScrollBar_VertUpBtn", "ScrollBar_VertDownBtn"})
-            AddPicture(name, Strip(12, 12));
-        for (const char* name : {"ScrollBar_HorzBack", "ScrollBar_HorzBtn", "ScrollBar_HorzPattern",
-                                 "ScrollBar_HorzLeftBtn", "ScrollBar_HorzRightBtn"})
-            AddPicture(name, Strip(12, 12));
+        for (const user_list_fixture::PictureSpec& p : user_list_fixture::kPictures)
+            AddPicture(p.name, Strip(p.width, p.height, p.frames));
         m_panel = AddControl<RecordingService>();
         m_panel->SetName("SubSystem");
         m_panel->Resize(300, 700);

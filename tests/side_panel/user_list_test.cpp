@@ -24,17 +24,7 @@ protected:
     // The bar over x 900..1160, y 100..300 with the game's columns (560 wide in all).
     CUserListBar* MakeBar(int centreX = 1030) {
         auto* bar = AddControl<CUserListBar>();
-        bar->AddColumn(ULC_NAME, 138, "用户名", 0, 0, 0);
-        bar->AddColumn(ULC_SCORE, 60, "积分", 0, 0, 0);
-        bar->AddColumn(ULC_LEVEL, 80, "级别", 0, 0, 0);
-        bar->AddColumn(ULC_SILVER, 60, "银子", 0, 0, 0);
-        bar->AddColumn(ULC_WEALTH, 80, "财富等级", 0, 0, 0);
-        bar->AddColumn(ULC_WATCHED, 80, "旁观对象", 0, 0, 0);
-        bar->AddColumn(ULC_GENDER, 62, "性别", 0, 0, 0);
-        bar->Resize(260, 200);
-        bar->MoveTo(centreX, 200);
-        bar->Show();
-        EXPECT_EQ(bar->Create(), 1);
+        EXPECT_EQ(user_list_fixture::SetUpUserListBar(bar, centreX), 1);
         return bar;
     }
     std::vector<int32_t> RowIds(CUserListBlock* block) {
