@@ -401,6 +401,10 @@ uint32_t GetX11WindowId(HWND hwnd) {
     return g_display->X11WindowId(hwnd);
 }
 
+uint32_t GetStackingSerial() {
+    return g_display ? g_display->StackingSerial() : 0;
+}
+
 BOOL SetClipboardText(const std::string& gbk) {
     return InitDisplay().SetClipboard(GbkToUtf8(gbk)) ? 1 : 0;
 }

@@ -181,6 +181,9 @@ std::vector<uint32_t> ComposeWindowFrames(const std::vector<ShownWindowFrame>& f
 // window), for other processes that lay windows of their own over it; 0 when the display has
 // none: headless, SDL not drawing through X11, or the window not on the screen yet.
 uint32_t GetX11WindowId(HWND hwnd);
+// The display's stacking serial (Display::StackingSerial): windows laid over this program's
+// from outside follow its changes; 0 before a display is started.
+uint32_t GetStackingSerial();
 
 // Input as a backend sees it, before it becomes window messages. Positions are in the
 // window's client area; times are GetTickCount's.
@@ -239,6 +242,9 @@ public:
     virtual bool CaptureScreen(DesktopCapture* out) = 0;
     // The X11 window that shows the top-level window; 0 when there is none.
     virtual uint32_t X11WindowId(HWND /*topLevel*/) { return 0; }
+    // How many times the display changed the stacking of its windows on the screen (one
+    // raised, shown or put on top); 0 for one that has no screen.
+    virtual uint32_t StackingSerial() { return 0; }
 
     InputTranslator& Input() { return m_input; }
 

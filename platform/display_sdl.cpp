@@ -358,7 +358,9 @@ public:
     void Raise(HWND hwnd) override {
         Post([this, hwnd] {
             auto it = m_natives.find(hwnd);
-            if (it != m_natives.end()) SDL_RaiseWindow(it->second.window);
+            if (it == m_natives.end()) return;
+            SDL_RaiseWindow(it->second.window);
+            ++m_stacking;
         });
     }
 
@@ -399,6 +401,8 @@ public:
         PackDesktopCapture(ComposeWindowFrames(frames, width, height), width, height, 32, out);
         return true;
     }
+
+    uint32_t StackingSerial() override { return m_stacking; }
 
     uint32_t X11WindowId(HWND hwnd) override {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -615,8 +619,10 @@ private:
                 SDL_SetWindowPosition(win, f.rect.left, f.rect.top);
         }
         const uint32_t now = SDL_GetWindowFlags(win);
-        if (bool(now & SDL_WINDOW_ALWAYS_ON_TOP) != f.topmost)
+        if (bool(now & SDL_WINDOW_ALWAYS_ON_TOP) != f.topmost) {
             SDL_SetWindowAlwaysOnTop(win, f.topmost ? SDL_TRUE : SDL_FALSE);
+            ++m_stacking;
+        }
         if (!f.visible) {
             if (now & SDL_WINDOW_SHOWN) {
                 const bool focused = SDL_GetKeyboardFocus() == win;
@@ -631,6 +637,7 @@ private:
             // (the wait box of a request) takes no input: the keyboard stays where it was.
             SDL_Window* had = SDL_GetKeyboardFocus();
             SDL_ShowWindow(win);
+            ++m_stacking;
             if ((f.style & WS_DISABLED) && had && had != win) SDL_SetWindowInputFocus(had);
         }
         if (f.iconic && !(now & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(win);
@@ -820,6 +827,7 @@ private:
     std::deque<std::function<void()>> m_commands;
     std::map<HWND, Frame> m_frames;  // each window's latest frame, which it shows or will
     std::map<HWND, uint32_t> m_x11Ids;  // the windows on the screen that SDL draws through X11
+    std::atomic<uint32_t> m_stacking{0};  // stacking changes made on the SDL thread
     RECT m_screen{0, 0, 1024, 768};
     RECT m_work{0, 0, 1024, 768};
     // The display thread's alone.

@@ -149,9 +149,15 @@ public:
         SendPlace(false);
     }
     // The view's window or its top-level window moved, or the latter reached the screen: the
-    // host's window follows.
+    // host's window follows. A window of the display raised or shown may now lie over the page:
+    // a page on show is shown again, which puts it back over its window.
     void FollowWindow() {
-        if (GetWindow() && IsWindow(GetWindow())) SendPlace(true);
+        if (!GetWindow() || !IsWindow(GetWindow())) return;
+        SendPlace(true);
+        const uint32_t stacking = GetStackingSerial();
+        if (stacking == m_stacking) return;
+        m_stacking = stacking;
+        if (IsShown()) Show(true);
     }
     void Show(bool shown) override {
         NullWebView::Show(shown);
@@ -258,6 +264,7 @@ private:
     uint32_t m_id;
     RECT m_placed{};  // as last sent
     uint32_t m_placedParent = 0;
+    uint32_t m_stacking = 0;  // the display's stacking serial as last followed
     bool m_hasDocument = false;
     std::string m_url;
     std::vector<WebLink> m_links;

@@ -254,7 +254,10 @@ void Handle(const WebHostRecord& r) {
             gtk_window_resize(GTK_WINDOW(v->window), int(w), int(h));
             break;
         }
-        case WebHostKind::Show: gtk_widget_show_all(v->window); break;
+        case WebHostKind::Show:
+            gtk_widget_show_all(v->window);
+            StackAboveX11(v->window, v->parentId);
+            break;
         case WebHostKind::Hide: gtk_widget_hide(v->window); break;
         case WebHostKind::ClickLinks:
             RunScript(v, "Array.from(document.links).forEach(function(a){if((a.innerText||'')==" +

@@ -25,3 +25,20 @@ bool SetX11TransientFor(GtkWidget* toplevel, uint32_t parent) {
     gdk_x11_display_error_trap_pop_ignored(display);
     return exists;
 }
+
+void StackAboveX11(GtkWidget* toplevel, uint32_t parent) {
+    GdkWindow* own = gtk_widget_get_window(toplevel);
+    if (!own || !GDK_IS_X11_WINDOW(own)) return;
+    if (!parent) {
+        gdk_window_raise(own);
+        return;
+    }
+    GdkDisplay* display = gdk_window_get_display(own);
+    gdk_x11_display_error_trap_push(display);
+    XWindowChanges changes{};
+    changes.sibling = parent;
+    changes.stack_mode = Above;
+    XConfigureWindow(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(own), CWSibling | CWStackMode,
+                     &changes);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}

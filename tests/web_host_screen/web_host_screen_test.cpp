@@ -170,6 +170,35 @@ TEST_F(WebHostScreenTest, APageDialogClosedAndOpenedAgainShowsItsPageEachTimeAnd
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
+// A page hidden (the advert bar's score tab, a pop-up over the scene) while its window moves
+// shows over its area, where the window is now, when shown again.
+TEST_F(WebHostScreenTest, APageHiddenWhileItsWindowMovesShowsOverItsNewPlace) {
+    CWebPageDlg dialog;
+    WebView* view = dialog.GetWebControl().GetWebView();
+    ASSERT_TRUE(dialog.Open("活动", kPage, "moved"));
+    ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?moved"; }, 30000));
+    const HWND page = dialog.GetWebControl().m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return PageOverArea(page); }, 5000));
+    for (const POINT to : {POINT{0, 0}, POINT{200, 150}, POINT{37, 260}}) {
+        SCOPED_TRACE(std::to_string(to.x) + "," + std::to_string(to.y));
+        ShowWindow(page, SW_HIDE);
+        RECT r{};
+        GetWindowRect(dialog.m_hWnd, &r);
+        MoveWindow(dialog.m_hWnd, to.x, to.y, r.right - r.left, r.bottom - r.top, true);
+        PumpUntil([] { return false; }, 400);  // the views follow their windows at each poll
+        ShowWindow(page, SW_SHOW);
+        EXPECT_TRUE(PumpUntil([&] { return PageOverArea(page); }, 5000))
+            << "the page is not laid over its area";
+    }
+    // Its window brought to the front (as the client does when a player leaves the table)
+    // keeps the page over it.
+    SetForegroundWindow(dialog.m_hWnd);
+    PumpUntil([] { return false; }, 400);
+    EXPECT_TRUE(PumpUntil([&] { return PageOverArea(page); }, 5000))
+        << "the page went behind its window";
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
 // Records the client may send in any order and with any values: the host takes them all and
 // still shows pages after.
 TEST_F(WebHostScreenTest, TheHostLivesThroughAnyRecordOfTheClient) {
