@@ -222,6 +222,19 @@ void GameCore::ReportModuleFault(EngineModule* module) {
     DailyLog("%s", text.c_str());
 }
 
+void GameCore::DeliverPosted(int id) {
+    Lock();
+    if (m_inFrame) {
+        Unlock();
+        return;
+    }
+    FrameScope scope(*this);  // as a frame: a box shown meanwhile runs no frame inside it
+    EngineModule* module = GetModule(id);
+    if (!module || !(module->GetFlags() & MODF_ENABLED)) return;
+    module->CollectMessages(m_posted);
+    module->DispatchMessages();
+}
+
 void GameCore::RunModule(EngineModule* module, uint32_t now) {
     module->CollectMessages(m_posted);
     module->Tick(now);

@@ -43,6 +43,10 @@ public:
     // One frame: ticks every module in load order, then carries out the core operations posted.
     void Run();
     void RunModule(EngineModule* module, uint32_t now);
+    // Between frames, the messages posted to the module are handed to it and delivered now,
+    // in their order (nothing inside a frame, or for a module not loaded and enabled). The
+    // window uses it so that input is met by a scene the earlier input has acted on.
+    void DeliverPosted(int id);
     // Engine milliseconds, the low 32 bits of the clock.
     uint32_t Now();
     // Milliseconds from now until a frame has work: a posted message for the core or a loaded

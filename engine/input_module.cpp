@@ -216,6 +216,13 @@ bool InputModule::ButtonStep(int x, int y, uint32_t set, uint32_t clear) {
     if (!m_inputEnabled) return false;
     plat::POINT p{x, y};
     UpdatePosition(&p);
+    // A press goes to what lies under the pointer now: what it last moved onto may have been
+    // hidden or moved away since (a dialog closed by the click before).
+    if ((set & kButtonFlags) && !(m_state.flags & kButtonFlags)) {
+        ObjectModule* objects = Objects();
+        EntityBase* under = objects ? objects->HitTest(p.x, p.y) : nullptr;
+        if ((under ? under->GetId() : 0) != m_state.hoveredId) UpdateHover(p.x, p.y);
+    }
     m_state.flags |= set;
     m_state.flags &= ~clear;
     return true;

@@ -126,6 +126,12 @@ InputModule* CQuarzliteWnd::Input() {
     return dynamic_cast<InputModule*>(m_core.GetModule(MOD_INPUT));
 }
 
+InputModule* CQuarzliteWnd::PointerInput() {
+    InputModule* input = Input();
+    if (input) m_core.DeliverPosted(MOD_OBJECT);
+    return input;
+}
+
 void CQuarzliteWnd::OnSize(UINT, int cx, int cy) {
     // A minimised window (size 0) keeps its last size.
     if (!cx || !cy || (cx == m_width && cy == m_height)) return;
@@ -185,44 +191,44 @@ LRESULT CQuarzliteWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (InputModule* input = Input()) input->UpdateCursor();
             return 0;
         case WM_MOUSEMOVE:
-            if (InputModule* input = Input()) input->OnMouseMove(x, y, keys);
+            if (InputModule* input = PointerInput()) input->OnMouseMove(x, y, keys);
             return 0;
         case WM_LBUTTONDOWN:
-            if (InputModule* input = Input()) {
+            if (InputModule* input = PointerInput()) {
                 SetFocus(m_hWnd);
                 SetCapture(m_hWnd);
                 input->OnLButtonDown(x, y, keys);
             }
             return 0;
         case WM_LBUTTONUP:
-            if (InputModule* input = Input()) {
+            if (InputModule* input = PointerInput()) {
                 ReleaseCapture();
                 input->OnLButtonUp(x, y, keys);
             }
             return 0;
         case WM_LBUTTONDBLCLK:
-            if (InputModule* input = Input()) input->OnLButtonDblClk(x, y, keys);
+            if (InputModule* input = PointerInput()) input->OnLButtonDblClk(x, y, keys);
             return 0;
         case WM_RBUTTONDOWN:
-            if (InputModule* input = Input()) {
+            if (InputModule* input = PointerInput()) {
                 SetCapture(m_hWnd);
                 input->OnRButtonDown(x, y, keys);
             }
             return 0;
         case WM_RBUTTONUP:
-            if (InputModule* input = Input()) {
+            if (InputModule* input = PointerInput()) {
                 ReleaseCapture();
                 input->OnRButtonUp(x, y, keys);
             }
             return 0;
         case WM_MBUTTONDOWN:
-            if (InputModule* input = Input()) input->OnMButtonDown(x, y, keys);
+            if (InputModule* input = PointerInput()) input->OnMButtonDown(x, y, keys);
             return 0;
         case WM_MBUTTONUP:
-            if (InputModule* input = Input()) input->OnMButtonUp(x, y, keys);
+            if (InputModule* input = PointerInput()) input->OnMButtonUp(x, y, keys);
             return 0;
         case WM_MOUSEWHEEL:
-            if (InputModule* input = Input()) {
+            if (InputModule* input = PointerInput()) {
                 // The wheel message carries the cursor on the screen.
                 POINT p{x, y};
                 ScreenToClient(m_hWnd, &p);

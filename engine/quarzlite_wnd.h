@@ -45,6 +45,11 @@ private:
     static void EngineTimerProc(plat::HWND hwnd, plat::UINT message, plat::UINT_PTR id,
                                 plat::DWORD time);
     InputModule* Input();
+    // The input module for a pointer message, once the events of the input before it are
+    // delivered: a click that closed a dialog has closed it before the next move or press is
+    // matched to what lies under the pointer (the messages of a quick click and the next one
+    // may all come before a frame).
+    InputModule* PointerInput();
     // Sets the frame timer after a frame: the full rate while there is work, else the time until
     // the next work is due, or none.
     void ScheduleFrame();

@@ -104,6 +104,22 @@ TEST_F(InputTest, DragKeepsItsObjectHoveredUntilTheButtonIsReleased) {
     EXPECT_EQ(Codes(b), (std::vector<int>{EVT_LBUTTONDOWN, EVT_LBUTTONUP, EVT_CLICK, EVT_MOUSEUP}));
 }
 
+TEST_F(InputTest, APressUnderAStillPointerGoesToWhatLiesThereNow) {
+    RecordingEntity* below = Listening(100, 100, kMouse, 40);
+    RecordingEntity* cover = Listening(100, 100, kMouse, 40);
+    cover->SetZ(1);
+    m_input->OnMouseMove(100, 100, 0);
+    EXPECT_EQ(Codes(cover), std::vector<int>{EVT_MOUSEENTER});
+    // The cover goes with the pointer still; the press comes before the module runs again.
+    cover->Hide();
+    cover->Invalidate();
+    m_input->OnLButtonDown(100, 100, 0);
+    m_input->OnLButtonUp(100, 100, 0);
+    EXPECT_EQ(Codes(cover), std::vector<int>{EVT_MOUSELEAVE});
+    EXPECT_EQ(Codes(below), (std::vector<int>{EVT_MOUSEENTER, EVT_LBUTTONDOWN, EVT_LBUTTONUP,
+                                              EVT_CLICK, EVT_MOUSEUP}));
+}
+
 TEST_F(InputTest, CharactersJoinGbkBytesAndSkipControlCodes) {
     struct Case {
         std::vector<int> bytes;

@@ -3,6 +3,7 @@
 // forwarding of window messages to the input module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/gdi_paint_module.h"
@@ -348,6 +349,58 @@ TEST_F(EngineWindowTest, ButtonsTakeFocusAndCaptureAndInputReachesTheModule) {
     EXPECT_EQ(s.lastKeyDown, 0);  // the focus loss zeroed the state
     display->KeyUp(w.m_hWnd, 'Q');
     Pump();
+}
+
+
+// A click that closes what lay under the pointer and a second click there, both in one batch
+// of window messages (no frame between them): the second press goes to what the first one
+// uncovered, not to the closed cover, whose events had not yet been delivered when it came.
+TEST_F(EngineWindowTest, APressGoesToWhatTheClicksBeforeItLeftUnderThePointer) {
+    TestWnd w;
+    Open(w);
+    w.StartEngine(new RecordingEntity, nullptr);
+    ObjectModule* objects = Objects(w);
+    const auto add = [&](double z) {
+        auto* e = new RecordingEntity;
+        objects->AddObject(e, nullptr);
+        e->MoveTo(100, 100);
+        e->SetSize(60, 40);
+        e->SetZ(z);
+        e->Enable(true);
+        for (int code : {EVT_LBUTTONDOWN, EVT_CLICK}) e->ListenEvent(code);
+        e->Show();
+        e->Invalidate();
+        return e;
+    };
+    RecordingEntity* button = add(1);
+    RecordingEntity* cover = add(2);  // a dialog over the button, closed by its click
+    cover->onEvent = [&](const EventRecord& e) {
+        if (e.code == EVT_CLICK) {
+            cover->Hide();
+            cover->Invalidate();
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        m_clock.Advance(20);
+        Pump();
+    }
+    HeadlessDisplay* display = GetHeadlessDisplay();
+    for (int click = 0; click < 2; ++click) {
+        display->MouseMove(w.m_hWnd, 100, 100);
+        display->MouseDown(w.m_hWnd, MouseButton::kLeft, 100, 100);
+        display->MouseUp(w.m_hWnd, MouseButton::kLeft, 100, 100);
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_clock.Advance(20);
+        Pump();
+    }
+    const auto clicks = [](const RecordingEntity* e) {
+        return std::count_if(e->events.begin(), e->events.end(),
+                             [](const EventRecord& r) { return r.code == EVT_CLICK; });
+    };
+    EXPECT_FALSE(cover->IsVisible());
+    EXPECT_EQ(clicks(cover), 1);
+    EXPECT_EQ(clicks(button), 1) << "the second click reached the button";
 }
 
 }  // namespace

@@ -57,9 +57,6 @@ struct KnownFault {
     const char* fault;
 };
 const KnownFault kKnownFaults[] = {
-    {"deposit dialog opens at the first click",
-     "after the take-out dialog's cancel button the first click on the deposit button is often "
-     "lost (no owner yet)"},
 };
 
 const KnownFault* FindKnownFault(const std::string& check) {
