@@ -85,18 +85,8 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
         {CMD_SORT_MODE_SWITCH, [](View& v, Event) { return v.SwitchSortMode(), 1; }},
         // The plays: the last hand played by itself, the deal's end.
         {CMD_AUTO_LAST_HAND, [](View& v, Event) { return v.AutoPlayLastHand(), 1; }},
-        {CMD_DEAL_DONE,
-         [](View& v, Event) {
-             v.m_dealActions[1] = ActionHandle{};
-             if (!v.IsSpectator()) v.SendGameData(GD_DEAL_FINISHED, 0, nullptr, 0);
-             return 1;
-         }},
-        {CMD_DEAL_FINISH,
-         [](View& v, Event) {
-             v.m_dealActions[2] = ActionHandle{};
-             v.OnReplayStart();
-             return 1;
-         }},
+        {CMD_DEAL_DONE, [](View& v, Event) { return v.m_plays.OnDealDone(), 1; }},
+        {CMD_DEAL_FINISH, [](View& v, Event) { return v.m_plays.OnDealFinish(), 1; }},
         // The round's end: the result box, its level tips and the higher room.
         {CMD_RESULT_CLOSED, [](View& v, Event) { return v.OnResultClosed(), 1; }},
         {CMD_LEVEL_TIP_SHOW, [](View& v, Event e) { return v.ShowLevelTip(int(e.param1)), 1; }},

@@ -60,7 +60,7 @@ void CQsjpTableResult::OnGameEnd() {
     m_view.ShowSortButtons(0);
     m_view.UpdateArrangeButtons();
     // The side seats' last-card marks and the pass words belonged to the turns.
-    for (EntityBase* mark : m_view.m_lastCardMarks) m_view.ShowButton(mark, false);
+    for (int side = 0; side < 2; ++side) m_view.ShowButton(m_view.m_plays.LastCardMark(side), false);
     for (int chair = 0; chair < kRows; ++chair)
         if (CQsjpPlayerBoard* board = m_view.QsjpBoardOfChair(chair)) board->HideWord();
 

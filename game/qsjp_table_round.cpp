@@ -232,7 +232,7 @@ void CQsjpTableView::OnShowHandCards(const uint8_t* body, size_t length) {
     plat::ByteCursor(body, length).ReadI32At(4, chair);
     if (!IsValidChair(chair)) return;
     CCardTableView::OnShowHandCards(body, length);
-    if (IsSpectator() && chair == OwnChair()) m_watchedHand = 1;
+    if (IsSpectator() && chair == OwnChair()) m_plays.WatchHand();
     PlaySoundEffect("Snd_kanpai", 1, nullptr);
 }
 

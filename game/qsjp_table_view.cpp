@@ -369,8 +369,7 @@ void CQsjpTableView::Layout() {
     PlaceBombScores();
     SetCardSizeSettings(W, H);
 
-    for (EntityBase* mark : m_lastCardMarks)
-        if (mark) mark->Hide();
+    m_plays.HideLastCardMarks();
     m_bombs.PlaceFullCloseDouble();
 
     Place(m_background, L + W / 2, T + H / 2);
@@ -516,6 +515,16 @@ void CQsjpTableView::SetLargeLayout(int on) {
 }
 
 // ---- Boards, task data and side buttons ----
+
+CQsjpPlayerBoard* CQsjpTableView::QsjpBoardOfChair(int chair) {
+    if (!IsValidChair(chair)) return nullptr;
+    return dynamic_cast<CQsjpPlayerBoard*>(GetBoard(ChairToSeat(chair)));
+}
+
+bool CQsjpTableView::IsOwnTurn() {
+    CGameStateHolder* holder = GetHolder();
+    return !IsSpectator() && holder && holder->GetCurrentChair() == OwnChair();
+}
 
 // Task and level data from the server: the task and its count, or the own level that scales
 // the reward.

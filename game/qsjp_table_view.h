@@ -22,8 +22,10 @@
 //     panels    CQsjpTablePanels   the base stake, the service buttons and the daily task
 //     result    CQsjpTableResult   the round's end: summary, result box, level tips, higher room
 //     hints     CQsjpTableHints    the own hand: hover, arrangement, sorting, throw button, hints
-// Still in the view's own files: the plays (qsjp_table_plays.cpp) and the round's flow
-// (qsjp_table_round.cpp), the card layer's slots that the game fills in.
+//     plays     CQsjpTablePlays    own and arriving plays, the own turn, clock and auto-play,
+//                                  voices, last-card alerts, the deal, clearing the table
+// In the view's own files: creation, layout and the service panels (qsjp_table_view.cpp), the
+// round's flow (qsjp_table_round.cpp) and the commands (qsjp_table_commands.cpp).
 //
 // A command whose panel or picture is missing (a panel whose class is not in the build, a
 // picture missing from the packs) does nothing and still answers 1.
@@ -42,6 +44,7 @@
 #include "game/qsjp_table_notices.h"
 #include "game/qsjp_table_panels.h"
 #include "game/qsjp_table_phrases.h"
+#include "game/qsjp_table_plays.h"
 #include "game/qsjp_table_result.h"
 #include "game/qsjp_table_silver.h"
 #include "services/web_charge_dlg.h"
@@ -79,7 +82,7 @@ public:
     void Layout() override;
     void SetRect(const plat::RECT* rect) override;
     void OnArrangeTable() override;
-    void ResetTable() override;
+    void ResetTable() override { m_plays.ResetTable(); }
     void OnGameStart() override;
     PlayStateRecord* GetRoundPlay() override;
     SeatStateRecord* GetChairState(int chair) override;
@@ -94,37 +97,41 @@ public:
     void ApplySoundSetting() override;
     // Playing, passing and auto-play by the game's rules; the hint button and the whole-group
     // walk are the card layer's over HintTypeMask.
-    int SendPass() override;
+    int SendPass() override { return m_plays.SendPass(); }
     void ChooseAutoPlay() override { m_hints.ChooseAutoPlay(); }
     int32_t HintTypeMask() override { return m_hints.HintTypeMask(); }
-    void OnClockTick() override;
+    void OnClockTick() override { m_plays.OnClockTick(); }
     void OnRoundInfo(const uint8_t* body, size_t length) override;
-    void OnCardsThrown(const PlayCardsRecord& record) override;
-    void OnPlayerPass(const uint8_t* body, size_t length) override;
+    void OnCardsThrown(const PlayCardsRecord& record) override { m_plays.OnCardsThrown(record); }
+    void OnPlayerPass(const uint8_t* body, size_t length) override {
+        m_plays.OnPlayerPass(body, length);
+    }
     void OnShowHandCards(const uint8_t* body, size_t length) override;
-    void InitTable() override;
+    void InitTable() override { m_plays.InitTable(); }
     void ShowStartButton() override;
-    void OnRoundInfoHook() override;
-    void OnCommand80000107() override;
-    void OnReplayStart() override;
+    void OnRoundInfoHook() override { m_plays.OnRoundInfoHook(); }
+    void OnCommand80000107() override { m_plays.OnCommand80000107(); }
+    void OnReplayStart() override { m_plays.OnReplayStart(); }
     void OnResultClosed() override { m_result.OnResultClosed(); }
     void PlaceWaitPicture() override;
-    plat::POINT ShowPassMark(int chair, int mark, int extra) override;
+    plat::POINT ShowPassMark(int chair, int mark, int extra) override {
+        return m_plays.ShowPassMark(chair, mark, extra);
+    }
     // The pass word's picture at this layout.
     const char* PassWordPicture() const { return m_largeLayout ? "放大版_不出" : "文字_不出"; }
-    void PlaceCountNumber(int chair, int count) override;
+    void PlaceCountNumber(int chair, int count) override { m_plays.PlaceCountNumber(chair, count); }
     void SortHand(int mode) override { m_hints.SortHand(mode); }
     void OnCardsReleased() override { m_hints.OnCardsReleased(); }
     void LowerAll() override { m_hints.LowerAll(); }
     void ShowSortButtons(int flag) override;
-    void BeginOwnTurn() override;
-    void ShowTurnButtons() override;
-    void HidePlayButtons() override;
+    void BeginOwnTurn() override { m_plays.BeginOwnTurn(); }
+    void ShowTurnButtons() override { m_plays.ShowTurnButtons(); }
+    void HidePlayButtons() override { m_plays.HidePlayButtons(); }
     // The pass that follows a turn with nothing to beat the table, 1000 ms into that turn only.
-    void OnPassCommand() override;
-    void PlayForTimeout() override;
+    void OnPassCommand() override { m_plays.OnPassCommand(); }
+    void PlayForTimeout() override { m_plays.PlayForTimeout(); }
     void ShowGameInfo() override { m_panels.ShowGameInfo(); }
-    void OnAutoPlayTick() override;
+    void OnAutoPlayTick() override { m_plays.OnAutoPlayTick(); }
     void RaiseCards(const int32_t* ids, int n) override { m_hints.RaiseCards(ids, n); }
     int PickPlayFromRaised() override { return m_hints.PickPlayFromRaised(); }
     void UpdateThrowButton() override { m_hints.UpdateThrowButton(); }
@@ -136,7 +143,9 @@ public:
                              PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) override {
         return m_hints.FindPlayAboveLongest(hand, n, outIds, outCap, last, out, typeMask, wild);
     }
-    int ThrowSelected(const int32_t* cards, int n) override;
+    int ThrowSelected(const int32_t* cards, int n) override {
+        return m_plays.ThrowSelected(cards, n);
+    }
     void SetCardSizeSettings(int width, int height) override;
     void SetCurrentPlayer(int chair, int seconds) override;
     void RetirePlayedCards(int chair) override;
@@ -165,16 +174,22 @@ public:
     virtual void PrepareTopThreeNotice() { m_notices.PrepareTopThreeNotice(); }
     virtual void ShowNotice() { m_notices.ShowNotice(); }
     virtual void ShowResultBox() { m_result.ShowResultBox(); }
-    virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record);
-    virtual void PlayTypeSound(int chair, int32_t type, int count);
-    virtual void PlayTypeAnimation(const PlayCardsRecord& record);
+    virtual void PlayTypeVoice(int newRound, const PlayCardsRecord& record) {
+        m_plays.PlayTypeVoice(newRound, record);
+    }
+    virtual void PlayTypeSound(int chair, int32_t type, int count) {
+        m_plays.PlayTypeSound(chair, type, count);
+    }
+    virtual void PlayTypeAnimation(const PlayCardsRecord& record) {
+        m_plays.PlayTypeAnimation(record);
+    }
     virtual void RaiseCardsQuiet(const int32_t* ids, int n) { m_hints.RaiseCardsQuiet(ids, n); }
-    virtual void ShowLastCardMarkLeft();
-    virtual void ShowLastCardMarkRight();
+    virtual void ShowLastCardMarkLeft() { m_plays.ShowLastCardMark(0); }
+    virtual void ShowLastCardMarkRight() { m_plays.ShowLastCardMark(1); }
     virtual void ExtendSelection() {}
-    virtual void AutoPlayLastHand();
-    virtual void RaiseSmallestCard();
-    virtual void RaiseHighestCard();
+    virtual void AutoPlayLastHand() { m_plays.AutoPlayLastHand(); }
+    virtual void RaiseSmallestCard() { m_plays.RaiseSmallestCard(); }
+    virtual void RaiseHighestCard() { m_plays.RaiseHighestCard(); }
     // A chair scored a bomb (the record's word at +12): its seat's count and counter, the
     // silver won near the scorer and lost near the others, 5 and 10 times the room's base silver.
     virtual void OnBombScored(const uint8_t* record, size_t length) {
@@ -197,7 +212,7 @@ public:
 
     // Slots of the game's notifications, called by the game's notification handler; the parts
     // of the view that act on them fill them in.
-    virtual void ScheduleDealFinish();
+    virtual void ScheduleDealFinish() { m_plays.ScheduleDealFinish(); }
     // A chair's quick phrase (0..11; any other index plays and shows nothing): its voice, and
     // the chair's board shows the phrase.
     virtual void OnVoicePhrase(int chair, int phrase) { m_phrases.OnVoicePhrase(chair, phrase); }
@@ -273,7 +288,7 @@ public:
 
     // Helpers of the layout and the commands whose behaviour the same parts give.
     virtual void ResetPassHint() { m_hints.ResetPassHint(); }
-    virtual void PlacePlayButtons();
+    virtual void PlacePlayButtons() { m_plays.PlacePlayButtons(); }
     virtual void PlaceChatBubble(int seat, int left, int top, int width, int height) {
         m_bubbles.Place(seat, left, top, width, height);
     }
@@ -320,11 +335,6 @@ public:
     PictureButton* GetVoiceButton() const { return m_voiceButton; }
     EntityBase* GetSlogan() const { return m_slogan; }
     int IsStartRequested() const { return m_startRequested; }
-    // The side seats' last-card alerts, on once a deal is over.
-    void EnableLastCardAlerts() { m_lastCardAlert[0] = m_lastCardAlert[1] = 1; }
-    EntityBase* GetLastCardMark(int side) const {
-        return side == 0 || side == 1 ? m_lastCardMarks[side] : nullptr;
-    }
     // The view's parts.
     CQsjpTableBombs& Bombs() { return m_bombs; }
     CQsjpTableBubbles& Bubbles() { return m_bubbles; }
@@ -334,6 +344,7 @@ public:
     CQsjpTablePanels& Panels() { return m_panels; }
     CQsjpTableResult& Result() { return m_result; }
     CQsjpTableHints& Hints() { return m_hints; }
+    CQsjpTablePlays& Plays() { return m_plays; }
     // The room whose minimum silver is the highest below the own silver and above the current
     // room's minimum (the hall's match items: id and low silver bound); -1 for none.
     int FindHigherRoom() { return m_result.FindHigherRoom(); }
@@ -393,28 +404,12 @@ private:
     void RefreshRanking();
     // [notify] "%d_read" of the own user takes the notice file's version.
     void MarkNoticeRead();
-    // The round's chair words and play cleared, the level rank word back to 1.
-    void ClearRound();
-    // The card counter emptied, drawn empty and hidden; counted from the table's cards (and
-    // shown to a player) when the deal ends or the table is rebuilt.
-    void ClearCardCounter();
-    void RecountCards();
-    // The running deal stopped with its pending done message and finish.
-    void StopDeal();
+    // Every own card counted again on the card counter.
+    void RecountCards() { m_plays.RecountCards(); }
     CQsjpPlayerBoard* QsjpBoardOfChair(int chair);
     bool IsOwnTurn();
-    void CancelAutoPass();
-    CCardSprite* OwnCardAtEnd(bool highest);
-    void PassTurnTo(int nextChair, int seconds);
-    void CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
-                           int32_t previousValue);
-    // The play voices and effects switched off in the settings.
-    bool PlayVoicesMuted();
-    // The chair's level value from its record; 0 without one.
-    int ChairLevel(int chair);
     // The chair's voice: "woman-" or "man-" by the record's gender, then the phrase.
-    void PlayVoice(int chair, const char* phrase);
-    void ShowLastCardMark(int side);
+    void PlayVoice(int chair, const char* phrase) { m_plays.PlayVoice(chair, phrase); }
     CQsjpApp* GetQsjpApp();
     // A panel of the view, hidden until it is asked for.
     template <class Panel>
@@ -442,6 +437,7 @@ private:
     friend class CQsjpTablePanels;
     friend class CQsjpTableResult;
     friend class CQsjpTableHints;
+    friend class CQsjpTablePlays;
     CQsjpTableBombs m_bombs{*this};
     CQsjpTableBubbles m_bubbles{*this};
     CQsjpTablePhrases m_phrases{*this};
@@ -450,7 +446,7 @@ private:
     CQsjpTablePanels m_panels{*this};
     CQsjpTableResult m_result{*this};
     CQsjpTableHints m_hints{*this};
-    int m_chairCount = 3;
+    CQsjpTablePlays m_plays{*this};
     PictureButton* m_cardCounterButton = nullptr;
     CCardCounterPanel* m_cardCounter = nullptr;
     CGameSetPanel* m_gameSetPanel = nullptr;
@@ -468,27 +464,10 @@ private:
     PictureButton* m_voiceButton = nullptr;
     CWebChargeDlg m_webCharge;
     plat::POINT m_firstPlayerPoint{};
-    EntityBase* m_lastCardMarks[2] = {};
     EntityBase* m_slogan = nullptr;
     int m_startRequested = 0;
     int m_lastViewWidth = 0;
     int m_lastViewHeight = 0;
     int m_largeLayout = 0;
     int m_musicChannel = -1;  // the channel of the music "default" while it plays
-    ActionHandle m_autoPassAction{};  // the pending pass of the own turn
-    // The deal's tick repeat, its done message and its finish: a reset or a new round stops
-    // them, so that a cleared table gets no cards and the server no deal-finished message.
-    ActionHandle m_dealActions[3] = {};
-    int m_dealing = 0;
-    int m_dealTick = 0;
-    int m_dealTicks = 0;
-    int m_watchedHand = 0;
-    int m_dealtAces = 0;
-    // Per side seat (index 0 left, 1 right): 1 more than one card, 2 one card; the alert
-    // enabled once the deal is over; the last-card voice still to play this round; the mark.
-    int m_lastCardState[2] = {1, 1};
-    int m_lastCardAlert[2] = {};
-    int m_lastCardVoicePending[2] = {1, 1};
-    int m_lastCardMarkShown[2] = {};
-    plat::POINT m_lastCardPoint[2] = {};
 };

@@ -383,7 +383,7 @@ TEST_F(QsjpPlaysTest, ArrivingPlaysSoundOrAnimateByLevelUnlessSwitchedOff) {
 TEST_F(QsjpPlaysTest, SideSeatsLastCardVoicePlaysOncePerRound) {
     ScriptedRand rand({1});
     SetRandSource(&rand);
-    m_qsjp->EnableLastCardAlerts();
+    m_qsjp->Plays().EnableLastCardAlerts();
     Deal(1, {3, 4}, 20);
     m_qsjp->PlaceCountNumber(1, 2);
     EXPECT_TRUE(Played().empty());
@@ -398,7 +398,7 @@ TEST_F(QsjpPlaysTest, SideSeatsLastCardVoicePlaysOncePerRound) {
     m_qsjp->GetCardSprite(21)->Reset();
     m_qsjp->PlaceCountNumber(1, 1);
     EXPECT_EQ(Played().size(), 2u);
-    EntityBase* mark = m_qsjp->GetLastCardMark(0);
+    EntityBase* mark = m_qsjp->Plays().LastCardMark(0);
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->IsVisible());
 }
