@@ -1,6 +1,6 @@
 // The records of the users at the table that only the client reads: the table-state head, the
-// per-seat record of match tables, the replay snapshot of a player and the head of a game result;
-// and, from net/player_records.h, those it shares with the hall and the server (the player
+// per-seat record of match tables and the replay snapshot of a player; and, from
+// net/player_records.h, those it shares with the hall and the server (the player
 // record, its brief, the seat-list entry). Fields as there: listed once in wire order, unnamed
 // bytes kept, sizes asserted.
 #pragma once
@@ -106,30 +106,3 @@ struct PlayerSnapshot {
     }
 };
 static_assert(plat::RecordSize<PlayerSnapshot>() == PlayerSnapshot::kSize);
-
-// The part of a game result that the player table takes (the first 432 bytes of the game's
-// result record), per chair.
-struct GameResultHead {
-    static constexpr size_t kSize = 432;
-    int32_t reserved0[2];
-    int32_t chairCount;
-    int32_t reserved12[21];
-    int32_t baseScore[8];
-    int32_t baseSilver[8];
-    int32_t scoreChange[8];
-    int32_t silverChange[8];
-    int32_t reserved224[8];
-    int32_t levelId[8];
-    char levelName[8][16];
-    int32_t reserved416;
-    int32_t leaveOutMask;  // bit c: chair c is left out
-    int32_t reserved424[2];
-
-    template <class R, class V>
-    static constexpr void Visit(R& r, V& v) {
-        v(r.reserved0), v(r.chairCount), v(r.reserved12), v(r.baseScore), v(r.baseSilver);
-        v(r.scoreChange), v(r.silverChange), v(r.reserved224), v(r.levelId), v(r.levelName);
-        v(r.reserved416), v(r.leaveOutMask), v(r.reserved424);
-    }
-};
-static_assert(plat::RecordSize<GameResultHead>() == GameResultHead::kSize);

@@ -9,6 +9,7 @@
 #include "framework/game_app.h"
 #include "platform/record_io.h"
 #include "platform/window.h"
+#include "rules/table_records.h"
 
 namespace {
 
@@ -407,27 +408,27 @@ int CGameApp::OnRoomValues(const uint8_t* body, size_t length) {
 
 int CGameApp::ApplyGameResult(const uint8_t* body, size_t length) {
     constexpr size_t kKeptSize = 704;
-    GameResultHead r;
+    GameResultRecord r;
     if (!plat::ReadRecord(r, body, length)) return 0;
     m_lastResult.assign(body, body + std::min(length, kKeptSize));
     if (IsMatchMode()) {
         const int count = std::clamp(r.chairCount, 0, kMaxSeats);
         for (int c = 0; c < count; ++c) {
             TablePlayerRecord& p = m_players.tablePlayers[c];
-            p.score = AddWrapped(r.baseScore[c], r.scoreChange[c]);
-            p.silver = AddWrapped(r.baseSilver[c], r.silverChange[c]);
+            p.score = AddWrapped(r.scoreBefore[c], r.scoreDelta[c]);
+            p.silver = AddWrapped(r.depositBefore[c], r.depositDelta[c]);
         }
     } else {
         const int count = std::clamp(GetPlayerCount(), 0, kMaxSeats);
         for (int c = 0; c < count; ++c) {
             PlayerRecord& p = m_players.seats[c];
-            if (p.userId == 0 || (r.leaveOutMask & BitOf(c))) continue;
-            p.levelId = r.levelId[c];
-            SetFieldText(p.levelName, FieldText(r.levelName[c]));
-            p.score = AddWrapped(r.baseScore[c], r.scoreChange[c]);
-            p.silver = AddWrapped(r.baseSilver[c], r.silverChange[c]);
+            if (p.userId == 0 || (r.absentMask & BitOf(c))) continue;
+            p.levelId = r.levelAfter[c];
+            SetFieldText(p.levelName, FieldText(r.levelTitle[c]));
+            p.score = AddWrapped(r.scoreBefore[c], r.scoreDelta[c]);
+            p.silver = AddWrapped(r.depositBefore[c], r.depositDelta[c]);
             ++p.rounds;
-            const int32_t change = IsSilverRoom() ? r.silverChange[c] : r.scoreChange[c];
+            const int32_t change = IsSilverRoom() ? r.depositDelta[c] : r.scoreDelta[c];
             if (change > 0) {
                 ++p.wins;
             } else if (change < 0) {
@@ -437,7 +438,7 @@ int CGameApp::ApplyGameResult(const uint8_t* body, size_t length) {
             }
         }
     }
-    AddScoreRound(IsSilverRoom() ? r.silverChange : r.scoreChange);
+    AddScoreRound(IsSilverRoom() ? r.depositDelta : r.scoreDelta);
     RefreshAdvertBar();
     RefreshUserList();
     ResetLookPermits();

@@ -4,6 +4,7 @@
 
 #include "platform/process.h"
 #include "platform/record_io.h"
+#include "rules/table_records.h"
 #include "tests/framework/app_fixture.h"
 
 namespace {
@@ -391,20 +392,20 @@ TEST_F(PlayerTableTest, GameResults) {
         m_enter.room.roomFlags = c.roomFlags;
         const std::vector<uint8_t> enter = m_enter.Bytes();
         ASSERT_EQ(app.LoadEnterRecord(enter.data(), enter.size()), 1);
-        GameResultHead r{};
+        GameResultRecord r{};
         r.chairCount = 3;
         for (int i = 0; i < 3; ++i) {
-            r.baseScore[i] = 20;
-            r.baseSilver[i] = 1000;
-            r.levelId[i] = 2;
-            SetFieldText(r.levelName[i], "级");
+            r.scoreBefore[i] = 20;
+            r.depositBefore[i] = 1000;
+            r.levelAfter[i] = 2;
+            SetFieldText(r.levelTitle[i], "级");
         }
-        r.scoreChange[1] = c.scoreChange;
-        r.silverChange[1] = c.silverChange;
-        r.leaveOutMask = c.mask;
+        r.scoreDelta[1] = c.scoreChange;
+        r.depositDelta[1] = c.silverChange;
+        r.absentMask = c.mask;
         std::vector<uint8_t> body = plat::RecordBytes(r);
         body.resize(704);
-        EXPECT_EQ(app.ApplyGameResult(body.data(), GameResultHead::kSize - 1), 0);
+        EXPECT_EQ(app.ApplyGameResult(body.data(), GameResultRecord::kSize - 1), 0);
         ASSERT_EQ(app.ApplyGameResult(body.data(), body.size()), 1);
         EXPECT_EQ(app.GetLastGameResult().size(), 704u);
         if (c.matchMode) {
