@@ -26,6 +26,7 @@
 namespace {
 
 constexpr double kCenterAnimZ = 52000;
+constexpr double kMatchButtonZ = 51000;
 constexpr uint32_t kButtonPauseMs = 5000;
 constexpr uint32_t kRoundTitleMs = 2000;
 constexpr uint32_t kNextRoundMs = 15000;
@@ -58,6 +59,8 @@ void CGameFrame::CreateMatchWidgets() {
         AddObject(b);
         b->Create(&picture, &click, PBF_ENTER_KEY, 0);
         b->SetName(name);
+        // Over the table's own buttons: the withdraw button's corner holds one of them too.
+        b->SetZ(kMatchButtonZ);
         b->Hide();
         return b;
     };

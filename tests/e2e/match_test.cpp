@@ -3,7 +3,8 @@
 // begin, plays each round's game on auto-play at a table of the server's match room (the other
 // tables bots only, slower, so his table finishes first and shows the tables still playing),
 // and ends at the result dialog with his place. Each match screen is checked in the presented
-// frame and written to build/screens/match/ (NN-NAME.png, with a contact sheet).
+// frame and written to build/screens/match/ (NN-NAME.png, with a contact sheet); the withdrawal's
+// to build/screens/match-withdraw/.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -49,15 +50,20 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         Frame frame;
         EXPECT_TRUE(m_driver->Control().GetFrame(&frame)) << name;
-        EXPECT_TRUE(m_shots.Take(name, frame)) << name;
+        EXPECT_TRUE(m_shots->Take(name, frame)) << name;
         return frame;
     }
 
     std::unique_ptr<E2eDriver> m_driver;
-    ScreenShots m_shots{std::string(QSJP_SCREENS_DIR) + "/match"};
+    // build/screens/<folder>/, one folder a test.
+    void ShotsInto(const std::string& folder) {
+        m_shots = std::make_unique<ScreenShots>(std::string(QSJP_SCREENS_DIR) + "/" + folder);
+    }
+    std::unique_ptr<ScreenShots> m_shots;
 };
 
 TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
+    ShotsInto("match");
     m_driver = std::make_unique<E2eDriver>(m_native);
     E2eOptions options;
     options.match = true;
@@ -147,7 +153,7 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
     ASSERT_TRUE(std::regex_search(placed, m, std::regex("place ([0-9]+) ")));
     const int place = std::stoi(m[1]);
     EXPECT_EQ(round, place <= 3 ? 2 : 1) << "the first three play the final";
-    EXPECT_TRUE(m_shots.WriteSheet("contact-sheet.png"));
+    EXPECT_TRUE(m_shots->WriteSheet("contact-sheet.png"));
 
     // Its close button ends the client.
     Object close;
@@ -155,6 +161,40 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
     control.Click(close.CentreX(), close.CentreY());
     EXPECT_FALSE(m_driver->Hall().WaitLine("client exited 0", kStepMs).empty())
         << "the client did not close";
+    m_driver->CheckEngineLogs();
+}
+
+// Withdrawing with the button while more than a minute is left: the fee comes back, the
+// client shows the withdrawn picture and offers the sign-up again, and the countdown waits.
+TEST_F(MatchTest, TheWithdrawButtonGivesTheFeeBackAndOffersTheSignUpAgain) {
+    ShotsInto("match-withdraw");
+    m_driver = std::make_unique<E2eDriver>(m_native);
+    E2eOptions options;
+    options.match = true;
+    options.serverKeys = "[Match]\nEntrants=9\nAdvance=3\nFee=100\nStartSeconds=75\nSilver=10000\n";
+    m_driver->Start(options);
+    ASSERT_FALSE(HasFatalFailure());
+    e2e::Child& server = m_driver->Server();
+    HeadlessControlClient& control = m_driver->Control();
+    Object signUp, withdraw;
+    ASSERT_TRUE(WaitShown("btn_signup", &signUp));
+    control.Click(signUp.CentreX(), signUp.CentreY());
+    ASSERT_TRUE(WaitShown("btn_giveup", &withdraw)) << "no withdraw button";
+    EXPECT_LT(withdraw.CentreX(), signUp.CentreX()) << "the withdraw button stands at the left";
+    const Frame signedUp = Take("withdraw-offered");
+    control.Click(withdraw.CentreX(), withdraw.CentreY());
+    EXPECT_FALSE(server.WaitLine("request 201232 ", kStepMs).empty()) << "no withdrawal sent";
+    // Logged in again: withdrawn, the sign-up offered with its fee.
+    EXPECT_FALSE(server.WaitLine("request 201220 .* -> 210537 ", kStepMs).empty());
+    Object again, fee;
+    ASSERT_TRUE(WaitShown("btn_signup", &again)) << "the sign-up is not offered again";
+    EXPECT_TRUE(Shown("MatchFee", &fee));
+    EXPECT_FALSE(Shown("btn_giveup"));
+    EXPECT_FALSE(Shown("MatchCountdown")) << "the countdown runs on after the withdrawal";
+    const Frame withdrawn = Take("withdrawn");
+    EXPECT_GT(Changed(signedUp, withdrawn, again), again.Width() * again.Height() / 4)
+        << "the sign-up button is not drawn again";
+    m_driver->StopHall();
     m_driver->CheckEngineLogs();
 }
 
