@@ -85,6 +85,10 @@ TEST_F(QsjpOverlapsTest, TheNextRoundsMarksAndStartButtonStandOnAClearTable) {
     CCardSprite* right = Lay(40, 2, 36, CARD_JUST_PLAYED);
     CCardSprite* ownPlay = Lay(0, 0, 44, CARD_JUST_PLAYED);
     CCardSprite* ownLeft[2] = {Lay(1, 0, 30, CARD_IN_HAND, 0, 2), Lay(2, 0, 31, CARD_IN_HAND, 1, 2)};
+    CCardSprite* leftLeft = Lay(21, 1, 25, CARD_IN_HAND);
+    m_qsjp->UpdateHandCount(1);
+    EntityBase* leftCount = m_qsjp->GetBoard(1)->GetRestCards();
+    ASSERT_GT(DrawnPixels({leftCount}), 0) << "the left seat's count of one";
     m_qsjp->ShowPassMark(1, kPassMark, 0);
     auto* leftBoard = dynamic_cast<CQsjpPlayerBoard*>(m_qsjp->GetBoard(1));
     ASSERT_NE(leftBoard, nullptr);
@@ -123,6 +127,7 @@ TEST_F(QsjpOverlapsTest, TheNextRoundsMarksAndStartButtonStandOnAClearTable) {
     EXPECT_GT(DrawnPixels({start}), 0);
     EXPECT_GT(DrawnPixels({slogan}), 0);
     EXPECT_EQ(DrawnPixels({ownPlay, ownLeft[0], ownLeft[1]}), 0);
+    EXPECT_EQ(DrawnPixels({leftLeft, leftCount}), 0) << "a seat's count goes with its cards";
     for (int chair : {1, 2})
         EXPECT_GT(DrawnPixels({m_qsjp->GetBoard(m_qsjp->ChairToSeat(chair))->GetStatusPicture()}),
                   0)
