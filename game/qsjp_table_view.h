@@ -31,10 +31,8 @@
 // picture missing from the packs) does nothing and still answers 1.
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "game/card_table_view.h"
 #include "game/qsjp_table_bombs.h"
@@ -50,17 +48,14 @@
 #include "services/web_charge_dlg.h"
 
 class CAutoDepositPanel;
-class CAutoTakeKeyPadDlg;
 class CCardCounterPanel;
 class CGameSetPanel;
 class CQrCodePanel;
 class CQsjpGameStateHolder;
 class CQsjpPlayerBoard;
-class CCardSprite;
 class CQsjpTable;
 class CChargePanel;
 class CRankingPanel;
-class CPrizeExchangeDlg;
 class CQsjpApp;
 class CSignInPanel;
 
@@ -150,8 +145,7 @@ public:
     void SetCurrentPlayer(int chair, int seconds) override;
     void RetirePlayedCards(int chair) override;
 
-    // The game's own slots. Those whose behaviour belongs to the round, voice, bubble, silver
-    // and notice parts of the view do nothing yet.
+    // The game's own slots; most forward to the view's parts.
     virtual SeatStateRecord* GetChairStateRecord(int chair);
     virtual CQsjpGameStateHolder* GetGameStateHolder();
     virtual void CreateCardCounter();
@@ -286,7 +280,7 @@ public:
     // The read flag, and the button panel's reminder with it.
     virtual void SetNoticeRead(int read);
 
-    // Helpers of the layout and the commands whose behaviour the same parts give.
+    // Helpers of the layout and the commands.
     virtual void ResetPassHint() { m_hints.ResetPassHint(); }
     virtual void PlacePlayButtons() { m_plays.PlacePlayButtons(); }
     virtual void PlaceChatBubble(int seat, int left, int top, int width, int height) {
