@@ -246,7 +246,7 @@ void CQsjpTableBombs::ShowFullCloseDouble() {
 
 void CQsjpTableBombs::AnnounceFirstPlayer() {
     CQsjpGameStateHolder* holder = m_view.GetGameStateHolder();
-    if (!holder) return;
+    if (!holder || m_played) return;
     const int chair = holder->GetCurrentChair();
     if (!m_view.IsValidChair(chair)) return;
     const int seat = m_view.ChairToSeat(chair);
@@ -285,6 +285,12 @@ void CQsjpTableBombs::PlaceFullCloseDouble() {
 void CQsjpTableBombs::Clear() {
     for (int& count : m_counts) count = 0;
     m_fullCloseSoundPending = 1;
+    m_played = false;
+}
+
+void CQsjpTableBombs::OnPlay() {
+    m_played = true;
+    HideFirstPlayer();
 }
 
 void CQsjpTableBombs::SendOwnScore() {

@@ -52,6 +52,9 @@ public:
     // lands (the picture stands where the play goes).
     void AnnounceFirstPlayer();
     void HideFirstPlayer();
+    // A play landed: the mark goes, and an announcement that comes after the round's first
+    // play (the deal's end reaches the view late) is left out, as it would name the next chair.
+    void OnPlay();
 
     // Per seat: the bomb count, counter, "炸弹" label and shown flag.
     int Count(int seat) const { return seat >= 0 && seat < kSeats ? m_counts[seat] : 0; }
@@ -90,4 +93,5 @@ private:
     int m_fullCloseSoundPending = 1;
     EntityBase* m_firstPlayerPicture = nullptr;
     ActionHandle m_firstPlayerAnimation;
+    bool m_played = false;  // a play was made since the table was made new
 };

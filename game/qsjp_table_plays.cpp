@@ -91,7 +91,7 @@ void CQsjpTablePlays::OnCardsThrown(const PlayCardsRecord& received) {
         round->lastPlay = play;
     }
     m_view.HidePlayButtons();
-    m_view.m_bombs.HideFirstPlayer();
+    m_view.m_bombs.OnPlay();
 
     const int seat = m_view.ChairToSeat(chair);
     for (int i = 0; i < n; ++i) {

@@ -162,6 +162,12 @@ TEST_F(QsjpOverlapsTest, TheFirstPlayersMarkGoesWhenTheFirstPlayLands) {
         EXPECT_EQ(DrawnPixels({mark}), 0) << "the mark stood at " << PlacedRectOf(mark)
                                           << ", the play lies at " << PlacedRectOf(card);
         EXPECT_GT(DrawnPixels({card}), 0);
+        // The deal's end reaching the view after that play announces nobody: the turn has
+        // moved on to the next chair.
+        m_qsjp->played.clear();
+        m_qsjp->AnnounceFirstPlayer();
+        EXPECT_EQ(DrawnPixels({mark}), 0);
+        EXPECT_TRUE(m_qsjp->played.empty());
     }
 }
 
