@@ -96,6 +96,33 @@ TEST(PeerRecords, PlayerBriefAndItsSeatEntry) {
     EXPECT_EQ(sizeof(SeatEntry), SeatEntry::kSize);
 }
 
+// The match table's state: the head, then one table player per seat.
+TEST(PeerRecords, TableStateHeadAndTablePlayerRecord) {
+    using H = TableStateHead;
+    Layout<H> head;
+    head.Word(&H::roomId, 0).Word(&H::tableState, 4).Word(&H::tableNo, 8);
+    head.Word(&H::playerCount, 12);
+    head.Record().matchWords[0] = 3;  // the elimination round
+    plat::SetLeI32(&head.Bytes()[116], 3);
+    head.Record().matchWords[6] = 9;  // the replay value
+    plat::SetLeI32(&head.Bytes()[140], 9);
+    head.Check();
+    EXPECT_EQ(head.Record().EliminationRound(), 3);
+    EXPECT_EQ(head.Record().ReplayValue(), 9);
+    EXPECT_EQ(H::kSize, 244u);
+
+    using R = TablePlayerRecord;
+    Layout<R> l;
+    l.Word(&R::userId, 0).Word(&R::userFlags, 4).Word(&R::gender, 8).Word(&R::valueB, 12);
+    l.Word(&R::characterId, 16).Text(&R::name, 20, "player").Text(&R::nickname, 52, "nick");
+    l.Word(&R::hasMatchGrade, 88).Word(&R::matchGrade, 96).Word(&R::word100, 100);
+    l.Word(&R::rankPlace, 184).Word(&R::score, 188).Word(&R::silver, 192).Word(&R::wins, 196);
+    l.Word(&R::losses, 200).Word(&R::draws, 204).Word(&R::rounds, 208);
+    l.Word(&R::disconnects, 212).Word(&R::playSeconds, 216).Word(&R::matchValue, 264);
+    l.Check();
+    EXPECT_EQ(R::kSize, 288u);
+}
+
 TEST(PeerRecords, GameDataHead) {
     using R = GameDataHead;
     Layout<R> l;

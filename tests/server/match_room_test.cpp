@@ -97,7 +97,7 @@ TEST_F(MatchRoomTest, APersonSignsUpPaysOnceAndPlaysTheMatchToHisPlaceAndPrize) 
         if (m.header.type != SEG_DATA) continue;
         if (m.requestId == SRV_NTF_TABLE_STATE) {
             ++rounds;
-            ASSERT_EQ(m.data.size(), kSrvTableStateHeadSize + 3 * kSrvMatchPlayerSize);
+            ASSERT_EQ(m.data.size(), TableStateHead::kSize + 3 * TablePlayerRecord::kSize);
             EXPECT_EQ(WordAt(m.data, 116), rounds);
             EXPECT_EQ(WordAt(m.data, 12), 3);
             std::set<int32_t> seated;

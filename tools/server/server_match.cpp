@@ -23,11 +23,7 @@ std::string Format(const char* format, int32_t value) {
     return out;
 }
 
-// Offsets of the table player the client reads (288 bytes).
-constexpr size_t kPlayerCharacter = 16, kPlayerName = 20, kPlayerGradePoints = 100,
-                 kPlayerPlace = 184, kPlayerScore = 188, kPlayerSilver = 192,
-                 kPlayerMatchValue = 264;
-constexpr size_t kLoginPlayerPart = 260;
+constexpr size_t kLoginPlayerPart = 260;  // the login answer sends this much of the table player
 constexpr size_t kRankHeadSize = 24, kRankEntrySize = 64;
 constexpr int32_t kStatusOut = -1;  // an entrant out of the match: his rank is shown alone
 
@@ -102,16 +98,16 @@ std::vector<uint8_t> CServerMatch::ValuesBody(uint32_t now) const {
 }
 
 std::vector<uint8_t> CServerMatch::PlayerBody(const Entrant* e, int32_t userId) const {
-    std::vector<uint8_t> p(kSrvMatchPlayerSize, 0);
-    Put(p, 0, userId);
-    Put(p, kPlayerCharacter, e ? e->characterId : 1);
-    PutText(p, kPlayerName, 32, NameOf(userId));
-    Put(p, kPlayerGradePoints, 0);
-    Put(p, kPlayerPlace, e ? e->place : 0);
-    Put(p, kPlayerScore, e ? e->score : 0);
-    Put(p, kPlayerSilver, SilverOf(userId));
-    Put(p, kPlayerMatchValue, SignedUpCount());
-    return p;
+    TablePlayerRecord p{};
+    p.userId = userId;
+    p.characterId = e ? e->characterId : 1;
+    plat::SetFieldText(p.name, NameOf(userId));
+    p.word100 = 0;  // the grade points
+    p.rankPlace = e ? e->place : 0;
+    p.score = e ? e->score : 0;
+    p.silver = SilverOf(userId);
+    p.matchValue = SignedUpCount();
+    return plat::RecordBytes(p);
 }
 
 PlayerBrief CServerMatch::BriefOf(const Entrant& e) const {
@@ -260,11 +256,12 @@ void CServerMatch::Arrange(Work* work, uint32_t now) {
         Seating seating;
         seating.table = m_settings.firstTable + int32_t(first / 3);
         RoundTable table{seating.table, {}, false};
-        std::vector<uint8_t> state(kSrvTableStateHeadSize, 0);
-        Put(state, 0, m_settings.roomId);
-        Put(state, 8, seating.table);
-        Put(state, 12, 3);
-        Put(state, 116, m_round);
+        TableStateHead head{};
+        head.roomId = m_settings.roomId;
+        head.tableNo = seating.table;
+        head.playerCount = 3;
+        head.matchWords[0] = m_round;  // the elimination round
+        std::vector<uint8_t> state = plat::RecordBytes(head);
         for (size_t c = 0; c < 3; ++c) {
             Entrant& e = *players[first + c];
             e.roundScore = 0;

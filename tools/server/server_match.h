@@ -70,9 +70,7 @@ constexpr int32_t SRV_NTF_SIGN_UP_COUNT = 211242;
 constexpr int32_t SRV_NTF_MATCH_TEXT = 211243;
 
 // Record sizes the client reads.
-constexpr size_t kSrvMatchPlayerSize = 288;  // a table player; the login answer sends 260 bytes
 constexpr size_t kSrvMatchValuesSize = 68;
-constexpr size_t kSrvTableStateHeadSize = 244;
 constexpr size_t kSrvMatchResultSize = 224;
 
 class CServerMatch {
