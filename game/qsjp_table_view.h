@@ -312,7 +312,6 @@ public:
 
     // For the scene, the panels and the tests.
     CCardCounterPanel* GetCardCounter() const { return m_cardCounter; }
-    PictureButton* GetCardCounterButton() const { return m_cardCounterButton; }
     CGameSetPanel* GetGameSetPanel() const { return m_gameSetPanel; }
     CRankingPanel* GetRankingPanel() const { return m_rankingPanel; }
     CQrCodePanel* GetQrPanel() const { return m_qrPanel; }
@@ -323,10 +322,8 @@ public:
     PictureButton* GetArrangeButton() const { return m_arrangeButton; }
     PictureButton* GetArrangeLockedButton() const { return m_arrangeLockedButton; }
     PictureButton* GetRestoreButton() const { return m_restoreButton; }
-    PictureButton* GetAutoDepositButton() const { return m_autoDepositButton; }
     PictureButton* GetShareButton() const { return m_shareButton; }
     PictureButton* GetExchangeButton() const { return m_exchangeButton; }
-    PictureButton* GetVoiceButton() const { return m_voiceButton; }
     EntityBase* GetSlogan() const { return m_slogan; }
     int IsStartRequested() const { return m_startRequested; }
     // The view's parts.
