@@ -214,10 +214,10 @@ void CQsjpTableBombs::HideCounters() {
     }
 }
 
-EntityBase* CQsjpTableBombs::MakeShowPicture(const char* name) {
+PictureEntity* CQsjpTableBombs::MakeShowPicture(const char* name) {
     PictureView view;
     m_view.GetRes(&view, name, 0);
-    EntityBase* picture = view.record ? m_view.CreatePicture(&view) : nullptr;
+    PictureEntity* picture = view.record ? m_view.CreatePicture(&view) : nullptr;
     if (!picture) return nullptr;
     picture->SetTopmost();
     picture->SetZ(kShowZ);

@@ -75,7 +75,7 @@ private:
     void ShowCounter(int seat, bool atScore);
     // A hidden topmost picture at z 52000 (null when the packs lack it), and such a picture
     // shown at (x, y) looping its frames.
-    EntityBase* MakeShowPicture(const char* name);
+    PictureEntity* MakeShowPicture(const char* name);
     void LoopShowPicture(EntityBase* picture, ActionHandle* loop, int x, int y);
 
     CQsjpTableView& m_view;

@@ -109,9 +109,8 @@ void CQsjpTableBubbles::Create() {
         m_view.GetRes(&frame, "chat", s);
         const int w = frame.record ? frame.width : kBubbleTextWidth;
         const int h = frame.record ? frame.height : kBubbleTextHeight;
-        auto* text = dynamic_cast<CanvasEntity*>(
-            m_view.CreateCanvas(kBubbleTextWidth, kBubbleTextHeight, 0xff00ff));
-        auto* bubble = dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(w, h, 0xff00ff));
+        auto* text = m_view.CreateCanvas(kBubbleTextWidth, kBubbleTextHeight, 0xff00ff);
+        auto* bubble = m_view.CreateCanvas(w, h, 0xff00ff);
         if (!text || !bubble) continue;
         text->SetTopmost();
         text->SetZ(kBubbleTextZ);

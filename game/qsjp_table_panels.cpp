@@ -122,8 +122,7 @@ void CQsjpTablePanels::ShowGameInfo() {
     const bool silver = app && app->IsSilverRoom();
     const bool large = m_view.IsLargeLayout();
     if (!m_view.m_gameInfoBox) {
-        m_view.m_gameInfoBox =
-            dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(kBaseStakeWidth, kBaseStakeHeight, 0xff00ff));
+        m_view.m_gameInfoBox = m_view.CreateCanvas(kBaseStakeWidth, kBaseStakeHeight, 0xff00ff);
         if (!m_view.m_gameInfoBox) return;
         m_view.m_gameInfoBox->SetTopmost();
         m_view.m_gameInfoBox->Hide();
@@ -206,8 +205,7 @@ void CQsjpTablePanels::ShowButtonPanel() {
     if (m_noticeReminder) {
         PictureView view;
         m_view.GetRes(&view, large ? "大分辨率公告提醒" : "公告框提醒", 0);
-        auto* picture = dynamic_cast<PictureEntity*>(m_noticeReminder);
-        if (view.record && picture) picture->SetPicture(&view, true);
+        if (view.record) m_noticeReminder->SetPicture(&view, true);
     }
 
     const int gap1 = large ? 8 : 7, gap2 = large ? 9 : 8;

@@ -14,6 +14,7 @@ class CQsjpTableView;
 class CanvasEntity;
 class EntityBase;
 class PictureButton;
+class PictureEntity;
 class PictureNumber;
 
 class CQsjpTablePanels {
@@ -44,7 +45,7 @@ public:
     int TaskKind() const { return m_taskKind; }
     int TaskProgress() const { return m_taskProgress; }
     CanvasEntity* ButtonPanel() const { return m_buttonPanel; }
-    EntityBase* NoticeReminder() const { return m_noticeReminder; }
+    PictureEntity* NoticeReminder() const { return m_noticeReminder; }
     CanvasEntity* TaskPanel() const { return m_taskPanel; }
     CanvasEntity* TaskBubble() const { return m_taskBubble; }
     PictureButton* TaskClaimButton() const { return m_taskClaimButton; }
@@ -75,7 +76,7 @@ private:
     std::string m_gameInfoText;
     CanvasEntity* m_buttonPanel = nullptr;
     PictureButton* m_panelButtons[4] = {};  // sign-in, charge, announcement, ranking
-    EntityBase* m_noticeReminder = nullptr;
+    PictureEntity* m_noticeReminder = nullptr;
     ActionHandle m_reminderLoop = {};
     int m_noticeRead = 0;
     int m_taskKind = -2;

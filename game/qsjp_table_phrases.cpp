@@ -132,7 +132,7 @@ void CQsjpTablePhrases::CreateNoticeBar() {
     m_noticeBar->SetTopmost();
     m_noticeBar->SetZ(kNoticeBarZ);
     const int w = std::max(1, view.width - 12), h = std::max(1, view.height);
-    m_noticeText = dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(w, h, 0xff00ff));
+    m_noticeText = m_view.CreateCanvas(w, h, 0xff00ff);
     if (m_noticeText) {
         CanvasEntity* text = m_noticeText;
         text->SetTopmost();

@@ -129,7 +129,7 @@ void CQsjpTableResult::CreateResultBox() {
     for (int row = 0; row < kRows; ++row) {
         PictureView view;
         m_view.GetRes(&view, "等级图标小", 0);
-        auto* icon = dynamic_cast<PictureEntity*>(m_view.CreatePicture(&view));
+        auto* icon = m_view.CreatePicture(&view);
         if (!icon) continue;
         icon->SetTopmost();
         icon->SetZ(kResultBoxZ + 0.1);
@@ -139,7 +139,7 @@ void CQsjpTableResult::CreateResultBox() {
         m_resultBox->AddChild(icon, LINK_PART);
         m_levelIcons[row] = icon;
     }
-    m_levelTip = dynamic_cast<CanvasEntity*>(m_view.CreateCanvas(140, 40, 0xffffff));
+    m_levelTip = m_view.CreateCanvas(140, 40, 0xffffff);
     if (m_levelTip) {
         m_levelTip->SetTopmost();
         m_levelTip->SetZ(kLevelTipZ);

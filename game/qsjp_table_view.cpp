@@ -258,10 +258,10 @@ void CQsjpTableView::CreateSlogan() {
     m_startButton->AddChild(slogan, LINK_PART);
 }
 
-EntityBase* CQsjpTableView::MakeRewardPicture(const char* name, double z) {
+PictureEntity* CQsjpTableView::MakeRewardPicture(const char* name, double z) {
     PictureView view;
     GetRes(&view, name, 0);
-    EntityBase* picture = CreatePicture(&view);
+    PictureEntity* picture = CreatePicture(&view);
     if (!picture) return nullptr;
     picture->SetTopmost();
     picture->SetZ(z);
@@ -583,7 +583,7 @@ CanvasEntity* CQsjpTableView::MakeNoticeBox(const char* background, double z, bo
     PictureView view;
     GetRes(&view, background, 0);
     if (!view.record) return nullptr;
-    auto* box = dynamic_cast<CanvasEntity*>(CreateCanvas(view.width, view.height, 0xff00ff));
+    auto* box = CreateCanvas(view.width, view.height, 0xff00ff);
     if (!box) return nullptr;
     box->SetTopmost();
     box->SetZ(z);
@@ -611,7 +611,7 @@ void CQsjpTableView::AddNoticeButton(CanvasEntity* box, const char* picture, int
 }
 
 CanvasEntity* CQsjpTableView::AddNoticeText(CanvasEntity* box, int w, int h, int x, int y) {
-    auto* text = dynamic_cast<CanvasEntity*>(CreateCanvas(w, h, 0xff00ff));
+    auto* text = CreateCanvas(w, h, 0xff00ff);
     if (!text) return nullptr;
     text->SetTopmost();
     text->SetZ(box->GetZ() + 0.1);

@@ -371,7 +371,7 @@ protected:
 private:
     // The reward pictures' makers: hidden, topmost, at the rewards' depth unless told.
     static constexpr double kRewardZ = 11001;
-    EntityBase* MakeRewardPicture(const char* name, double z = kRewardZ);
+    PictureEntity* MakeRewardPicture(const char* name, double z = kRewardZ);
     PictureNumber* MakeRewardNumber(const char* font = "奖励数字", double z = kRewardZ);
     void TogglePanel(EntityBase* panel, double z);
     // The game's commands: a code and its handler, which answers what OnEvent answers. One
