@@ -319,11 +319,6 @@ public:
     CAutoDepositPanel* GetAutoDepositPanel() const { return m_autoDepositPanel; }
     CChargePanel* GetChargePanel() const { return m_chargePanel; }
     int IsLargeLayout() const { return m_largeLayout; }
-    PictureButton* GetArrangeButton() const { return m_arrangeButton; }
-    PictureButton* GetArrangeLockedButton() const { return m_arrangeLockedButton; }
-    PictureButton* GetRestoreButton() const { return m_restoreButton; }
-    PictureButton* GetShareButton() const { return m_shareButton; }
-    PictureButton* GetExchangeButton() const { return m_exchangeButton; }
     EntityBase* GetSlogan() const { return m_slogan; }
     int IsStartRequested() const { return m_startRequested; }
     // The view's parts.

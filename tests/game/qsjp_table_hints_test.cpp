@@ -69,6 +69,9 @@ protected:
     }
 
     void SetLevel(int level) { m_game.GetPlayerTable().seats[0].levelId = level; }
+    PictureButton* Button(const char* name) {
+        return dynamic_cast<PictureButton*>(m_view->FindObject(name));
+    }
     // The own hand in the given order, then 16 face-down cards for each other chair (or
     // `nextHolds` for the next chair, 2).
     void Deal(const char* text, int nextHolds = 16) {
@@ -210,14 +213,14 @@ TEST_F(QsjpHintsTest, ArrangingPutsTheNewestGroupLeftmostAndRestoreUndoesIt) {
     EXPECT_EQ(Hand(true), "");
     EXPECT_FALSE(ThrowEnabled());
     EXPECT_EQ(m_view->Hints().IsArranged(), 1);
-    EXPECT_TRUE(Shown(m_view->GetRestoreButton()));
-    EXPECT_FALSE(Shown(m_view->GetArrangeButton()));
+    EXPECT_TRUE(Shown(Button("恢复")));
+    EXPECT_FALSE(Shown(Button("理牌")));
 
     // With cards raised again the arrange button comes back.
     Raise("K");
     m_view->UpdateArrangeButtons();
-    EXPECT_TRUE(Shown(m_view->GetArrangeButton()));
-    EXPECT_FALSE(Shown(m_view->GetRestoreButton()));
+    EXPECT_TRUE(Shown(Button("理牌")));
+    EXPECT_FALSE(Shown(Button("恢复")));
 
     Command(CMD_ARRANGE_RESTORE);
     EXPECT_EQ(Hand(), "KJ9753");
@@ -229,19 +232,19 @@ TEST_F(QsjpHintsTest, ArrangeButtonsFollowTheOwnLevelAndTheRunningGame) {
     Deal("K 5");
     SetLevel(1);
     m_view->UpdateArrangeButtons();
-    EXPECT_TRUE(Shown(m_view->GetArrangeLockedButton()));
-    EXPECT_FALSE(Shown(m_view->GetArrangeButton()));
-    EXPECT_FALSE(Shown(m_view->GetRestoreButton()));
+    EXPECT_TRUE(Shown(Button("理牌无效")));
+    EXPECT_FALSE(Shown(Button("理牌")));
+    EXPECT_FALSE(Shown(Button("恢复")));
 
     SetLevel(2);
     m_view->UpdateArrangeButtons();
-    EXPECT_FALSE(Shown(m_view->GetArrangeLockedButton()));
-    EXPECT_TRUE(Shown(m_view->GetArrangeButton()));
+    EXPECT_FALSE(Shown(Button("理牌无效")));
+    EXPECT_TRUE(Shown(Button("理牌")));
 
     m_game.SetPlayingFlag(0);
     m_view->UpdateArrangeButtons();
     for (PictureButton* b :
-         {m_view->GetArrangeButton(), m_view->GetRestoreButton(), m_view->GetArrangeLockedButton()})
+         {Button("理牌"), Button("恢复"), Button("理牌无效")})
         EXPECT_FALSE(Shown(b));
 }
 

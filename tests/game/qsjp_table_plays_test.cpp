@@ -558,11 +558,11 @@ TEST_F(QsjpRoundStateTest, NextRoundWithoutAResetStartsUnarrangedWithAFreshCount
         EXPECT_TRUE(std::none_of(left.begin(), left.end(),
                                  [](int32_t id) { return id >= 32 && id <= 47; }));
         // The deal's end shows "理牌" at once; arranging shows "恢复" for the rest of the round.
-        EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible()) << round;
+        EXPECT_TRUE(Button("理牌")->IsVisible()) << round;
         m_qsjp->GetCardSprite(0)->Raise();
         Command(CMD_ARRANGE);
         EXPECT_EQ(m_qsjp->Hints().IsArranged(), 1);
-        EXPECT_TRUE(m_qsjp->GetRestoreButton()->IsVisible());
+        EXPECT_TRUE(Button("恢复")->IsVisible());
     }
 }
 
@@ -615,12 +615,12 @@ TEST_F(QsjpRoundStateTest, TableRebuiltFromTheGameStateCountsItsCardsAfresh) {
 
 TEST_F(QsjpRoundStateTest, TurnPassingOnShowsTheArrangeButtons) {
     DealTable({1, 3, 5});
-    m_qsjp->GetArrangeButton()->Hide();
+    Button("理牌")->Hide();
     Pass(1, 2, 0);
-    EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible());
-    m_qsjp->GetArrangeButton()->Hide();
+    EXPECT_TRUE(Button("理牌")->IsVisible());
+    Button("理牌")->Hide();
     m_qsjp->OnCardsThrown(Play(2, 0, {40}, CT_SINGLE));
-    EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsVisible());
+    EXPECT_TRUE(Button("理牌")->IsVisible());
 }
 
 TEST_F(QsjpRoundStateTest, OwnHandLosesOnlyTheCardsItHolds) {

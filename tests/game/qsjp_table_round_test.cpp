@@ -106,8 +106,8 @@ TEST_F(QsjpRoundTest, RoundLineShowsBaseSilverInSilverRoomsAndBaseScoreElsewhere
         m_qsjp->OnRoundInfo(nullptr, 0);
         ASSERT_FALSE(m_game.chat.empty());
         EXPECT_EQ(m_game.chat[0], c.line);
-        EXPECT_EQ(m_qsjp->GetShareButton()->IsVisible(), c.share[0] != '\0');
-        EXPECT_EQ(m_qsjp->GetExchangeButton()->IsVisible(), c.activity >= 1);
+        EXPECT_EQ(Button("分享按钮")->IsVisible(), c.share[0] != '\0');
+        EXPECT_EQ(Button("兑换活动按钮")->IsVisible(), c.activity >= 1);
         EXPECT_EQ(m_qsjp->Silver().ExchangeActivityId(), c.activity >= 1 ? c.activity : -1);
     }
 }

@@ -489,12 +489,12 @@ TEST_F(SilverTest, ExchangeButtonTogglesItsSignedPage) {
     EXPECT_EQ(m_app.boxes[0].text, "兑换活动已失效！");
     EXPECT_EQ(m_qsjp->Silver().ExchangeDialog(), nullptr);
 
-    m_qsjp->GetExchangeButton()->Hide();
+    Button("兑换活动按钮")->Hide();
     m_qsjp->OnExchangeActivity(0);
     EXPECT_EQ(m_qsjp->Silver().ExchangeActivityId(), -1);
     m_qsjp->OnExchangeActivity(5);
     EXPECT_EQ(m_qsjp->Silver().ExchangeActivityId(), 5);
-    EXPECT_TRUE(m_qsjp->GetExchangeButton()->IsVisible());
+    EXPECT_TRUE(Button("兑换活动按钮")->IsVisible());
 
     Command(CMD_EXCHANGE_ACTIVITY);
     CPrizeExchangeDlg* dialog = m_qsjp->Silver().ExchangeDialog();
@@ -586,7 +586,7 @@ TEST_F(SilverTest, ThePhoneButtonLiesBelowTheExchangeButton) {
     uint8_t record[8] = {1, 0, 0, 0, 'h', 'i', 0, 0};
     qr->SetUp(record, sizeof record);
     ASSERT_NE(qr->GetPhoneButton(), nullptr);
-    const PlacedRect exchange = PlacedRectOf(m_qsjp->GetExchangeButton());
+    const PlacedRect exchange = PlacedRectOf(Button("兑换活动按钮"));
     const PlacedRect phone = PlacedRectOf(qr->GetPhoneButton()->GetPictureEntity());
     EXPECT_GT(exchange.bottom - exchange.top, 0);
     EXPECT_GT(phone.bottom - phone.top, 0);

@@ -451,11 +451,11 @@ TEST_F(QsjpRankTest, RankNotificationsReachTheBoardsAndTheLevelsButtons) {
     EXPECT_EQ(Board(0)->GetExperienceText(), "43/100");
     // "理牌" and "恢复" follow the level that unlocks them.
     m_qsjp->EnableRankButtons(1);
-    EXPECT_TRUE(m_qsjp->GetArrangeButton()->IsEnabled());
-    EXPECT_TRUE(m_qsjp->GetRestoreButton()->IsEnabled());
+    EXPECT_TRUE(Button("理牌")->IsEnabled());
+    EXPECT_TRUE(Button("恢复")->IsEnabled());
     m_qsjp->EnableRankButtons(0);
-    EXPECT_FALSE(m_qsjp->GetArrangeButton()->IsEnabled());
-    EXPECT_FALSE(m_qsjp->GetRestoreButton()->IsEnabled());
+    EXPECT_FALSE(Button("理牌")->IsEnabled());
+    EXPECT_FALSE(Button("恢复")->IsEnabled());
     // A chair's board is drawn again with its record: the level icon shows the new level.
     const int left = m_qsjp->SeatToChair(1);
     m_game.GetSeat(left)->levelId = 6;
