@@ -318,7 +318,7 @@ TEST_F(ChatBoxTest, VoiceBoxOfEightItems) {
             for (int x = 0; x < w; ++x) n += c->GetPixel(x, y) != paper;
         return n;
     };
-    auto* wide = dynamic_cast<CanvasEntity*>(box->CreateCanvas(400, 20, 0xffffff));
+    auto* wide = box->CreateCanvas(400, 20, 0xffffff);
     ASSERT_NE(wide, nullptr);
     wide->Clear();
     wide->SetFont(12, 400, "宋体");
