@@ -436,7 +436,7 @@ int CCardTableView::OnEvent(EventRecord* event) {
             OnMatchResult52();
             return 1;
         case CMD_MATCH_RESULT_53:
-            StopClock();
+            OnMatchResult53();
             return 1;
         case CMD_TOGGLE_SETTINGS:
             return 1;
@@ -781,6 +781,11 @@ void CCardTableView::OnMatchListUpdate() {
 
 void CCardTableView::OnMatchResult52() {
     if (CPlayerBoard* own = GetBoard(0)) own->SetMatchValues(0, 0);
+}
+
+void CCardTableView::OnMatchResult53() {
+    StopClock();
+    ShowButton(m_resultBoard, false);
 }
 
 // ---- Seats and chairs ----

@@ -201,6 +201,9 @@ public:
     virtual void OnTableWaiting();
     virtual void OnMatchListUpdate();
     virtual void OnMatchResult52();
+    // The match's result is shown over the table: the clock stops and the last game's result
+    // board is put away, so that the match's dialog is what the player sees and answers.
+    virtual void OnMatchResult53();
     virtual void ShowWaitPicture();
     virtual void HideWaitPicture();
     virtual void PlaceWaitPicture();

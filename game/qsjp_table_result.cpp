@@ -271,9 +271,7 @@ void CQsjpTableResult::ShowLevelTip(int row) {
     m_levelTip->Invalidate();
 }
 
-void CQsjpTableResult::OnResultClosed() {
-    m_view.HidePlayButtons();
-    m_view.m_bombs.HideCounters();
+void CQsjpTableResult::PutAwayResultBox() {
     m_view.ShowButton(m_resultBox, false);
     for (PictureEntity* icon : m_levelIcons) m_view.ShowButton(icon, false);
     m_view.ShowButton(m_levelTip, false);
@@ -283,6 +281,12 @@ void CQsjpTableResult::OnResultClosed() {
         m_view.m_bombs.HideFullCloseDouble();
         m_fullCloseShown = 0;
     }
+}
+
+void CQsjpTableResult::OnResultClosed() {
+    m_view.HidePlayButtons();
+    m_view.m_bombs.HideCounters();
+    PutAwayResultBox();
     CGameApp* app = m_view.GetApp();
     if (!app || app->IsPlaying() || m_view.IsSpectator()) return;
     // The next round waits on a clear table: the start button, its slogan and the ready marks

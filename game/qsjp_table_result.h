@@ -32,6 +32,8 @@ public:
     // The box and its parts hidden, the next round's start offered to a player.
     void OnResultClosed();
     void HideResultBox();
+    // The box with its parts, the level tip and the full-close doubling hidden.
+    void PutAwayResultBox();
 
     CanvasEntity* ResultBox() const { return m_resultBox; }
     PictureButton* OkButton() const { return m_resultOk; }

@@ -108,6 +108,10 @@ public:
     void OnCommand80000107() override { m_plays.OnCommand80000107(); }
     void OnReplayStart() override { m_plays.OnReplayStart(); }
     void OnResultClosed() override { m_result.OnResultClosed(); }
+    void OnMatchResult53() override {
+        CCardTableView::OnMatchResult53();
+        m_result.PutAwayResultBox();
+    }
     void PlaceWaitPicture() override;
     plat::POINT ShowPassMark(int chair, int mark, int extra) override {
         return m_plays.ShowPassMark(chair, mark, extra);

@@ -108,6 +108,10 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
     EXPECT_FALSE(server.WaitLine("request 201221 ", kStepMs).empty()) << "no ready after it";
 
     bool sawRest = false;
+    // The last game's result box as it was drawn before the match's result came.
+    Object gameOk;
+    Frame boxedFrame;
+    bool boxed = false;
     int round = 0;
     size_t from = 0;
     while (!Shown("MatchResultDlg")) {
@@ -125,12 +129,11 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
         })) << "round " << round << ": no hand";
         control.Click(autoPlay.CentreX(), autoPlay.CentreY());
         // His table done first: the tables still playing over the waiting picture, until the
-        // round ends (a new round's seating or his result).
+        // round ends (a new round's seating or his result). The game's own result box is left
+        // open, as a player may: the next table or the match's result puts it away.
         const bool more = m_driver->WaitFor(60000, [&] {
-            // The game's own result box is closed as a user closes it.
-            Object ok;
-            if (control.FindObject(U("确定按钮"), &ok) && ok.visible)
-                control.Click(ok.CentreX(), ok.CentreY());
+            if (!Shown("MatchResultDlg") && Shown(U("确定按钮"), &gameOk))
+                boxed = control.GetFrame(&boxedFrame);
             if (!sawRest && Shown("MatchRestTables")) {
                 Take("advance-tables-playing");
                 sawRest = true;
@@ -141,13 +144,17 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
         ASSERT_TRUE(more) << "round " << round << " did not end";
     }
     EXPECT_TRUE(sawRest) << "the tables still playing were never shown";
-    Object dialog, ok;
+    Object dialog;
     ASSERT_TRUE(WaitShown("MatchResultDlg", &dialog));
-    if (m_driver->WaitFor(3000, [&] { return control.FindObject(U("确定按钮"), &ok) && ok.visible; }))
-        control.Click(ok.CentreX(), ok.CentreY());
     const Frame result = Take("result");
     EXPECT_GT(Changed(waiting, result, dialog), dialog.Width() * dialog.Height() / 4)
         << "the result dialog is not drawn";
+    // The match's result is what he sees and answers: the last game's box is put away, its
+    // button no longer drawn over the dialog and the dimmed table.
+    ASSERT_TRUE(boxed) << "the last game's result box was never shown";
+    EXPECT_FALSE(Shown(U("确定按钮"))) << "the game's result box stays over the match's result";
+    EXPECT_GT(Changed(boxedFrame, result, gameOk), gameOk.Width() * gameOk.Height() / 2)
+        << "the game's result button is still drawn";
     std::smatch m;
     const std::string placed = server.WaitLine("match: place [0-9]+ user 10001 ", kStepMs);
     ASSERT_TRUE(std::regex_search(placed, m, std::regex("place ([0-9]+) ")));
