@@ -293,7 +293,8 @@ void CQsjpTableResult::OnResultClosed() {
     // stand where the round's plays and left-over hands lay. The seats' counts go with them.
     m_view.ClearTableCards();
     for (int chair = 0; chair < kRows; ++chair) m_view.UpdateHandCount(chair);
-    m_view.ShowStartButton();
+    // In a match the server starts the next game.
+    if (!app->IsMatchMode()) m_view.ShowStartButton();
     if (CGameStateHolder* holder = m_view.GetHolder())
         for (int chair = 0; chair < kRows; ++chair)
             if (holder->IsSeatMarked(chair))

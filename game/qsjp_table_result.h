@@ -29,7 +29,8 @@ public:
     // The result box's level tip for the row (0 the own chair, then the others in chair order).
     void ShowLevelTip(int row);
     void HideLevelTip();
-    // The box and its parts hidden, the next round's start offered to a player.
+    // The box and its parts hidden, the next round's start offered to a player (not in a
+    // match, whose games the server starts).
     void OnResultClosed();
     void HideResultBox();
     // The box with its parts, the level tip and the full-close doubling hidden.

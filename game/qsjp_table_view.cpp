@@ -179,6 +179,9 @@ void CQsjpTableView::CreateButtons() {
         if (!b.enabled) button->EnableWithEvent(false);
         ShowButton(button, b.shown);
     }
+    // A match's games are started by the server: its table offers no start.
+    CGameApp* app = GetApp();
+    if (app && app->IsMatchMode()) ShowButton(m_startButton, false);
 }
 
 void CQsjpTableView::CreateClock() {

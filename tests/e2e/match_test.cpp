@@ -81,6 +81,8 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
     Object signUp, fee;
     ASSERT_TRUE(WaitShown("btn_signup", &signUp)) << "no sign-up button";
     EXPECT_TRUE(Shown("MatchFee", &fee)) << "no fee line";
+    // The server starts a match's games: the table offers no start.
+    EXPECT_FALSE(Shown("btn_StartGame")) << "a start button before any seat";
     EXPECT_GT(fee.left, signUp.right - 1) << "the fee stands right of the button";
     const Frame offered = Take("sign-up");
 
@@ -120,6 +122,7 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
         from = server.LineCount();
         ++round;
         ASSERT_TRUE(WaitShown("MatchRound")) << "no title of round " << round;
+        EXPECT_FALSE(Shown("btn_StartGame")) << "a start button at round " << round;
         Take("round-" + std::to_string(round));
         // The deal, then the game on auto-play.
         Object autoPlay;

@@ -74,6 +74,25 @@ TEST_F(QsjpViewTest, CreatesTheGamesTwelveButtonsWithTheirCommandsTipsAndStates)
     EXPECT_EQ(m_qsjp->GetCardSpriteCount(), 52);
 }
 
+// A match's games are started by the server: its table never offers the start button, neither
+// at creation (with its slogan) nor when a game's result box is closed.
+TEST_F(QsjpViewTest, AMatchTableOffersNoStartButton) {
+    AddPicture("结算框胜利", Animated(Strip(460, 330, 1)));
+    m_game.SetMatchMode(1);
+    MakeQsjpView();
+    PictureButton* start = Button("btn_StartGame");
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->IsVisible());
+    ASSERT_NE(m_qsjp->GetSlogan(), nullptr);
+    EXPECT_FALSE(m_qsjp->GetSlogan()->IsVisible());
+    m_qsjp->ShowResultBox();
+    ASSERT_NE(m_qsjp->Result().ResultBox(), nullptr);
+    ASSERT_TRUE(m_qsjp->Result().ResultBox()->IsVisible());
+    Command(CMD_RESULT_CLOSED);
+    EXPECT_FALSE(m_qsjp->Result().ResultBox()->IsVisible());
+    EXPECT_FALSE(start->IsVisible()) << "the closed result offers a start in a match";
+}
+
 TEST_F(QsjpViewTest, CardCounterComesWithExtraOptionBit18AndTogglesAtTheRightEdge) {
     m_game.SetExtraOptions(1 << 18);
     MakeQsjpView();

@@ -43,6 +43,7 @@ public:
     }
     void SetExtraOptions(int options) { m_extraOptions = options; }
     void SetRoomFlags(int flags) { m_roomFlags = flags; }
+    void SetMatchMode(int on) { m_matchMode = on; }
     void SetSound(int soundEffect, int music) { SetGameSettings(soundEffect, music, 0, 0, 0); }
     // The view the application answers as its game view when a test gives one (there is no
     // frame scene to find it in).
