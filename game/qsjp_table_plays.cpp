@@ -407,6 +407,10 @@ void CQsjpTablePlays::InitTable() {
         if (auto* own = dynamic_cast<CQsjpCardSprite*>(card)) own->m_arrangeGroup = 0;
     m_view.m_hints.ClearArrangement();
     ClearCardCounter();
+    ClearLastCardAlerts();
+}
+
+void CQsjpTablePlays::ClearLastCardAlerts() {
     for (int side = 0; side < 2; ++side) {
         m_lastCardState[side] = 1;
         m_lastCardAlert[side] = 0;
@@ -460,6 +464,9 @@ void CQsjpTablePlays::ResetTable() {
         scene->HideMatchResult();
     }
     ClearCardCounter();
+    // A side seat's last-card alert belongs to the round left behind: at a new table (a match's
+    // next round) or before the next deal the seat holds no cards yet.
+    ClearLastCardAlerts();
     m_view.m_hints.ClearArrangement();
     m_dealtAces = 0;
     m_view.m_notices.PlayLevelUpPending();

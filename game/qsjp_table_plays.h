@@ -53,6 +53,8 @@ public:
     void ShowLastCardMark(int side);
     void EnableLastCardAlerts() { m_lastCardAlert[0] = m_lastCardAlert[1] = 1; }
     void HideLastCardMarks();
+    // The marks hidden and the alerts back to their state before a deal.
+    void ClearLastCardAlerts();
     void WatchHand() { m_watchedHand = 1; }
     // The deal.
     void OnRoundInfoHook();

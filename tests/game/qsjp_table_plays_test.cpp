@@ -403,6 +403,37 @@ TEST_F(QsjpPlaysTest, SideSeatsLastCardVoicePlaysOncePerRound) {
     EXPECT_TRUE(mark->IsVisible());
 }
 
+// The round's last-card mark goes with the table it was shown at: a match's new table (the
+// arrangement) and the reset before a game leave none on a seat, in the presented frame too.
+TEST_F(QsjpPlaysTest, LastCardMarkGoesWithTheTable) {
+    AddPicture("报单", Animated(Strip(60, 30, 1)));
+    ScriptedRand rand({1, 1});
+    SetRandSource(&rand);
+    for (const int32_t command : {CMD_ARRANGE_TABLE, CMD_REFRESH_TABLE}) {
+        SCOPED_TRACE(command);
+        m_qsjp->InitTable();
+        m_qsjp->Plays().EnableLastCardAlerts();
+        Deal(1, {3}, 20);
+        m_qsjp->PlaceCountNumber(1, 1);
+        EntityBase* mark = m_qsjp->Plays().LastCardMark(0);
+        ASSERT_NE(mark, nullptr);
+        ASSERT_TRUE(mark->IsVisible());
+        Command(command);
+        EXPECT_FALSE(mark->IsVisible());
+        // Not drawn: showing it again changes the frame.
+        const ShownFrame after = Shown();
+        mark->Show();
+        mark->Invalidate();
+        EXPECT_GT(Changed(after, Shown()), 0) << "the mark is still drawn";
+        mark->Hide();
+        mark->Invalidate();
+        // The next round's single card alerts only once its deal is over.
+        Deal(1, {3}, 20);
+        m_qsjp->PlaceCountNumber(1, 1);
+        EXPECT_FALSE(mark->IsVisible()) << "the old round's alert carried over";
+    }
+}
+
 TEST_F(QsjpPlaysTest, DealGivesSixteenTicksAtMostWithTheOwnCardsFaceUp) {
     const struct {
         int32_t handSize;
