@@ -92,6 +92,10 @@ void CQsjpGameFrame::OnSceneCreated() {
 
 void CQsjpGameFrame::DrawTablePattern() {
     CGameFrame::DrawTablePattern();
+    // A match's screens (the sign-up, the countdown, the round titles) stand in the table's
+    // middle, where the logo would lie under their words: a match table has no logo.
+    CGameApp* app = GetGameApp();
+    if (app && app->IsMatchMode()) return;
     PictureView logo;
     if (!GetMainGame() || !GetRes(&logo, "logo", 0)->record) return;
     const plat::RECT r = LogoRect();

@@ -54,12 +54,13 @@ protected:
         return m_resources;
     }
 
-    void Make(int extraOptions = 0) {
+    void Make(int extraOptions = 0, int matchMode = 0) {
         m_extraPictures = {{"MyPlayerBoard", 420, 64, 2},
                            {"等级说明按钮", 60, 24, 4},
                            {"logo", 40, 20, 1}};
         Build(1280, 800, true, false);
         m_app->m_extraOptions = extraOptions;
+        m_app->m_matchMode = matchMode;
         m_qsjp = new LogoFrame;
         m_app->frame = m_qsjp;
         m_objects->AddObject(m_qsjp, nullptr);
@@ -157,6 +158,13 @@ TEST_F(QsjpFrameTest, MakesTheGamesTableViewLeavesBothPanelWidthsAndPaintsTheLog
         EXPECT_EQ(logo.right, 292);  // the picture is stretched to 292 x 99
         EXPECT_EQ(logo.bottom, 99);
     }
+}
+
+TEST_F(QsjpFrameTest, AMatchTableHasNoLogoUnderItsRoundTitle) {
+    Make(0, 1);
+    ASSERT_NE(View(), nullptr);
+    m_qsjp->DrawTablePattern();
+    EXPECT_TRUE(m_qsjp->logos.empty()) << "the match's words stand where the logo would be";
 }
 
 TEST_F(QsjpFrameTest, TheAutoPlayMarkIsDrawnJustAboveTheLogo) {
