@@ -29,9 +29,7 @@ namespace fs = std::filesystem;
 class Receiver : public Window {
 public:
     bool AcceptsRemoteMessage(UINT m) const override { return m == WM_COPYDATA; }
-    LRESULT WindowProc(UINT m, WPARAM, LPARAM) override {
-        return m == WM_COPYDATA ? 1 : Default();
-    }
+    LRESULT WindowProc(UINT m, WPARAM, LPARAM) override { return m == WM_COPYDATA ? 1 : Default(); }
 };
 
 // The bus of this process with one window on its own thread, for the whole program.
@@ -101,7 +99,8 @@ void BM_RecordBehindIdlePeers(benchmark::State& state) {
         bool ok = write(fd, request.data(), request.size()) == ssize_t(request.size());
         pollfd p{fd, POLLIN, 0};
         char reply[bus_wire::kReplySize];
-        ok = ok && poll(&p, 1, 60000) == 1 && read(fd, reply, sizeof reply) == ssize_t(sizeof reply);
+        ok =
+            ok && poll(&p, 1, 60000) == 1 && read(fd, reply, sizeof reply) == ssize_t(sizeof reply);
         close(fd);
         state.PauseTiming();
         for (int f : idle) close(f);

@@ -29,7 +29,8 @@ void VectorAppends(benchmark::State& state) {
     const std::vector<uint8_t> piece(kPiece, 0x5A);
     for (auto _ : state) {
         std::vector<uint8_t> buffer;
-        for (int n = 0; n < kTotal; n += kPiece) buffer.insert(buffer.end(), piece.begin(), piece.end());
+        for (int n = 0; n < kTotal; n += kPiece)
+            buffer.insert(buffer.end(), piece.begin(), piece.end());
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);

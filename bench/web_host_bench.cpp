@@ -85,7 +85,12 @@ void PageAction(benchmark::State& state) {
     BusStop();
     fs::remove_all(root);
 }
-BENCHMARK(PageAction)->Arg(0)->Arg(1)->ArgName("stopped")->UseManualTime()->Iterations(3)
+BENCHMARK(PageAction)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("stopped")
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

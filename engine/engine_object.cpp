@@ -10,7 +10,6 @@
 #include "engine/engine_messages.h"
 #include "engine/engine_util.h"
 #include "engine/game_core.h"
-#include "platform/display.h"
 #include "engine/input_module.h"
 #include "engine/memory_pool.h"
 #include "engine/music_module.h"
@@ -19,6 +18,7 @@
 #include "engine/pps_codec.h"
 #include "engine/resource_key.h"
 #include "engine/resource_module.h"
+#include "platform/display.h"
 
 ObjectModule* EngineObject::GetObjectModule() const {
     GameCore* core = GetCore();

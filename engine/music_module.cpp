@@ -18,9 +18,13 @@ MusicModule::~MusicModule() {
     if (m_library) Release();
 }
 
-int MusicModule::GetID() const { return MOD_MUSIC; }
+int MusicModule::GetID() const {
+    return MOD_MUSIC;
+}
 
-int MusicModule::OnMessage(int32_t, intptr_t, intptr_t) { return 1; }
+int MusicModule::OnMessage(int32_t, intptr_t, intptr_t) {
+    return 1;
+}
 
 int MusicModule::Init() {
     m_resources = dynamic_cast<ResourceModule*>(GetModule(MOD_RESOURCE));
@@ -180,7 +184,9 @@ void MusicModule::SetVolume(float volume) {
     if (m_library) m_library->SetVolume(volume);
 }
 
-float MusicModule::GetVolume() { return m_library ? m_library->GetVolume() : m_volume; }
+float MusicModule::GetVolume() {
+    return m_library ? m_library->GetVolume() : m_volume;
+}
 
 void MusicModule::FreeSound(std::string_view name) {
     if (!m_library || m_muted) return;
@@ -256,4 +262,6 @@ void MusicModule::SendFinished(const EventRecord& event) {
     PostMessage(MOD_OBJECT, MSG_SEND_EVENT_FREE, reinterpret_cast<intptr_t>(copy), 0);
 }
 
-void MusicModule::DestroyMidiPlayer() { m_midi.reset(); }
+void MusicModule::DestroyMidiPlayer() {
+    m_midi.reset();
+}

@@ -333,7 +333,7 @@ uint8_t* ScalePixels32(const uint8_t* pixels, int32_t width, int32_t height, int
     }
     const PixelSurface surface{pixels, width, height, 4, nullptr, 0};
     Resample32(surface, 0, 0, width, height, newWidth, newHeight, false,
-                      {0, 0, newWidth, newHeight}, reinterpret_cast<uint32_t*>(out));
+               {0, 0, newWidth, newHeight}, reinterpret_cast<uint32_t*>(out));
     return out;
 }
 

@@ -80,8 +80,8 @@ private:
 };
 
 // Resamples source rectangle (srcX, srcY, srcWidth, srcHeight) of a 32-bit surface to
-// drawnWidth x drawnHeight (nearest or bilinear) and writes the window's pixels to out, row after row. Pixels outside
-// the window are never computed, so a large drawn size costs only what is seen.
+// drawnWidth x drawnHeight (nearest or bilinear) and writes the window's pixels to out, row after
+// row. Pixels outside the window are never computed, so a large drawn size costs only what is seen.
 void Resample32(const PixelSurface& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
                 int32_t srcHeight, int32_t drawnWidth, int32_t drawnHeight, bool bilinear,
                 const ResampleWindow& window, uint32_t* out);

@@ -348,8 +348,9 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
         }
         int32_t delay = 0;
         if (pic.frameCount > 1 && pic.delays) delay = pic.delays[i];
-        const PpsFrameRecord fr = {best.flags, 0, delay, uint32_t(best.colour.size()),
-                                   uint32_t(best.alpha.size()), uint32_t(k.size)};
+        const PpsFrameRecord fr = {
+            best.flags,      0, delay, uint32_t(best.colour.size()), uint32_t(best.alpha.size()),
+            uint32_t(k.size)};
         plat::AppendRecord(frames, fr);
         plat::AppendBytes(frames, best.colour.data(), best.colour.size());
         plat::AppendBytes(frames, best.alpha.data(), best.alpha.size());
@@ -365,12 +366,10 @@ std::vector<uint8_t> PpsEncode(const PictureRecord* picture, const uint8_t* bloc
     const size_t total = kPpsHeaderSize + aux + frames.size() + (extra ? 4 : 0);
     std::vector<uint8_t> out;
     out.reserve(total);
-    const PpsHeader h = {{'p', 'p', 's'},     type,
-                         pic.flags,           pic.frameCount,
-                         pic.width,           pic.height,
-                         0,                   pic.colorKey,
-                         uint32_t(decodedTotal), uint32_t(total),
-                         pic.paletteCount,    0};
+    const PpsHeader h = {
+        {'p', 'p', 's'},  type, pic.flags,    pic.frameCount,         pic.width,
+        pic.height,       0,    pic.colorKey, uint32_t(decodedTotal), uint32_t(total),
+        pic.paletteCount, 0};
     plat::AppendRecord(out, h);
     if (aux) {
         const uint8_t* src = (pic.flags & PICF_BLOCK32) ? block32 : pic.palette;

@@ -151,7 +151,9 @@ void CQuarzliteWnd::OnEngineResize() {
     }
 }
 
-RectPanel* CQuarzliteWnd::ScenePanel() const { return dynamic_cast<RectPanel*>(m_scene); }
+RectPanel* CQuarzliteWnd::ScenePanel() const {
+    return dynamic_cast<RectPanel*>(m_scene);
+}
 
 void CQuarzliteWnd::OnDestroy() {
     m_core.SetWakeHandler(nullptr);

@@ -132,8 +132,8 @@ ScrollBar* RichText::AttachScrollBar() {
     // It follows the background but keeps its own size: the view gives it its thickness and
     // the text's height (RichText::Resize). Sized with the background, it would take the whole
     // size of whatever sizes the view, its track, thumb and buttons stretched over it all.
-    m_backCanvas->AddChild(bar, LINK_OWNED | LINK_ANGLE | LINK_INVALIDATE | LINK_HIDE_RESTORE |
-                                    LINK_Z | LINK_MOVE);
+    m_backCanvas->AddChild(
+        bar, LINK_OWNED | LINK_ANGLE | LINK_INVALIDATE | LINK_HIDE_RESTORE | LINK_Z | LINK_MOVE);
     bar->SetTrackInfo(pictures[0]);
     bar->SetThumbInfo(pictures[1]);
     bar->SetPattern(pictures[2]);

@@ -51,8 +51,8 @@ bool BmpPicture::Load(const std::string& path) {
     return true;
 }
 
-void BmpPicture::StretchTo(uint32_t* frame, int frameWidth, int frameHeight,
-                           const plat::RECT& dst, const plat::RECT* src) const {
+void BmpPicture::StretchTo(uint32_t* frame, int frameWidth, int frameHeight, const plat::RECT& dst,
+                           const plat::RECT* src) const {
     if (IsEmpty()) return;
     const plat::RECT from = src ? *src : plat::RECT{0, 0, width, height};
     const int sw = from.right - from.left, sh = from.bottom - from.top;

@@ -22,16 +22,23 @@ struct Markup {
 
 namespace chat_line_detail {
 
-inline std::string Hold(const std::string& text) { return EscapeMarkup(text); }
-inline std::string Hold(const char* text) { return EscapeMarkup(text ? text : ""); }
-inline std::string Hold(const Markup& markup) { return markup.text; }
+inline std::string Hold(const std::string& text) {
+    return EscapeMarkup(text);
+}
+inline std::string Hold(const char* text) {
+    return EscapeMarkup(text ? text : "");
+}
+inline std::string Hold(const Markup& markup) {
+    return markup.text;
+}
 template <typename T>
-    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-T Hold(T value) {
+requires std::is_arithmetic_v<T> || std::is_enum_v<T> T Hold(T value) {
     return value;
 }
 
-inline const char* Pass(const std::string& held) { return held.c_str(); }
+inline const char* Pass(const std::string& held) {
+    return held.c_str();
+}
 template <typename T>
 T Pass(T value) {
     return value;

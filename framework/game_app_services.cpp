@@ -16,8 +16,8 @@
 #include "platform/display.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
-#include "platform/text.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 
 #include "engine/entity_base.h"
 #include "engine/object_module.h"
@@ -192,13 +192,13 @@ void CGameApp::InstallHeadlessQueries() {
             int status = 0;
             char* type = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
             const EntityBase* parent = object->GetParent();
-            *answer += FormatText(
-                "%d %d %d %ld %ld %ld %ld %d %s %s\n", id, parent ? parent->GetId() : 0,
-                object->IsVisible() ? 1 : 0, std::lround(object->GetLeft()),
-                std::lround(object->GetTop()), std::lround(object->GetRight()),
-                std::lround(object->GetBottom()), object->IsEnabled() ? 1 : 0,
-                status == 0 && type ? type : typeid(*object).name(),
-                object->GetName() ? plat::GbkToUtf8(object->GetName()).c_str() : "-");
+            *answer +=
+                FormatText("%d %d %d %ld %ld %ld %ld %d %s %s\n", id, parent ? parent->GetId() : 0,
+                           object->IsVisible() ? 1 : 0, std::lround(object->GetLeft()),
+                           std::lround(object->GetTop()), std::lround(object->GetRight()),
+                           std::lround(object->GetBottom()), object->IsEnabled() ? 1 : 0,
+                           status == 0 && type ? type : typeid(*object).name(),
+                           object->GetName() ? plat::GbkToUtf8(object->GetName()).c_str() : "-");
             std::free(type);
         }
         return true;
@@ -207,8 +207,7 @@ void CGameApp::InstallHeadlessQueries() {
     plat::SetHeadlessQuery("object", [this](const std::string& name, std::string* answer) {
         EntityBase* scene = m_mainFrame ? m_mainFrame->GetScene() : nullptr;
         ObjectModule* objects = scene ? scene->GetObjectModule() : nullptr;
-        EntityBase* object =
-            objects ? objects->FindObject(plat::Utf8ToGbk(name).c_str()) : nullptr;
+        EntityBase* object = objects ? objects->FindObject(plat::Utf8ToGbk(name).c_str()) : nullptr;
         if (!object) {
             *answer = "no object " + name;
             return false;

@@ -38,7 +38,7 @@ struct ButtonEntry {
     int32_t command;
 };
 constexpr ButtonEntry kButtons[CGameFrame::BTN_COUNT] = {
-    {"btnFrameClose", CMD_FRAME_CLOSE}, {"btnFrameFit", CMD_FRAME_FIT},
+    {"btnFrameClose", CMD_FRAME_CLOSE},  {"btnFrameFit", CMD_FRAME_FIT},
     {"btnFrameMin", CMD_FRAME_MINIMIZE}, {"btnSet2", CMD_FRAME_SETTINGS},
     {"btnHelp2", CMD_FRAME_HELP},        {"btnShop2", CMD_FRAME_SHOP},
 };
@@ -321,9 +321,13 @@ plat::HWND CGameFrame::MainWindow() const {
     return app ? app->GetMainWindowHandle() : 0;
 }
 
-int CGameFrame::GetMinWidth() { return WorkAreaWidth() < 1280 ? 800 : 1050; }
+int CGameFrame::GetMinWidth() {
+    return WorkAreaWidth() < 1280 ? 800 : 1050;
+}
 
-int CGameFrame::GetMinHeight() { return 600; }
+int CGameFrame::GetMinHeight() {
+    return 600;
+}
 
 int CGameFrame::GetSidePanelWidth() {
     if (!m_maximized) return kFittedSidePanelWidth;
@@ -336,10 +340,10 @@ int CGameFrame::IsMaximized() {
     plat::RECT r{}, work{};
     plat::GetWindowRect(MainWindow(), &r);
     plat::SystemParametersInfo(plat::SPI_GETWORKAREA, 0, &work, 0);
-    m_maximized = (r.right - r.left == work.right - work.left &&
-                   r.bottom - r.top == work.bottom - work.top)
-                      ? 1
-                      : 0;
+    m_maximized =
+        (r.right - r.left == work.right - work.left && r.bottom - r.top == work.bottom - work.top)
+            ? 1
+            : 0;
     return m_maximized;
 }
 
@@ -442,7 +446,9 @@ void CGameFrame::MoveWindowByCursor() {
     m_dragOrigin = cursor;
 }
 
-void CGameFrame::EndMoveWindow() { m_dragOrigin = plat::POINT{-1, -1}; }
+void CGameFrame::EndMoveWindow() {
+    m_dragOrigin = plat::POINT{-1, -1};
+}
 
 void CGameFrame::OnSettingsClicked() {
     if (!m_mainGame) return;
@@ -486,10 +492,15 @@ void CGameFrame::OpenShopHome() {
 int CGameFrame::OnEvent(EventRecord* event) {
     const InputState* state = StateOf(event);
     switch (event->code) {
-        case CMD_BUY_CHARACTER: OpenShop(m_detailCharacterId); return 1;
-        case CMD_DETAIL_HOOK: OnDetailCommand(m_detailUserId); return 1;
+        case CMD_BUY_CHARACTER:
+            OpenShop(m_detailCharacterId);
+            return 1;
+        case CMD_DETAIL_HOOK:
+            OnDetailCommand(m_detailUserId);
+            return 1;
         case CMD_PLAYER_BOARD_CLICK:
-            OnPlayerBoardClicked(int32_t(event->param1), state ? state->x : 0, state ? state->y : 0);
+            OnPlayerBoardClicked(int32_t(event->param1), state ? state->x : 0,
+                                 state ? state->y : 0);
             return 1;
         case CMD_PLAYER_DETAIL_HIDE:
             if (!(state && m_detailBoard && state->hoveredId == m_detailBoard->GetId()))
@@ -510,18 +521,35 @@ int CGameFrame::OnEvent(EventRecord* event) {
             m_detailPinned = 0;
             HideDetailBoard();
             return 1;
-        case CMD_FRAME_SETTINGS: OnSettingsClicked(); return 1;
-        case CMD_FRAME_HELP: OnHelpClicked(); return 1;
-        case CMD_FRAME_SHOP: OpenShopHome(); return 1;
-        case CMD_FRAME_CLOSE: plat::PostMessage(MainWindow(), plat::WM_CLOSE, 0, 0); return 1;
-        case CMD_FRAME_FIT: MaximizeOrFit(); return 1;
-        case CMD_FRAME_MINIMIZE: MinimizeWindow(); return 1;
-        case CMD_FRAME_DRAG_MOVE: MoveWindowByCursor(); return 1;
+        case CMD_FRAME_SETTINGS:
+            OnSettingsClicked();
+            return 1;
+        case CMD_FRAME_HELP:
+            OnHelpClicked();
+            return 1;
+        case CMD_FRAME_SHOP:
+            OpenShopHome();
+            return 1;
+        case CMD_FRAME_CLOSE:
+            plat::PostMessage(MainWindow(), plat::WM_CLOSE, 0, 0);
+            return 1;
+        case CMD_FRAME_FIT:
+            MaximizeOrFit();
+            return 1;
+        case CMD_FRAME_MINIMIZE:
+            MinimizeWindow();
+            return 1;
+        case CMD_FRAME_DRAG_MOVE:
+            MoveWindowByCursor();
+            return 1;
         case CMD_FRAME_DRAG_BEGIN:
             BeginMoveWindow(state ? state->x : 0, state ? state->y : 0);
             return 1;
-        case CMD_FRAME_DRAG_END: EndMoveWindow(); return 1;
-        default: return OnQuitCommand(event) || OnMatchCommand(event) ? 1 : RectPanel::OnEvent(event);
+        case CMD_FRAME_DRAG_END:
+            EndMoveWindow();
+            return 1;
+        default:
+            return OnQuitCommand(event) || OnMatchCommand(event) ? 1 : RectPanel::OnEvent(event);
     }
 }
 

@@ -84,17 +84,27 @@ void CGameFrame::OnPlayerChanged(PlayerRecord* record) {
     if (record) *record = PlayerRecord{};
     SendTo(m_subSystem, CMD_USERLIST_REFRESH, 0);
 }
-void CGameFrame::OnSeatsChanged() { Broadcast(CMD_RANDOM_SEATED, 0, true); }
-void CGameFrame::OnStatusCmd20() { Broadcast(CMD_TABLE_CHANGED, 0, true); }
-void CGameFrame::OnStatusCmd21(intptr_t value) { Broadcast(CMD_SAFEBOX_NOTICE, value, false); }
-void CGameFrame::OnStatusCmd104(intptr_t value) { SendTo(m_subSystem, CMD_CHARGE_RESULT, value); }
+void CGameFrame::OnSeatsChanged() {
+    Broadcast(CMD_RANDOM_SEATED, 0, true);
+}
+void CGameFrame::OnStatusCmd20() {
+    Broadcast(CMD_TABLE_CHANGED, 0, true);
+}
+void CGameFrame::OnStatusCmd21(intptr_t value) {
+    Broadcast(CMD_SAFEBOX_NOTICE, value, false);
+}
+void CGameFrame::OnStatusCmd104(intptr_t value) {
+    SendTo(m_subSystem, CMD_CHARGE_RESULT, value);
+}
 void CGameFrame::OnStatusCmd62(intptr_t value) {
     CGameApp* app = GetGameApp();
     if (!app) return;
     SendTo(app->GetSidePanel(), CMD_STATUS_62, value);
     SendTo(app->GetGameView(), CMD_STATUS_62, value);
 }
-void CGameFrame::RefreshMainGame() { SendTo(m_mainGame, CMD_REFRESH_TABLE, 0); }
+void CGameFrame::RefreshMainGame() {
+    SendTo(m_mainGame, CMD_REFRESH_TABLE, 0);
+}
 
 // ---- The detail board ----
 
@@ -175,8 +185,9 @@ void CGameFrame::ShowPlayerDetail(const PlayerDetailRecord& record) {
     line(170, "和", FormatText("%d", record.draws));
     const int64_t games = int64_t(record.wins) + record.losses + record.draws;
     line(190, "胜率", Rate(record.wins, games, "100%"));
-    line(220, "本场", FormatText("<c=%d>%d胜<c=%d>%d负<c=%d>%d平", 255, record.matchWins, 65280,
-                                 record.matchLosses, 1892862, record.matchDraws));
+    line(220, "本场",
+         FormatText("<c=%d>%d胜<c=%d>%d负<c=%d>%d平", 255, record.matchWins, 65280,
+                    record.matchLosses, 1892862, record.matchDraws));
     board->Invalidate();
 }
 

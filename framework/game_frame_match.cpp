@@ -110,15 +110,20 @@ void CGameFrame::OnMatchState11() {
     Broadcast(CMD_MATCH_STATE_11, 0, false);
 }
 
-void CGameFrame::OnMatchState12() { Broadcast(CMD_MATCH_STATE_12, 0, false); }
+void CGameFrame::OnMatchState12() {
+    Broadcast(CMD_MATCH_STATE_12, 0, false);
+}
 
-void CGameFrame::OnMatchState13() { Broadcast(CMD_MATCH_STATE_13, 0, false); }
+void CGameFrame::OnMatchState13() {
+    Broadcast(CMD_MATCH_STATE_13, 0, false);
+}
 
 void CGameFrame::OnMatchWaiting() {
     CGameApp* app = GetGameApp();
     if (!app) return;
     StartCountdown();
-    for (EntityBase* child : {static_cast<EntityBase*>(m_mainGame), static_cast<EntityBase*>(m_subSystem)}) {
+    for (EntityBase* child :
+         {static_cast<EntityBase*>(m_mainGame), static_cast<EntityBase*>(m_subSystem)}) {
         SendTo(child, CMD_MATCH_WAITING, 0);
         SendTo(child, CMD_MATCH_STATUS_28, app->GetMatchValue());
     }
@@ -163,8 +168,7 @@ void CGameFrame::OfferSignUp(int feeGap) {
         m_feeLine->SetText(FormatText("报名费%d两\r\n", m.fee).c_str());
     else if (m.feeKind == 2)
         m_feeLine->SetText(FormatText("报名费%d通宝\r\n", m.fee).c_str());
-    m_feeLine->MoveTo(m_signUp->GetRight() + feeGap + m_feeLine->GetWidth() / 2,
-                      m_signUp->GetY());
+    m_feeLine->MoveTo(m_signUp->GetRight() + feeGap + m_feeLine->GetWidth() / 2, m_signUp->GetY());
     m_feeLine->Show();
     m_feeLine->Invalidate();
 }
@@ -174,12 +178,24 @@ void CGameFrame::ShowNoSignUp() {
     ShowStatePicture("animation_NoSignUp", false);
     OfferSignUp(10);
 }
-void CGameFrame::ShowMatchWashout() { ShowStatePicture("bit_Washout", true); }
-void CGameFrame::ShowMatchEnd() { ShowStatePicture("bit_MatchEnd", true); }
-void CGameFrame::ShowMatchLate() { ShowStatePicture("bit_MatchLate", true); }
-void CGameFrame::ShowMatchStarted() { ShowStatePicture("bit_MatchStarted", true); }
-void CGameFrame::ShowWaitSignUpCheck() { ShowStatePicture("bit_WaitSignUpCheck", true); }
-void CGameFrame::ShowSystemRejected() { ShowStatePicture("bit_SystemRejected", true); }
+void CGameFrame::ShowMatchWashout() {
+    ShowStatePicture("bit_Washout", true);
+}
+void CGameFrame::ShowMatchEnd() {
+    ShowStatePicture("bit_MatchEnd", true);
+}
+void CGameFrame::ShowMatchLate() {
+    ShowStatePicture("bit_MatchLate", true);
+}
+void CGameFrame::ShowMatchStarted() {
+    ShowStatePicture("bit_MatchStarted", true);
+}
+void CGameFrame::ShowWaitSignUpCheck() {
+    ShowStatePicture("bit_WaitSignUpCheck", true);
+}
+void CGameFrame::ShowSystemRejected() {
+    ShowStatePicture("bit_SystemRejected", true);
+}
 
 void CGameFrame::ShowSystemCancel() {
     if (!m_waitAnim) return;
@@ -405,9 +421,9 @@ void CGameFrame::ShowAdvanceInfo(const uint8_t* body, size_t length) {
         app->ShowChatLine(FormatText(" <z=kq系统通知><c=255> %s", text.c_str()));
     }
     if (tables >= 1 && m_restLine) {
-        m_restLine->SetText(places < 1 ? FormatText("还有%d桌游戏中", tables).c_str()
-                                       : FormatText(" 还有%d桌游戏中，前%d名晋级", tables, places)
-                                             .c_str());
+        m_restLine->SetText(
+            places < 1 ? FormatText("还有%d桌游戏中", tables).c_str()
+                       : FormatText(" 还有%d桌游戏中，前%d名晋级", tables, places).c_str());
         LayoutMatchWidgets();
         m_restLine->Show();
         m_restLine->Invalidate();
@@ -420,7 +436,8 @@ void CGameFrame::ShowWelcomeMatch() {
     const TablePlayerRecord* own = app->FindTablePlayer(app->GetUserID());
     if (!own) return;
     app->ShowChatLine(FormatText(
-        " <z=kq系统通知><c=%d> 欢迎加入比赛,您还需要获得:\r\n<c=%d>%d段位分<c=%d>升入<z=bit_Duan,%d><m=pnf加油>\r\n",
+        " <z=kq系统通知><c=%d> "
+        "欢迎加入比赛,您还需要获得:\r\n<c=%d>%d段位分<c=%d>升入<z=bit_Duan,%d><m=pnf加油>\r\n",
         int(kWelcomeColor), int(kWelcomePointsColor),
         app->GetMatchScreen().pointsNeeded - own->word100, int(kWelcomeColor),
         own->matchGrade + 1));
@@ -428,12 +445,24 @@ void CGameFrame::ShowWelcomeMatch() {
 
 int CGameFrame::OnMatchCommand(EventRecord* event) {
     switch (event->code) {
-        case CMD_MATCH_SIGN_UP: SignUpMatch(); return 1;
-        case CMD_MATCH_WITHDRAW: WithdrawMatch(); return 1;
-        case CMD_COUNTDOWN_TICK: ShowCountdown(); return 1;
-        case CMD_NEXT_ROUND: OnNextRoundTimer(); return 1;
-        case CMD_AWARD_PAGE: OpenAwardPage(); return 1;
-        case CMD_EXCHANGE_PAGE: OpenAwardPage2(); return 1;
+        case CMD_MATCH_SIGN_UP:
+            SignUpMatch();
+            return 1;
+        case CMD_MATCH_WITHDRAW:
+            WithdrawMatch();
+            return 1;
+        case CMD_COUNTDOWN_TICK:
+            ShowCountdown();
+            return 1;
+        case CMD_NEXT_ROUND:
+            OnNextRoundTimer();
+            return 1;
+        case CMD_AWARD_PAGE:
+            OpenAwardPage();
+            return 1;
+        case CMD_EXCHANGE_PAGE:
+            OpenAwardPage2();
+            return 1;
         case CMD_MATCH_READY: {
             std::string text;
             if (CGameApp* app = GetGameApp())
@@ -441,7 +470,8 @@ int CGameFrame::OnMatchCommand(EventRecord* event) {
                     client->RequestMatchReady(text);
             return 1;
         }
-        default: return OnLateMatchCommand(event);
+        default:
+            return OnLateMatchCommand(event);
     }
 }
 
@@ -469,9 +499,12 @@ struct MatchResult {
 
 MatchResult ReadMatchResult(const uint8_t* r) {
     auto word = [r](size_t at) { return plat::GetLeI32(r + at); };
-    return {word(12), word(16), word(20), word(24), word(28), word(32), word(36),
-            plat::FieldText(reinterpret_cast<const char*>(r) + 44, 180 - 44),
-            word(180), word(184), word(188)};
+    return {word(12),  word(16),
+            word(20),  word(24),
+            word(28),  word(32),
+            word(36),  plat::FieldText(reinterpret_cast<const char*>(r) + 44, 180 - 44),
+            word(180), word(184),
+            word(188)};
 }
 
 }  // namespace

@@ -91,13 +91,14 @@ void CGameFrame::ShowForceQuitPrompt() {
     if (!app || !maker) return;
     const char* unit = app->IsSilverRoom() ? "银两" : "积分";
     const std::string text = FormatText(
-        "游戏还没结束，强退操作将扣除大量%s。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）",
+        "游戏还没结束，强退操作将扣除大量%"
+        "s。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）",
         unit);
     EventRecord send, closed;
     MakeEventRecord(&send, GetId(), CMD_EXIT_REQUEST_SEND, 0, 0);
     MakeEventRecord(&closed, GetId(), CMD_EXIT_PROMPT_CLOSED, 0, 0);
-    EntityBase* box = maker->MakeReasonBox(this, text, &send, &closed, kReasonLines,
-                                           kReasonMaxBytes);
+    EntityBase* box =
+        maker->MakeReasonBox(this, text, &send, &closed, kReasonLines, kReasonMaxBytes);
     if (!box) return;
     box->SetDraggable(true);
     box->SetZ(kPromptZ);
@@ -193,22 +194,26 @@ int CGameFrame::OnQuitCommand(EventRecord* event) {
             delete[] reason;
             return 1;
         }
-        case CMD_EXIT_PROMPT_CLOSED: m_quitPrompt = nullptr; return 1;
+        case CMD_EXIT_PROMPT_CLOSED:
+            m_quitPrompt = nullptr;
+            return 1;
         case CMD_EXIT_ANSWER:
             if (CGameApp* app = GetGameApp()) {
                 std::string text;
                 if (CGameServerClient* client = app->GetGameClient())
-                    client->AnswerExitRequest(text, int32_t(event->param1),
-                                              int32_t(event->param2));
+                    client->AnswerExitRequest(text, int32_t(event->param1), int32_t(event->param2));
             }
             return 1;
-        case CMD_LEAVE_TABLE: LeaveTable(); return 1;
+        case CMD_LEAVE_TABLE:
+            LeaveTable();
+            return 1;
         case CMD_CLOSE_WINDOW:
             // OK on the match quit board means leave: the close rules let this close pass.
             if (event->param1 == kQuitConfirmed)
                 if (CGameApp* app = GetGameApp()) app->SetQuitConfirmed(1);
             plat::PostMessage(MainWindow(), plat::WM_CLOSE, 0, 0);
             return 1;
-        default: return 0;
+        default:
+            return 0;
     }
 }

@@ -79,15 +79,32 @@ int CGameView::OnEvent(EventRecord* event) {
             if (record && reinterpret_cast<const char*>(record)[kTableNoticeTextAt] != 0)
                 OnTableNotice(record);
             break;
-        case CMD_NOTIFY_211430: OnNotify211430(record); break;
-        case CMD_LOTTERY_STATE: OnNotify214100(record); break;
-        case CMD_LOTTERY_STATE_2: OnNotify214101(record); break;
-        case CMD_NOTIFY_214102: OnNotify214102(record); break;
-        case CMD_NOTIFY_214103: OnNotify214103(record); break;
-        case CMD_SERVER_TEXT: OnServerText(record); break;
-        case CMD_NOTIFY_214110: OnNotify214110(record); break;
-        case CMD_IDLE_KICK: ShowIdleKick(); break;
-        default: break;
+        case CMD_NOTIFY_211430:
+            OnNotify211430(record);
+            break;
+        case CMD_LOTTERY_STATE:
+            OnNotify214100(record);
+            break;
+        case CMD_LOTTERY_STATE_2:
+            OnNotify214101(record);
+            break;
+        case CMD_NOTIFY_214102:
+            OnNotify214102(record);
+            break;
+        case CMD_NOTIFY_214103:
+            OnNotify214103(record);
+            break;
+        case CMD_SERVER_TEXT:
+            OnServerText(record);
+            break;
+        case CMD_NOTIFY_214110:
+            OnNotify214110(record);
+            break;
+        case CMD_IDLE_KICK:
+            ShowIdleKick();
+            break;
+        default:
+            break;
     }
     return 1;
 }

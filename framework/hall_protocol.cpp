@@ -107,8 +107,8 @@ std::string CGameApp::AppendUserSign(const std::string& url, int withSign) {
     if (!withSign) return url;
     // The hall's sign is one parameter whatever its bytes: a '&' or '#' in it must not add or
     // cut parameters.
-    return AppendUrlQuery(url, FormatText("uid=%d&sign=", GetUserID()) +
-                                   PercentEncode(GetSignFromHall()));
+    return AppendUrlQuery(
+        url, FormatText("uid=%d&sign=", GetUserID()) + PercentEncode(GetSignFromHall()));
 }
 
 int CGameApp::SwitchToMatchItem(int32_t itemId) {

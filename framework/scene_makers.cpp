@@ -25,11 +25,21 @@ void StartAdvertBar(EngineObject* advertBar) {
     if (auto* advert = dynamic_cast<CAdvertWebWindow*>(advertBar)) advert->NavigateAdvert();
 }
 
-void InstallSceneBoxMaker(std::unique_ptr<SceneBoxMaker> maker) { BoxMaker() = std::move(maker); }
-void InstallSplitterMaker(std::unique_ptr<SplitterMaker> maker) { SplitMaker() = std::move(maker); }
+void InstallSceneBoxMaker(std::unique_ptr<SceneBoxMaker> maker) {
+    BoxMaker() = std::move(maker);
+}
+void InstallSplitterMaker(std::unique_ptr<SplitterMaker> maker) {
+    SplitMaker() = std::move(maker);
+}
 void InstallReplayBoardMaker(std::unique_ptr<ReplayBoardMaker> maker) {
     BoardMaker() = std::move(maker);
 }
-SceneBoxMaker* GetSceneBoxMaker() { return BoxMaker().get(); }
-SplitterMaker* GetSplitterMaker() { return SplitMaker().get(); }
-ReplayBoardMaker* GetReplayBoardMaker() { return BoardMaker().get(); }
+SceneBoxMaker* GetSceneBoxMaker() {
+    return BoxMaker().get();
+}
+SplitterMaker* GetSplitterMaker() {
+    return SplitMaker().get();
+}
+ReplayBoardMaker* GetReplayBoardMaker() {
+    return BoardMaker().get();
+}

@@ -48,8 +48,8 @@ public:
     virtual EntityBase* MakeQuitRequestBox(EngineObject* /*owner*/, const std::string& /*name*/,
                                            const std::string& /*reason*/,
                                            const std::string& /*picture*/,
-                                           const EventRecord* /*ok*/,
-                                           const EventRecord* /*cancel*/, int /*seconds*/) {
+                                           const EventRecord* /*ok*/, const EventRecord* /*cancel*/,
+                                           int /*seconds*/) {
         return nullptr;
     }
 };

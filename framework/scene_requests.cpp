@@ -5,8 +5,8 @@
 
 #include "engine/canvas_entity.h"
 #include "framework/game_app.h"
-#include "framework/game_server_client.h"
 #include "framework/game_frame.h"
+#include "framework/game_server_client.h"
 #include "framework/game_view.h"
 
 namespace {

@@ -236,9 +236,8 @@ void CServerNotifyHandler::OnPlayerCall(const uint8_t* body, size_t length) {
     CGameApp* app = App();
     const int32_t caller = WordAtByte(body, length, 0), called = WordAtByte(body, length, 16);
     // The names are the players' own: escaped, so neither opens a tag in everyone's chat.
-    app->ShowChatLine(FormatChatLine(" %s呼叫 <c=%d>%s\n",
-                                 app->GetUserDisplayName(caller), 32768,
-                                 app->GetUserDisplayName(called)));
+    app->ShowChatLine(FormatChatLine(" %s呼叫 <c=%d>%s\n", app->GetUserDisplayName(caller), 32768,
+                                     app->GetUserDisplayName(called)));
     if (called == app->GetUserID())
         if (EngineObject* scene = app->GetGameFrame())
             scene->PlaySoundEffect("SndAhoo", 1, nullptr);
@@ -313,14 +312,15 @@ void CServerNotifyHandler::OnScoreOverLimit(const uint8_t* body, size_t length) 
 }
 
 void CServerNotifyHandler::OnPlayerRoundsOver(const uint8_t* body, size_t length) {
-    ShowBox(
-        FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。",
-                   App()->GetUserName(WordAtByte(body, length, 0)).c_str(), WordAtByte(body, length, 12)),
-        30, 1);
+    ShowBox(FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。",
+                       App()->GetUserName(WordAtByte(body, length, 0)).c_str(),
+                       WordAtByte(body, length, 12)),
+            30, 1);
 }
 
 void CServerNotifyHandler::OnTableRoundsOver(const uint8_t* body, size_t length) {
-    ShowBox(FormatText("这一桌的局数超出限制(%d局)，游戏结束。", WordAtByte(body, length, 8)), 30, 1);
+    ShowBox(FormatText("这一桌的局数超出限制(%d局)，游戏结束。", WordAtByte(body, length, 8)), 30,
+            1);
 }
 
 void CServerNotifyHandler::OnOutsideOpenHours(const uint8_t* body, size_t length) {
@@ -361,8 +361,9 @@ void CServerNotifyHandler::OnIdleRounds(const uint8_t* body, size_t length) {
     if (WordAtByte(body, length, 0) != app->GetUserID() ||
         WordAtByte(body, length, 4) != app->GetChairNo() || app->IsLookOn())
         return;
-    ShowBox(FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", WordAtByte(body, length, 8)),
-            5, 1);
+    ShowBox(
+        FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", WordAtByte(body, length, 8)),
+        5, 1);
 }
 
 void CServerNotifyHandler::OnOutCountFull(const uint8_t* body, size_t length) {

@@ -836,8 +836,8 @@ void CCardTableView::AskLookCard() {
         MakeEventRecord(&enable, m_askCardButton->GetId(), EVT_ENABLED, 0, 0);
         ActionDelay(kLookCardAgainMs, &enable);
     }
-    WriteChat(FormatChatLine(" <c=%d>请求%s给我看牌\r\n", 2906200,
-                         app->GetChairDisplayName(OwnChair())));
+    WriteChat(
+        FormatChatLine(" <c=%d>请求%s给我看牌\r\n", 2906200, app->GetChairDisplayName(OwnChair())));
 }
 
 void CCardTableView::AnswerLookCard(int32_t spectatorId, int allow) {

@@ -337,8 +337,8 @@ void CCardTableView::OnPlayerStarted(int chair) {
     CGameApp* app = GetApp();
     if (!app || app->IsMatchMode() || !IsValidChair(chair)) return;
     if (chair != OwnChair())
-        WriteChat(FormatChatLine("<c=%d> %s 已经开始\r\n", 8421504,
-                             app->GetChairDisplayName(chair)));
+        WriteChat(
+            FormatChatLine("<c=%d> %s 已经开始\r\n", 8421504, app->GetChairDisplayName(chair)));
     // A chair ready for the next round has done with the last one: its last play goes from
     // under its ready mark.
     if (!IsGamePlaying()) RetirePlayedCards(chair);
@@ -352,7 +352,7 @@ void CCardTableView::OnPlayerOffline(int32_t userId) {
     if (!IsValidChair(chair)) return;
     if (IsSpectator() || chair != OwnChair()) {
         WriteChat(FormatChatLine(" <z=kq系统通知> <c=%d>%s掉线了!\r\n", 4953725,
-                             app->GetChairDisplayName(chair)));
+                                 app->GetChairDisplayName(chair)));
         if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowOffline(true);
         return;
     }
@@ -379,8 +379,8 @@ void CCardTableView::OnGameMessage(int32_t code, const uint8_t* payload, int len
     CGameApp* app = GetApp();
     if (app)
         WriteChat(FormatChatLine(" <z=kq系统通知> <c=%d>%s重新回到了游戏!\r\n",
-                             GetIntSetting(CFG_APP_TEXT_COLOR_2),
-                             app->GetChairDisplayName(chair)));
+                                 GetIntSetting(CFG_APP_TEXT_COLOR_2),
+                                 app->GetChairDisplayName(chair)));
     board->ShowOffline(false);
     ShowButton(m_clock, true);
     CGameStateHolder* holder = GetHolder();
@@ -445,9 +445,8 @@ void CCardTableView::OnLookCardAnswer(const uint8_t* body, size_t length) {
     const int chair = NotifyWord(body, length, 3);
     const int32_t spectator = NotifyWord(body, length, 4);
     const int allow = NotifyWord(body, length, 5);
-    WriteChat(FormatChatLine(" <c=%d>%s%s%s看牌 \r\n", 2906200,
-                         app->GetUserName(owner), allow ? "允许" : "禁止",
-                         app->GetUserName(spectator)));
+    WriteChat(FormatChatLine(" <c=%d>%s%s%s看牌 \r\n", 2906200, app->GetUserName(owner),
+                             allow ? "允许" : "禁止", app->GetUserName(spectator)));
     if (allow || spectator != app->GetUserID() || chair != OwnChair() || !HasWatchedCards()) return;
     for (CCardSprite* card : m_cards) {
         if (!card || card->m_ownerChair != chair || card->m_cardState != CARD_IN_HAND) continue;

@@ -942,8 +942,7 @@ CCardSprite* CCardTableView::FindSpriteOfChair(int chair, int id) {
     return faceDown;
 }
 
-CCardSprite* CCardTableView::TakePlayedCard(int chair, int seat, int32_t id, int count,
-                                           int index) {
+CCardSprite* CCardTableView::TakePlayedCard(int chair, int seat, int32_t id, int count, int index) {
     CCardSprite* card = FindSpriteOfChair(chair, id);
     if (!card) {
         OztLog("play of chair %d: card %d is not in its hand", chair, int(id));

@@ -356,7 +356,9 @@ protected:
     virtual int32_t HintTypeMask() { return kPlayTypeMask; }
     // The replay board's recording: the board itself when it records (the services' board
     // does), none without a board.
-    virtual ReplayRecorder* GetRecorder() { return dynamic_cast<ReplayRecorder*>(GetReplayBoard()); }
+    virtual ReplayRecorder* GetRecorder() {
+        return dynamic_cast<ReplayRecorder*>(GetReplayBoard());
+    }
     // The match's kind ("定局淘汰" and others) and its description for the match info box;
     // empty where the application keeps none.
     virtual std::string MatchKindText() { return std::string(); }

@@ -119,9 +119,9 @@ void WriteSampleChat(CQsjpApp& app) {
         const std::string name = app.GetChairUserName(chair);
         const uint32_t color = chair == app.GetChairNo() ? kOwnRowColor : kOtherRowColor;
         const std::string pad(name.size() <= 18 ? 19 - name.size() : 0, ' ');
-        app.ShowChatLine(FormatChatLine(
-            " <c=%d>[%s]%s<c=%d>%s%d %s\r\n", color, name, pad.c_str(), color,
-            round.amounts[chair] >= 0 ? "+" : "", round.amounts[chair], unit));
+        app.ShowChatLine(FormatChatLine(" <c=%d>[%s]%s<c=%d>%s%d %s\r\n", color, name, pad.c_str(),
+                                        color, round.amounts[chair] >= 0 ? "+" : "",
+                                        round.amounts[chair], unit));
     }
     app.ShowChatLine("\r\n");
     // A quick phrase from a random seat, as the server would pass it on.

@@ -40,19 +40,29 @@ std::string Rate(int64_t part, int64_t whole, const char* fallback) {
 }  // namespace
 
 const char* const CQsjpGameFrame::kPacks[kPackCount] = {
-    "skins\\frame.pnr",          "skins\\common.pnr",        "skins\\cardmaster.pnr",
-    "skins\\聊天框资源包.pnr",   "skins\\pnface_pelpel.pnr", "skins\\pnfaces_pelpel.pnr",
-    "skins\\FemaleSound.pnr",    "skins\\MaleSound.pnr",     "skins\\大分辨率对应.pnr",
+    "skins\\frame.pnr",        "skins\\common.pnr",        "skins\\cardmaster.pnr",
+    "skins\\聊天框资源包.pnr", "skins\\pnface_pelpel.pnr", "skins\\pnfaces_pelpel.pnr",
+    "skins\\FemaleSound.pnr",  "skins\\MaleSound.pnr",     "skins\\大分辨率对应.pnr",
     "skins\\charge.pnr",
 };
 
 CQsjpGameFrame::~CQsjpGameFrame() = default;
 
-int CQsjpGameFrame::OnCreate() { return CGameFrame::OnCreate(); }
-void CQsjpGameFrame::UpdateLayout() { CGameFrame::UpdateLayout(); }
-void CQsjpGameFrame::InitSkinValues() { CGameFrame::InitSkinValues(); }
-void CQsjpGameFrame::DrawFrameTop() { CGameFrame::DrawFrameTop(); }
-void CQsjpGameFrame::CreateFrameButtons() { CGameFrame::CreateFrameButtons(); }
+int CQsjpGameFrame::OnCreate() {
+    return CGameFrame::OnCreate();
+}
+void CQsjpGameFrame::UpdateLayout() {
+    CGameFrame::UpdateLayout();
+}
+void CQsjpGameFrame::InitSkinValues() {
+    CGameFrame::InitSkinValues();
+}
+void CQsjpGameFrame::DrawFrameTop() {
+    CGameFrame::DrawFrameTop();
+}
+void CQsjpGameFrame::CreateFrameButtons() {
+    CGameFrame::CreateFrameButtons();
+}
 
 void CQsjpGameFrame::OnCreateScene() {
     CGameApp* app = GetGameApp();
@@ -116,7 +126,8 @@ void CQsjpGameFrame::ShowAutoPlayMark(int on) {
     PictureEntity* mark = GetAutoPlayMark();
     if (!on || !mark || !GetMainGame()) return;
     const plat::RECT logo = LogoRect();
-    mark->MoveTo((logo.left + logo.right) / 2.0, logo.top - kAutoPlayMarkGap - mark->GetHeight() / 2);
+    mark->MoveTo((logo.left + logo.right) / 2.0,
+                 logo.top - kAutoPlayMarkGap - mark->GetHeight() / 2);
     mark->Invalidate();
 }
 
@@ -232,7 +243,8 @@ int CQsjpGameFrame::OnEvent(EventRecord* event) {
             HideDetailBoard();
             return 1;
         }
-        default: return CGameFrame::OnEvent(event);
+        default:
+            return CGameFrame::OnEvent(event);
     }
 }
 

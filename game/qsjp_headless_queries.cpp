@@ -68,8 +68,10 @@ void CQsjpApp::InstallHeadlessQueries() {
             return std::string(column.title ? column.title : "");
         });
         for (int row = 0; row < block->GetRowCount(); ++row)
-            if (const UserListRecord* record = block->GetRow(row); record && record->player.userId > 0)
-                line([&](const UserListColumn& column) { return block->CellText(column, *record); });
+            if (const UserListRecord* record = block->GetRow(row);
+                record && record->player.userId > 0)
+                line(
+                    [&](const UserListColumn& column) { return block->CellText(column, *record); });
         *answer = plat::GbkToUtf8(text);
         return true;
     });

@@ -44,8 +44,8 @@ void Place(EntityBase* object, int x, int y, double angle) {
 
 EntityBase* CQsjpTableBombs::ScorePicture(int i) const {
     EntityBase* const pictures[kScorePictures] = {m_lossPictures[0], m_lossPictures[1],
-                                                      m_gainPicture,     m_view.m_silver.TaskNumber(0),
-                                                      m_numbers[0],      m_numbers[1]};
+                                                  m_gainPicture,     m_view.m_silver.TaskNumber(0),
+                                                  m_numbers[0],      m_numbers[1]};
     return i >= 0 && i < kScorePictures ? pictures[i] : nullptr;
 }
 
@@ -161,7 +161,8 @@ void CQsjpTableBombs::PlayScoreAnimation() {
     // over it.
     m_view.BeginGroup();
     for (int i = 0; i < kScorePictures; ++i)
-        if (pictures[i]) m_scoreActions[i][0] = m_view.ActionFadeTo(pictures[i], kFadeStep, 1.0, 0, nullptr);
+        if (pictures[i])
+            m_scoreActions[i][0] = m_view.ActionFadeTo(pictures[i], kFadeStep, 1.0, 0, nullptr);
     m_view.NextGroup();
     m_view.ActionDelay(kScoreHoldMs, nullptr);
     m_view.NextGroup();

@@ -64,9 +64,7 @@ public:
     EntityBase* Label(int seat) const {
         return seat >= 0 && seat < kSeats ? m_labels[seat] : nullptr;
     }
-    int IsCounterShown(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_shown[seat] : 0;
-    }
+    int IsCounterShown(int seat) const { return seat >= 0 && seat < kSeats ? m_shown[seat] : 0; }
     EntityBase* ScorePicture(int i) const;
     EntityBase* FullClosePicture() const { return m_fullClosePicture; }
     EntityBase* FirstPlayerPicture() const { return m_firstPlayerPicture; }

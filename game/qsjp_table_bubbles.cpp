@@ -129,8 +129,10 @@ void CQsjpTableBubbles::Create() {
 
 void CQsjpTableBubbles::Place(int s, int a, int b, int c, int d) {
     if (s < 0 || s >= kSeats || !m_picture[s] || !m_canvas[s]) return;
-    const int e = m_view.GetIntSetting(CFG_APP_LAYOUT_19), f = m_view.GetIntSetting(CFG_APP_LAYOUT_21);
-    const int g = m_view.GetIntSetting(CFG_APP_LAYOUT_16), h = m_view.GetIntSetting(CFG_APP_LAYOUT_22);
+    const int e = m_view.GetIntSetting(CFG_APP_LAYOUT_19),
+              f = m_view.GetIntSetting(CFG_APP_LAYOUT_21);
+    const int g = m_view.GetIntSetting(CFG_APP_LAYOUT_16),
+              h = m_view.GetIntSetting(CFG_APP_LAYOUT_22);
     EntityBase* bubble = m_picture[s];
     const int w = bubble->GetWidth(), v = bubble->GetHeight();
     int x, y;

@@ -182,8 +182,7 @@ const CQsjpTableView::Command* CQsjpTableView::FindCommand(int32_t code) {
              return 1;
          }},
         {CMD_AUTO_FIX_CHECK, [](View& v, Event) { return v.CheckAutoFix(), 1; }},
-        {CMD_AUTO_TAKE_SILVER,
-         [](View& v, Event e) { return v.AutoTakeSilver(int(e.param1)), 1; }},
+        {CMD_AUTO_TAKE_SILVER, [](View& v, Event e) { return v.AutoTakeSilver(int(e.param1)), 1; }},
         {CMD_SAFEBOX_PASSWORD, [](View& v, Event e) { return v.TakeSilver(1, int(e.param1)), 1; }},
         {CMD_WELFARE_CHECK, [](View& v, Event) { return v.CheckWelfare(), 1; }},
         {CMD_EXCHANGE_ACTIVITY, [](View& v, Event) { return v.OpenExchangeActivity(), 1; }},

@@ -158,7 +158,8 @@ void CQsjpTableHints::RestoreArrangement() {
 void CQsjpTableHints::UpdateArrangeButtons() {
     if (m_view.IsSpectator()) return;
     if (!m_view.IsGamePlaying()) {
-        for (PictureButton* b : {m_view.m_arrangeButton, m_view.m_restoreButton, m_view.m_arrangeLockedButton})
+        for (PictureButton* b :
+             {m_view.m_arrangeButton, m_view.m_restoreButton, m_view.m_arrangeLockedButton})
             m_view.ShowButton(b, false);
         return;
     }
@@ -273,7 +274,8 @@ void CQsjpTableHints::UpdateThrowButton() {
     }
     CQsjpTable& rules = TableViewRules();
     PlayCandidates candidates;
-    if (!rules.FindPlaysEx(m_view.OwnChair(), raised, kMaxRaised, candidates, kViewPlayMask, m_handCount))
+    if (!rules.FindPlaysEx(m_view.OwnChair(), raised, kMaxRaised, candidates, kViewPlayMask,
+                           m_handCount))
         return;
     // The next player is on his last card: a single that is not the highest is worth a warning.
     if (k == 1 && m_view.NextChairHasOneCard() && !m_view.IsHighestCard(raised[0]))
@@ -307,7 +309,7 @@ int CQsjpTableHints::NextChairHasOneCard() {
 // ---- Searches ----
 
 int CQsjpTableHints::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, int outCap,
-                                  PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) {
+                                   PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) {
     PlayRecord found;
     if (!ViewFindPlayAbove(TableViewRules(), hand, n, last, found, typeMask, wild,
                            m_view.NextChairHasOneCard() != 0))
@@ -320,8 +322,8 @@ int CQsjpTableHints::FindPlayAbove(const int32_t* hand, int n, int32_t* outIds, 
 }
 
 int CQsjpTableHints::FindPlayAboveLongest(const int32_t* hand, int n, int32_t* /*outIds*/,
-                                         int /*outCap*/, PlayRecord last, PlayRecord* out,
-                                         int32_t typeMask, int wild) {
+                                          int /*outCap*/, PlayRecord last, PlayRecord* out,
+                                          int32_t typeMask, int wild) {
     PlayRecord found;
     if (!ViewFindPlayAboveLongest(TableViewRules(), hand, n, last, found, typeMask, wild,
                                   m_view.NextChairHasOneCard() != 0))

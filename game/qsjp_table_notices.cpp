@@ -87,7 +87,7 @@ void CQsjpTableNotices::ShowLevelUp(int defer) {
         if (!m_levelUpBox) return;
         m_view.AddNoticeButton(m_levelUpBox, "我知道了", CMD_LEVEL_UP_OK, 1, -10, -32);
         m_levelUpText = m_view.AddNoticeText(m_levelUpBox, 139, 60, int(m_levelUpBox->GetX()),
-                                      int(m_levelUpBox->GetTop()) + 40);
+                                             int(m_levelUpBox->GetTop()) + 40);
     }
     Redraw(m_levelUpBox, &m_view, "升级说明框");
     m_levelUpLines.clear();
@@ -149,7 +149,8 @@ void CQsjpTableNotices::ShowLevelHelp() {
         m_levelHelpBox = m_view.MakeNoticeBox("等级说明框", kLevelHelpZ, true);
         if (!m_levelHelpBox) return;
         m_view.AddNoticeButton(m_levelHelpBox, "结算框关闭", CMD_LEVEL_HELP_CLOSE, 0.1, -20, 63);
-        m_view.AddNoticeButton(m_levelHelpBox, "确定按钮", CMD_LEVEL_HELP_CLOSE, 0.1, CQsjpTableView::kBoxCentre, -20);
+        m_view.AddNoticeButton(m_levelHelpBox, "确定按钮", CMD_LEVEL_HELP_CLOSE, 0.1,
+                               CQsjpTableView::kBoxCentre, -20);
     }
     Redraw(m_levelHelpBox, &m_view, "等级说明框");
     m_levelHelpBox->MoveTo(m_view.ViewCentre().x, m_view.ViewCentre().y);
@@ -166,9 +167,10 @@ void CQsjpTableNotices::ShowNotice() {
     if (!m_noticeBox) {
         m_noticeBox = m_view.MakeNoticeBox("公告框", kNoticeZ, true);
         if (!m_noticeBox) return;
-        m_view.AddNoticeButton(m_noticeBox, "确定按钮", CMD_NOTICE_OK, 1, CQsjpTableView::kBoxCentre, -10);
-        m_noticeBoxText =
-            m_view.AddNoticeText(m_noticeBox, 342, 96, int(m_noticeBox->GetX()), int(m_noticeBox->GetY()));
+        m_view.AddNoticeButton(m_noticeBox, "确定按钮", CMD_NOTICE_OK, 1,
+                               CQsjpTableView::kBoxCentre, -10);
+        m_noticeBoxText = m_view.AddNoticeText(m_noticeBox, 342, 96, int(m_noticeBox->GetX()),
+                                               int(m_noticeBox->GetY()));
     }
     Redraw(m_noticeBox, &m_view, "公告框");
     // Every "|" breaks the line.
@@ -201,7 +203,8 @@ void CQsjpTableNotices::PrepareExpGiftNotice() {
         m_expGiftBox = m_view.MakeNoticeBox("排行榜前三通知", kExpGiftZ, true);
         if (!m_expGiftBox) return;
         m_view.AddNoticeButton(m_expGiftBox, "结算框关闭", CMD_EXP_GIFT_CLOSE, 0.1, -12, 10);
-        m_view.AddNoticeButton(m_expGiftBox, "确定按钮", CMD_EXP_GIFT_CLOSE, 0.1, CQsjpTableView::kBoxCentre, -22);
+        m_view.AddNoticeButton(m_expGiftBox, "确定按钮", CMD_EXP_GIFT_CLOSE, 0.1,
+                               CQsjpTableView::kBoxCentre, -22);
     }
     Redraw(m_expGiftBox, &m_view, "排行榜前三通知");
     CGameApp* app = m_view.GetApp();
@@ -230,7 +233,8 @@ CanvasEntity* CQsjpTableNotices::FillRankBox(CanvasEntity*& box, const char* bac
         box = m_view.MakeNoticeBox(background, kRankBoxZ, true);
         if (!box) return nullptr;
         m_view.AddNoticeButton(box, "结算框关闭", closeCommand, 0.1, -12, 10);
-        m_view.AddNoticeButton(box, "排行榜按钮", CMD_VIEW_RANKING, 0.1, CQsjpTableView::kBoxCentre, -22);
+        m_view.AddNoticeButton(box, "排行榜按钮", CMD_VIEW_RANKING, 0.1, CQsjpTableView::kBoxCentre,
+                               -22);
     }
     Redraw(box, &m_view, background);
     // The server's rank text as the notification left it in the game's settings.
@@ -303,8 +307,7 @@ void CQsjpTableNotices::CloseExpGift() {
     CGameApp* app = m_view.GetApp();
     const PlayerRecord* own = app ? app->GetSeat(m_view.OwnChair()) : nullptr;
     CSignInPanel* signIn = m_view.m_signInPanel;
-    if (signIn && !signIn->GetState().claimed && own && own->levelId >= 1)
-        m_view.ShowSignInPanel();
+    if (signIn && !signIn->GetState().claimed && own && own->levelId >= 1) m_view.ShowSignInPanel();
 }
 
 void CQsjpTableNotices::CloseRankBoxes() {

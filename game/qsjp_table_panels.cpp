@@ -158,7 +158,7 @@ void CQsjpTablePanels::ShowGameInfo() {
     m_view.GetRect(&r);
     const int in = large ? 10 : 0;
     m_view.m_gameInfoBox->MoveTo(r.left + in + m_view.m_gameInfoBox->GetWidth() / 2,
-                          r.top + in + m_view.m_gameInfoBox->GetHeight() / 2);
+                                 r.top + in + m_view.m_gameInfoBox->GetHeight() / 2);
     m_view.m_gameInfoBox->Show();
     m_view.m_gameInfoBox->Invalidate();
 }
@@ -354,7 +354,8 @@ void CQsjpTablePanels::ShowTaskPanel() {
 }
 
 void CQsjpTablePanels::ShowTaskBubble() {
-    if (!m_taskBubble && !(m_taskBubble = m_view.MakeNoticeBox("任务完成提示气泡", kTaskBubbleZ, false)))
+    if (!m_taskBubble &&
+        !(m_taskBubble = m_view.MakeNoticeBox("任务完成提示气泡", kTaskBubbleZ, false)))
         return;
     Redraw(m_taskBubble, &m_view, "任务完成提示气泡");
     PlaceTablePanels();

@@ -44,7 +44,8 @@ int CQsjpTablePlays::ThrowSelected(const int32_t* cards, int n) {
     const int handCount = m_view.GetHandCards(hand, CQsjpTableView::kCardSprites);
     std::unique_ptr<CQsjpTable> rules = MakeTableViewRules();
     PlayCandidates candidates;
-    if (!rules->FindPlaysEx(m_view.OwnChair(), cards, n, candidates, CT_MASK_SELECTION, handCount) ||
+    if (!rules->FindPlaysEx(m_view.OwnChair(), cards, n, candidates, CT_MASK_SELECTION,
+                            handCount) ||
         candidates.count <= 0)
         return kGameDataFailed;
     if (m_view.IsFreeLead())
@@ -74,7 +75,8 @@ void CQsjpTablePlays::OnCardsThrown(const PlayCardsRecord& received) {
     if ((play.type == CT_STRAIGHT || play.type == CT_PAIR_STRAIGHT || play.type == CT_AIRPLANE) &&
         m_view.m_sortMode != 4 && m_view.m_sortMode != 6) {
         int32_t keys[kMaxPlayIds];
-        for (int i = 0; i < n; ++i) keys[i] = CardOrder(play.cards[i], 0) * 10 + CardSuit(play.cards[i]);
+        for (int i = 0; i < n; ++i)
+            keys[i] = CardOrder(play.cards[i], 0) * 10 + CardSuit(play.cards[i]);
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (keys[j] > keys[i]) {
@@ -117,14 +119,15 @@ void CQsjpTablePlays::OnCardsThrown(const PlayCardsRecord& received) {
     } else if (m_view.m_cardCounter) {
         for (int i = 0; i < n; ++i) m_view.m_cardCounter->RemoveCard(play.cards[i]);
         for (int i = 0; i < n; ++i) m_view.m_cardCounter->AddSeatCard(chair, play.cards[i]);
-        if (CanvasEntity* board = m_view.m_cardCounter->GetSeatBoard(chair); board && board->IsVisible())
+        if (CanvasEntity* board = m_view.m_cardCounter->GetSeatBoard(chair);
+            board && board->IsVisible())
             m_view.m_cardCounter->DrawSeatBoard(chair);
     }
     PassTurnTo(received.nextChair, received.spare24[1]);
 }
 
 void CQsjpTablePlays::CountTaskProgress(const PlayRecord& play, bool newRound, int32_t previousType,
-                                       int32_t previousValue) {
+                                        int32_t previousValue) {
     const int k = m_view.m_panels.TaskKind();
     const int32_t type = play.type;
     const bool bomb = type == CT_BOMB || type == CT_THREE_ACES;
@@ -148,7 +151,9 @@ void CQsjpTablePlays::PassTurnTo(int nextChair, int seconds) {
     m_view.SetCurrentPlayer(nextChair, seconds);
     m_view.BeginOwnTurn();
     m_view.UpdateArrangeButtons();
-    if (CPlayerBoard* board = m_view.IsValidChair(nextChair) ? m_view.GetBoard(m_view.ChairToSeat(nextChair)) : nullptr;
+    if (CPlayerBoard* board = m_view.IsValidChair(nextChair)
+                                  ? m_view.GetBoard(m_view.ChairToSeat(nextChair))
+                                  : nullptr;
         board && board->IsOffline()) {
         EventRecord pause;
         MakeEventRecord(&pause, m_view.GetId(), CMD_TURN_PAUSE, 0, 0);
@@ -206,7 +211,8 @@ void CQsjpTablePlays::BeginOwnTurn() {
         const int n = m_view.GetHandCards(hand, CQsjpTableView::kCardSprites);
         if (n > 0) {
             PlayRecord found;
-            if (!m_view.FindPlayAbove(hand, n, nullptr, 0, m_view.RoundPlay(), &found, CT_MASK_SELECTION, 1)) {
+            if (!m_view.FindPlayAbove(hand, n, nullptr, 0, m_view.RoundPlay(), &found,
+                                      CT_MASK_SELECTION, 1)) {
                 m_view.BlinkPassHint();
                 EventRecord pass;
                 MakeEventRecord(&pass, m_view.GetId(), CMD_AUTO_PASS, 0, 0);
@@ -242,9 +248,10 @@ void CQsjpTablePlays::PlacePlayButtons() {
     plat::RECT r{};
     m_view.GetRect(&r);
     const int centre = int(r.left + r.right) / 2;
-    const int y = int(r.bottom) -
-                  (m_view.GetIntSetting(CFG_APP_LAYOUT_19) + m_view.GetIntSetting(CFG_APP_LAYOUT_16) + 30) -
-                  int(m_view.m_hintButton->GetHeight()) / 2;
+    const int y =
+        int(r.bottom) -
+        (m_view.GetIntSetting(CFG_APP_LAYOUT_19) + m_view.GetIntSetting(CFG_APP_LAYOUT_16) + 30) -
+        int(m_view.m_hintButton->GetHeight()) / 2;
     if (m_view.m_hintButton->IsVisible()) {
         m_view.m_hintButton->MoveTo(centre - 50, y);
         m_view.m_throwButton->MoveTo(centre + 50, y);
@@ -271,7 +278,8 @@ void CQsjpTablePlays::CancelAutoPass() {
 
 void CQsjpTablePlays::OnPassCommand() {
     m_autoPassAction = ActionHandle{};
-    if (m_view.IsOwnTurn() && m_view.m_throwButton && m_view.m_throwButton->IsVisible()) m_view.SendPass();
+    if (m_view.IsOwnTurn() && m_view.m_throwButton && m_view.m_throwButton->IsVisible())
+        m_view.SendPass();
 }
 
 void CQsjpTablePlays::AutoPlayLastHand() {
@@ -493,7 +501,7 @@ void CQsjpTablePlays::PlayVoice(int chair, const char* phrase) {
 void CQsjpTablePlays::PlayTypeVoice(int newRound, const PlayCardsRecord& record) {
     const int chair = record.chair;
     if (chair < 0 || chair > 2) return;
-    static const char* const kRankNames[] = {"",  "2", "3", "4", "5", "6",      "7",   "8",
+    static const char* const kRankNames[] = {"",  "2",  "3", "4", "5", "6", "7",      "8",
                                              "9", "10", "j", "q", "k", "a", "Joke_s", "Joke"};
     const PlayRecord& play = record.play;
     const int32_t first = play.count > 0 ? play.cards[0] : -1;
@@ -737,11 +745,12 @@ void CQsjpTablePlays::RecountCards() {
             m_view.m_cardCounter->RemoveCard(id);
         } else if (card->m_cardState == CARD_IN_HAND) {
             m_view.m_cardCounter->AddSeatCard(card->m_ownerChair,
-                                       id == -1 ? CCardCounterPanel::kFaceDownCard : id);
+                                              id == -1 ? CCardCounterPanel::kFaceDownCard : id);
         } else if (played && id >= 0) {
             m_view.m_cardCounter->RemoveCard(id);
             if (card->m_ownerChair != m_view.OwnChair() || m_view.IsSpectator()) {
-                m_view.m_cardCounter->AddSeatCard(card->m_ownerChair, CCardCounterPanel::kFaceDownCard);
+                m_view.m_cardCounter->AddSeatCard(card->m_ownerChair,
+                                                  CCardCounterPanel::kFaceDownCard);
                 m_view.m_cardCounter->AddSeatCard(card->m_ownerChair, id);
             }
         }

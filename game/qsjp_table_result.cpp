@@ -29,7 +29,6 @@ constexpr int kResultRowY[3] = {163, 207, 251};
 constexpr int kResultNameX = 124, kResultSilverX = 270, kResultLevelX = 362;
 constexpr uint32_t kOwnRowPen = 35314, kOtherRowPen = 2325339, kLevelTipPen = 3355443;
 
-
 // The chair's silver change: the sum of its two silver words.
 int32_t SilverChange(const QsjpGameResultRecord& result, int chair) {
     return int32_t(int64_t(result.depositDelta[chair]) + result.fee[chair]);
@@ -60,7 +59,8 @@ void CQsjpTableResult::OnGameEnd() {
     m_view.ShowSortButtons(0);
     m_view.UpdateArrangeButtons();
     // The side seats' last-card marks and the pass words belonged to the turns.
-    for (int side = 0; side < 2; ++side) m_view.ShowButton(m_view.m_plays.LastCardMark(side), false);
+    for (int side = 0; side < 2; ++side)
+        m_view.ShowButton(m_view.m_plays.LastCardMark(side), false);
     for (int chair = 0; chair < kRows; ++chair)
         if (CQsjpPlayerBoard* board = m_view.QsjpBoardOfChair(chair)) board->HideWord();
 
@@ -77,7 +77,8 @@ void CQsjpTableResult::OnGameEnd() {
             board->HideBadge();
             board->HideLevelIcon();
         }
-        m_view.WriteChat(SummaryRow(chair, RoomAmount(result, chair, silver), silver ? "两" : "分"));
+        m_view.WriteChat(
+            SummaryRow(chair, RoomAmount(result, chair, silver), silver ? "两" : "分"));
     }
     m_view.WriteChat("\r\n");
     m_view.ShowResultBox();
@@ -86,7 +87,8 @@ void CQsjpTableResult::OnGameEnd() {
         CQsjpPlayerBoard* board = m_view.QsjpBoardOfChair(chair);
         if (!board) continue;
         board->UpdateLevelIcon();
-        if (player && chair == m_view.OwnChair()) board->AddExperience(result.game.levelPointChange[chair]);
+        if (player && chair == m_view.OwnChair())
+            board->AddExperience(result.game.levelPointChange[chair]);
     }
     m_view.RefreshRanking();
     m_view.ShowTaskPanel();
@@ -182,7 +184,8 @@ void CQsjpTableResult::ShowResultBox() {
     const bool silverRoom = app && app->IsSilverRoom();
     m_resultBox->Clear();
     PictureView back;
-    m_view.GetRes(&back, RoomAmount(result, ownChair, silverRoom) < 1 ? "结算框失败" : "结算框胜利", 0);
+    m_view.GetRes(&back, RoomAmount(result, ownChair, silverRoom) < 1 ? "结算框失败" : "结算框胜利",
+                  0);
     if (back.record) m_resultBox->DrawPicture(&back, 0, 0, -1, -1, 0, 1.0);
 
     // The own row first, then the other two chairs in chair order.
@@ -263,9 +266,9 @@ void CQsjpTableResult::ShowLevelTip(int row) {
     m_levelTip->SetPen(kLevelTipPen, 1.0);
     m_levelTip->SetFont(14, 400, "宋体");
     m_levelTip->SetSpacing(1, won ? 4 : 3);
-    m_levelTip->DrawTextAt(2, won ? 3 : 2,
-                           won ? "等级大于等于Lv.05赢了多加1点经验值"
-                               : "等级大于等于Lv.08输了少扣1点经验值");
+    m_levelTip->DrawTextAt(
+        2, won ? 3 : 2,
+        won ? "等级大于等于Lv.05赢了多加1点经验值" : "等级大于等于Lv.08输了少扣1点经验值");
     m_levelTip->MoveTo(int(icon->GetX()) + (won ? 90 : 78), int(icon->GetY()));
     m_levelTip->Show();
     m_levelTip->Invalidate();
@@ -298,7 +301,8 @@ void CQsjpTableResult::OnResultClosed() {
     if (CGameStateHolder* holder = m_view.GetHolder())
         for (int chair = 0; chair < kRows; ++chair)
             if (holder->IsSeatMarked(chair))
-                if (CPlayerBoard* board = m_view.GetBoard(m_view.ChairToSeat(chair))) board->ShowReady();
+                if (CPlayerBoard* board = m_view.GetBoard(m_view.ChairToSeat(chair)))
+                    board->ShowReady();
     const EventRecord check{m_view.GetId(), CMD_AUTO_FIX_CHECK, 0, 0};
     m_view.ActionDelay(kAutoFixDelayMs, &check);
     m_view.m_notices.PlayLevelUpPending();

@@ -154,7 +154,8 @@ void CQsjpTableView::OnGameStart() {
         if (!(state.play.chairState[chair] & kOfflineFlags)) continue;
         if (CPlayerBoard* board = GetBoard(ChairToSeat(chair))) board->ShowOffline(true);
     }
-    for (int chair = 0; chair < kSeats; ++chair) m_bombs.SetCount(chair, state.play.chairExtra[chair]);
+    for (int chair = 0; chair < kSeats; ++chair)
+        m_bombs.SetCount(chair, state.play.chairExtra[chair]);
     app->RefreshAdvertBar();
     RestoreBombCounters();
     if (player && start.levelFloorWord > 0) {
@@ -285,7 +286,9 @@ void CQsjpTableView::SetCardSizeSettings(int width, int) {
     SetIntSetting(CFG_APP_TEXT_COLOR_1, 0x408000);
     SetIntSetting(CFG_APP_TEXT_COLOR_2, 0xf67130);
     SetIntSetting(CFG_APP_TEXT_COLOR_3, 0x404040);
-    const char* large = width <= 1000 ? "牌背面71x96" : width > 1024 ? "牌背面98x132" : "牌背面82x110";
+    const char* large = width <= 1000  ? "牌背面71x96"
+                        : width > 1024 ? "牌背面98x132"
+                                       : "牌背面82x110";
     const char* small = width > 1024 ? "牌背面71x96" : "牌背面50x68";
     PictureView big, little;
     GetRes(&big, large, 0);

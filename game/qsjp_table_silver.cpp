@@ -210,7 +210,8 @@ void CQsjpTableSilver::TakeSilver(int withPassword, int amount) {
     plat::Sleep(kRequestPauseMs);
     if (taken) return;
     if (!app->IsPlaying()) m_autoTakeOn = 0;
-    m_view.WriteChat(FormatText(" <z=kq系统通知> <size=12>自动取银失败：<c=255>%s<>\r\n", text.c_str()));
+    m_view.WriteChat(
+        FormatText(" <z=kq系统通知> <size=12>自动取银失败：<c=255>%s<>\r\n", text.c_str()));
     if (text.find("密码") == std::string::npos) return;
     const std::string host = ServiceHost("HelpDeskHost");
     if (host.empty()) {
@@ -273,7 +274,8 @@ void CQsjpTableSilver::CheckWelfare() {
                    "%" PRId64 " 次",
                    m_welfareLine, amount, m_dailyLimit, int64_t(m_dailyLimit) - used - 1),
         15, 52, "pnf财神", 0);
-    m_view.WriteChat(FormatText(" <z=kq系统通知> <c=255>%d<>两补助金已发放到您的游戏中\r\n", amount));
+    m_view.WriteChat(
+        FormatText(" <z=kq系统通知> <c=255>%d<>两补助金已发放到您的游戏中\r\n", amount));
 }
 
 int CQsjpTableSilver::IsWelfareDue() {
@@ -315,7 +317,9 @@ void CQsjpTableSilver::OpenShareLink() {
     const std::string url =
         MakeShareLink(ServiceHost("ShareHost"), ServiceHost("GameSiteHost"), text, picture);
     if (url.empty()) {
-        if (CGameApp* app = m_view.GetApp()) app->TellPageUnavailable("share page not opened: [SERVICES] ShareHost or GameSiteHost is not set");
+        if (CGameApp* app = m_view.GetApp())
+            app->TellPageUnavailable(
+                "share page not opened: [SERVICES] ShareHost or GameSiteHost is not set");
         return;
     }
     if (plat::ShellExecute(0, "open", url.c_str(), nullptr, nullptr, plat::SW_SHOWNORMAL) <= 32)
@@ -343,7 +347,9 @@ void CQsjpTableSilver::OpenExchangeActivity() {
     }
     const std::string host = ServiceHost("ExchangeHost");
     if (host.empty()) {
-        if (CGameApp* app = m_view.GetApp()) app->TellPageUnavailable("exchange page not opened: [SERVICES] ExchangeHost is not set");
+        if (CGameApp* app = m_view.GetApp())
+            app->TellPageUnavailable(
+                "exchange page not opened: [SERVICES] ExchangeHost is not set");
         return;
     }
     auto dialog = std::make_unique<CPrizeExchangeDlg>();
@@ -384,12 +390,12 @@ void CQsjpTableSilver::PlayRewardRise(EntityBase* silver, EntityBase* experience
         m_view.ActionShow(part, true, nullptr);
         m_view.ActionFadeTo(part, kRewardFadeStep, 1.0, kRewardPeriod, nullptr);
         m_view.ActionMoveTo(part, int(part->GetX()), y - kRewardRise, kRewardSpeed, 0, kRewardSpeed,
-                     nullptr);
+                            nullptr);
     };
     auto fade = [&](EntityBase* part) {
         m_view.ActionFadeTo(part, -kRewardFadeStep, 0.0, kRewardPeriod, nullptr);
-        m_view.ActionMoveTo(part, int(part->GetX()), y - kRewardRise - kRewardFurther, kRewardSpeed, 0,
-                     kRewardSpeed, nullptr);
+        m_view.ActionMoveTo(part, int(part->GetX()), y - kRewardRise - kRewardFurther, kRewardSpeed,
+                            0, kRewardSpeed, nullptr);
     };
     m_view.BeginGroup();
     for (EntityBase* part : rows[0]) rise(part);

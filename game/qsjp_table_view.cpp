@@ -214,7 +214,8 @@ void CQsjpTableView::CreateBackground() {
 void CQsjpTableView::CreateServicePanels() {
     m_gameSetPanel = AddPanel<CGameSetPanel>();
     m_autoDepositPanel = AddPanel<CAutoDepositPanel>();
-    m_autoDepositPanel->BindViewValues(m_silver.AutoTakeAmountSetting(), m_silver.AutoTakeOnSetting());
+    m_autoDepositPanel->BindViewValues(m_silver.AutoTakeAmountSetting(),
+                                       m_silver.AutoTakeOnSetting());
     m_signInPanel = AddPanel<CSignInPanel>();
     m_rankingPanel = AddPanel<CRankingPanel>();
     m_chargePanel = AddPanel<CChargePanel>();
@@ -638,4 +639,3 @@ void CQsjpTableView::WriteOwnChat(const char* text) {
 CQrCodePanel* CQsjpTableView::FindQrCodePanel() {
     return dynamic_cast<CQrCodePanel*>(FindObject("module_erweima"));
 }
-

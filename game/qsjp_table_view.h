@@ -139,7 +139,8 @@ public:
         return m_hints.FindPlayAbove(hand, n, outIds, outCap, last, out, typeMask, wild);
     }
     int FindPlayAboveLongest(const int32_t* hand, int n, int32_t* outIds, int outCap,
-                             PlayRecord last, PlayRecord* out, int32_t typeMask, int wild) override {
+                             PlayRecord last, PlayRecord* out, int32_t typeMask,
+                             int wild) override {
         return m_hints.FindPlayAboveLongest(hand, n, outIds, outCap, last, out, typeMask, wild);
     }
     int ThrowSelected(const int32_t* cards, int n) override {

@@ -25,8 +25,12 @@ constexpr int kFramePieceOverhead = 56;  // N = piece length + 56
 constexpr int kShortFrameLength = 24;    // the one accepted N below 57
 
 // The wire's 32-bit words at raw offsets the caller has checked.
-inline int32_t ReadLe32(const uint8_t* p) { return plat::GetLeI32(p); }
-inline void WriteLe32(uint8_t* p, int32_t value) { plat::SetLeI32(p, value); }
+inline int32_t ReadLe32(const uint8_t* p) {
+    return plat::GetLeI32(p);
+}
+inline void WriteLe32(uint8_t* p, int32_t value) {
+    plat::SetLeI32(p, value);
+}
 
 struct RequestHead {
     static constexpr size_t kSize = kRequestHeadSize;

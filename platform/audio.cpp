@@ -210,19 +210,32 @@ public:
         int d1 = int((message >> 8) & 0x7F);
         int d2 = int((message >> 16) & 0x7F);
         switch (status & 0xF0) {
-            case 0x80: fluid_synth_noteoff(m_synth, ch, d1); break;
+            case 0x80:
+                fluid_synth_noteoff(m_synth, ch, d1);
+                break;
             case 0x90:
                 if (d2 == 0)
                     fluid_synth_noteoff(m_synth, ch, d1);
                 else
                     fluid_synth_noteon(m_synth, ch, d1, d2);
                 break;
-            case 0xA0: fluid_synth_key_pressure(m_synth, ch, d1, d2); break;
-            case 0xB0: fluid_synth_cc(m_synth, ch, d1, d2); break;
-            case 0xC0: fluid_synth_program_change(m_synth, ch, d1); break;
-            case 0xD0: fluid_synth_channel_pressure(m_synth, ch, d1); break;
-            case 0xE0: fluid_synth_pitch_bend(m_synth, ch, d1 | (d2 << 7)); break;
-            default: break;
+            case 0xA0:
+                fluid_synth_key_pressure(m_synth, ch, d1, d2);
+                break;
+            case 0xB0:
+                fluid_synth_cc(m_synth, ch, d1, d2);
+                break;
+            case 0xC0:
+                fluid_synth_program_change(m_synth, ch, d1);
+                break;
+            case 0xD0:
+                fluid_synth_channel_pressure(m_synth, ch, d1);
+                break;
+            case 0xE0:
+                fluid_synth_pitch_bend(m_synth, ch, d1 | (d2 << 7));
+                break;
+            default:
+                break;
         }
     }
     void AllNotesOff() override {

@@ -90,8 +90,12 @@ inline constexpr uint32_t MEVT_F_CALLBACK = 0x40000000;
 inline constexpr uint32_t MEVT_SHORTMSG = 0x00;
 inline constexpr uint32_t MEVT_TEMPO = 0x01;
 inline constexpr uint32_t MEVT_NOP = 0x02;
-inline constexpr uint32_t MevtEventType(uint32_t event) { return (event >> 24) & 0x3F; }
-inline constexpr uint32_t MevtEventParm(uint32_t event) { return event & 0x00FFFFFF; }
+inline constexpr uint32_t MevtEventType(uint32_t event) {
+    return (event >> 24) & 0x3F;
+}
+inline constexpr uint32_t MevtEventParm(uint32_t event) {
+    return event & 0x00FFFFFF;
+}
 
 // Callback messages; param1 is the MIDIHDR* for MOM_DONE and MOM_POSITIONCB, param2 the byte
 // offset of the event in the buffer for MOM_POSITIONCB.

@@ -1,7 +1,8 @@
 // The bus: one listening socket per process, one file per published window, one connection per
 // message. The bus thread reads every connection side by side, each request within its own
-// time, so a peer that connects and then stalls holds up no other. A process proves it is alive by holding a lock on its lock file; once it ends, the
-// kernel drops the lock and every reader treats its windows as gone and removes their files.
+// time, so a peer that connects and then stalls holds up no other. A process proves it is alive by
+// holding a lock on its lock file; once it ends, the kernel drops the lock and every reader treats
+// its windows as gone and removes their files.
 //
 // Folder contents:
 //   p<pid>-<nonce>.lock  held (flock) by the live process; made under another name and renamed

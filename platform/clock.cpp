@@ -44,7 +44,9 @@ public:
         localtime_r(&secs, &t);
         return ToSystemTime(t, int(ts.tv_nsec / 1000000));
     }
-    void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void SleepMs(uint32_t ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 };
 
 std::atomic<ClockSource*> g_source{nullptr};
@@ -73,26 +75,42 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-uint32_t GetTickCount() { return Source().TickCount(); }
-int64_t QueryPerformanceCounter() { return Source().PerformanceCounter(); }
-int64_t QueryPerformanceFrequency() { return Source().PerformanceFrequency(); }
-int64_t GetUnixTime() { return Source().UnixTime(); }
+uint32_t GetTickCount() {
+    return Source().TickCount();
+}
+int64_t QueryPerformanceCounter() {
+    return Source().PerformanceCounter();
+}
+int64_t QueryPerformanceFrequency() {
+    return Source().PerformanceFrequency();
+}
+int64_t GetUnixTime() {
+    return Source().UnixTime();
+}
 void GetLocalTime(SYSTEMTIME* out) {
     if (out) *out = Source().LocalTime();
 }
-SYSTEMTIME GetLocalTime() { return Source().LocalTime(); }
-void Sleep(uint32_t ms) { Source().SleepMs(ms); }
+SYSTEMTIME GetLocalTime() {
+    return Source().LocalTime();
+}
+void Sleep(uint32_t ms) {
+    Source().SleepMs(ms);
+}
 
 ClockSource* SetClockSource(ClockSource* source) {
     return g_source.exchange(source, std::memory_order_acq_rel);
 }
 
-ClockSource* GetClockSource() { return g_source.load(std::memory_order_acquire); }
+ClockSource* GetClockSource() {
+    return g_source.load(std::memory_order_acquire);
+}
 
 FakeClock::FakeClock(uint32_t startTick, int64_t startUnix)
     : m_tick(startTick), m_wallStartMs(startUnix * 1000) {}
 
-FakeClock::~FakeClock() { Uninstall(); }
+FakeClock::~FakeClock() {
+    Uninstall();
+}
 
 void FakeClock::Install() {
     if (m_installed) return;

@@ -21,10 +21,10 @@ struct SYSTEMTIME {
 class ClockSource {
 public:
     virtual ~ClockSource() = default;
-    virtual uint32_t TickCount() = 0;             // ms since some start, wraps at 2^32
-    virtual int64_t PerformanceCounter() = 0;     // ticks of PerformanceFrequency()
+    virtual uint32_t TickCount() = 0;          // ms since some start, wraps at 2^32
+    virtual int64_t PerformanceCounter() = 0;  // ticks of PerformanceFrequency()
     virtual int64_t PerformanceFrequency() = 0;
-    virtual int64_t UnixTime() = 0;               // seconds since 1970-01-01 00:00 UTC
+    virtual int64_t UnixTime() = 0;  // seconds since 1970-01-01 00:00 UTC
     virtual SYSTEMTIME LocalTime() = 0;
     virtual void SleepMs(uint32_t ms) = 0;
 };
@@ -47,7 +47,8 @@ ClockSource* GetClockSource();
 // Local time starts at the given moment and moves with the tick.
 class FakeClock : public ClockSource {
 public:
-    explicit FakeClock(uint32_t startTick = 0, int64_t startUnix = 1482743103 /* 2016-12-26 09:05:03 UTC */);
+    explicit FakeClock(uint32_t startTick = 0,
+                       int64_t startUnix = 1482743103 /* 2016-12-26 09:05:03 UTC */);
     ~FakeClock() override;
 
     // Installs this clock process-wide until it is destroyed or Uninstall is called.
@@ -69,8 +70,8 @@ public:
 private:
     std::mutex m_lock;
     uint32_t m_tick;
-    uint64_t m_elapsedMs = 0;   // total advanced, for the counter and wall time
-    int64_t m_wallStartMs;      // wall time in ms (treated as local) at m_elapsedMs == 0
+    uint64_t m_elapsedMs = 0;  // total advanced, for the counter and wall time
+    int64_t m_wallStartMs;     // wall time in ms (treated as local) at m_elapsedMs == 0
     ClockSource* m_previous = nullptr;
     bool m_installed = false;
 };

@@ -825,8 +825,8 @@ private:
     uint32_t m_wakeEvent = 0;
     std::mutex m_lock;  // commands, frames, screen rectangles, X11 ids
     std::deque<std::function<void()>> m_commands;
-    std::map<HWND, Frame> m_frames;  // each window's latest frame, which it shows or will
-    std::map<HWND, uint32_t> m_x11Ids;  // the windows on the screen that SDL draws through X11
+    std::map<HWND, Frame> m_frames;       // each window's latest frame, which it shows or will
+    std::map<HWND, uint32_t> m_x11Ids;    // the windows on the screen that SDL draws through X11
     std::atomic<uint32_t> m_stacking{0};  // stacking changes made on the SDL thread
     RECT m_screen{0, 0, 1024, 768};
     RECT m_work{0, 0, 1024, 768};

@@ -286,8 +286,8 @@ bool ReadFileBytes(std::string_view gbkPath, std::string& out) {
 FileRead ReadRegularFile(std::string_view gbkPath, size_t maxSize, std::string& out) {
     out.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    int fd = ::open(ResolveNativePath(gbkPath).c_str(),
-                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd =
+        ::open(ResolveNativePath(gbkPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return FileRead::kCannotOpen;
     struct stat st;
     FileRead result = FileRead::kOk;
@@ -359,8 +359,8 @@ bool StartSharedLogFile(std::string_view gbkPath) {
     static int held = -1;
     std::lock_guard<std::mutex> hold(lock);
     if (held >= 0) ::close(held);  // drops this process's own lock before it tries again
-    held = ::open(ResolveNativePath(gbkPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                  0644);
+    held =
+        ::open(ResolveNativePath(gbkPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (held < 0) return false;
     bool emptied = false;
     if (::flock(held, LOCK_EX | LOCK_NB) == 0) emptied = ::ftruncate(held, 0) == 0;

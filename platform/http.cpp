@@ -131,8 +131,8 @@ int FtpPutFile(const std::string& host, int port, const std::string& user,
                const std::string& password, const std::string& localPath,
                const std::string& remoteFile) {
     if (!IsPlainFtpHost(host) || remoteFile.empty()) return 0;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ResolveNativePath(localPath).c_str(), "rb"),
-                                               std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        std::fopen(ResolveNativePath(localPath).c_str(), "rb"), std::fclose);
     if (!file) return 0;
     std::fseek(file.get(), 0, SEEK_END);
     const long size = std::ftell(file.get());

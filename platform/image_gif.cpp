@@ -163,9 +163,8 @@ bool DecodeGif(const uint8_t* data, size_t length, Image* out) {
     // Canvas no frame paints is clear. A paletted picture can show that only through its
     // transparent index; without one it is composed in 32 bits, like the other pictures.
     const RawFrame& first = frames[0];
-    const bool firstCovers =
-        first.left <= 0 && first.top <= 0 && first.left + first.width >= w &&
-        first.top + first.height >= h;
+    const bool firstCovers = first.left <= 0 && first.top <= 0 && first.left + first.width >= w &&
+                             first.top + first.height >= h;
     if (trans < 0 && (!firstCovers || clearsCanvas)) paletted = false;
 
     if (paletted) {

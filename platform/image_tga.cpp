@@ -122,8 +122,8 @@ bool DecodeTga(const uint8_t* data, size_t length, Image* out) {
                 frame.alpha[i] = frame.pixels[i] < mapLength ? map[frame.pixels[i] * 4 + 3] : 255;
         }
     } else {
-        out->hasAlpha = (kind == 2 && useAlpha && (bpp == 32 || bpp == 16)) ||
-                        (kind == 1 && mapAlpha);
+        out->hasAlpha =
+            (kind == 2 && useAlpha && (bpp == 32 || bpp == 16)) || (kind == 1 && mapAlpha);
     }
     out->width = w;
     out->height = h;

@@ -17,8 +17,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 class TimedMidiStream : public MidiStream {
 public:
-    TimedMidiStream(std::shared_ptr<MidiSink> sink, MidiStreamCallback callback,
-                    uintptr_t instance)
+    TimedMidiStream(std::shared_ptr<MidiSink> sink, MidiStreamCallback callback, uintptr_t instance)
         : m_sink(std::move(sink)), m_callback(callback), m_instance(instance) {
         m_thread = std::thread([this] { Loop(); });
         Notify(MOM_OPEN, 0, 0);

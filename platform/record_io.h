@@ -58,11 +58,15 @@
 namespace plat {
 
 // Unchecked loads and stores at a pointer whose bytes the caller has checked.
-inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t GetLe16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 inline uint32_t GetLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline int32_t GetLeI32(const uint8_t* p) { return int32_t(GetLe32(p)); }
+inline int32_t GetLeI32(const uint8_t* p) {
+    return int32_t(GetLe32(p));
+}
 inline void SetLe16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -70,7 +74,9 @@ inline void SetLe16(uint8_t* p, uint16_t v) {
 inline void SetLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-inline void SetLeI32(uint8_t* p, int32_t v) { SetLe32(p, uint32_t(v)); }
+inline void SetLeI32(uint8_t* p, int32_t v) {
+    SetLe32(p, uint32_t(v));
+}
 
 // Appends at the end of a growing buffer.
 inline void AppendLe16(std::vector<uint8_t>& out, uint16_t v) {
@@ -112,18 +118,20 @@ template <class T>
 concept Scalar = (std::integral<Bare<T>> && !std::same_as<Bare<T>, bool>) || std::is_enum_v<T>;
 
 template <class T>
-concept TextField = std::rank_v<T> == 1 && std::same_as<Bare<std::remove_extent_t<T>>, char>;
+concept TextField = std::rank_v<T>
+== 1 && std::same_as<Bare<std::remove_extent_t<T>>, char>;
 
 template <class T>
-concept RawField = std::rank_v<T> == 1 && (std::same_as<Bare<std::remove_extent_t<T>>, uint8_t> ||
-                                           std::same_as<Bare<std::remove_extent_t<T>>, int8_t>);
+concept RawField = std::rank_v<T>
+== 1 && (std::same_as<Bare<std::remove_extent_t<T>>, uint8_t> ||
+         std::same_as<Bare<std::remove_extent_t<T>>, int8_t>);
 
 template <class T>
 struct UnsignedOf {
     using type = std::make_unsigned_t<Bare<T>>;
 };
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct UnsignedOf<T> {
     using type = std::make_unsigned_t<std::underlying_type_t<Bare<T>>>;
 };
@@ -191,7 +199,8 @@ public:
     template <class T>
     void Scalar(T& v) {
         Unsigned<T> u = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) u |= Unsigned<T>(Unsigned<T>(m_in[m_pos + i]) << (8 * i));
+        for (size_t i = 0; i < sizeof(T); ++i)
+            u |= Unsigned<T>(Unsigned<T>(m_in[m_pos + i]) << (8 * i));
         v = T(u);
         m_pos += sizeof(T);
     }

@@ -29,7 +29,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-
 std::string RealPath(const std::string& native) {
     char buffer[PATH_MAX];
     return ::realpath(native.c_str(), buffer) ? std::string(buffer) : std::string();

@@ -95,9 +95,13 @@ std::string Convert(Direction direction, std::string_view in, size_t badSkip) {
 
 }  // namespace
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert(kGbkToUtf8, gbk, 2); }
+std::string GbkToUtf8(std::string_view gbk) {
+    return Convert(kGbkToUtf8, gbk, 2);
+}
 
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(kUtf8ToGbk, utf8, 0); }
+std::string Utf8ToGbk(std::string_view utf8) {
+    return Convert(kUtf8ToGbk, utf8, 0);
+}
 
 std::u32string GbkToUnicode(std::string_view gbk) {
     std::string utf32 = Convert(kGbkToUtf32, gbk, 2);
@@ -151,8 +155,12 @@ void MapAscii(char* s, size_t n, F f) {
         s[i] = char(f(c));
     }
 }
-unsigned char Up(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-unsigned char Low(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+unsigned char Up(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+unsigned char Low(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 }  // namespace
 
 std::string GbkToUpperAscii(std::string_view text) {

@@ -9,7 +9,9 @@
 namespace plat {
 
 // A byte of 0x81..0xFE starts a two-byte character.
-inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsGbkLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // Conversions through iconv (code page 936), with converters kept open per thread. Bytes that
 // cannot be converted become '?'.

@@ -68,7 +68,7 @@ public:
     virtual void OnWebBeforeNavigate(const WebRequest& request, bool* cancel) = 0;
     // The navigation failed; *cancel (false on entry) true keeps the browser's error page away.
     virtual void OnWebNavigateError(const std::string& url, const std::string& frame, int status,
-                                 bool* cancel) = 0;
+                                    bool* cancel) = 0;
     virtual void OnWebDocumentComplete(const std::string& url) = 0;
 };
 

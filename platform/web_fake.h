@@ -31,7 +31,7 @@ public:
     void SetBodyStyle(const WebBodyStyle& style) override { m_bodyStyle = style; }
 
     // What happened.
-    const std::vector<WebRequest>& Requests() const { return m_requests; }  // by the owner
+    const std::vector<WebRequest>& Requests() const { return m_requests; }     // by the owner
     const std::vector<std::string>& Announced() const { return m_announced; }  // before-navigate
     const std::vector<WebLink>& Clicks() const { return m_clicks; }
     const WebBodyStyle& BodyStyle() const { return m_bodyStyle; }

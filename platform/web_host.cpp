@@ -173,8 +173,9 @@ public:
         if (!WriteWebHostRecord(r)) {
             // Too long to carry: as the browser does with an address it cannot take.
             bool cancel = false;
-            if (m_events) m_events->OnWebNavigateError(request.url, request.targetFrame,
-                                                       WEB_ERROR_NOT_FOUND, &cancel);
+            if (m_events)
+                m_events->OnWebNavigateError(request.url, request.targetFrame, WEB_ERROR_NOT_FOUND,
+                                             &cancel);
             return;
         }
         Send(r);
@@ -232,7 +233,8 @@ public:
                 m_hasDocument = false;
                 m_links.clear();
                 return 1;
-            default: return 0;
+            default:
+                return 0;
         }
     }
 

@@ -76,14 +76,18 @@ bool Fields(IO& io, Rec& r) {
                io.Bytes(r.request.postData, kWebHostMaxPost);
     };
     switch (r.kind) {
-        case WebHostKind::Create: return io.U32(r.parentWindow);
+        case WebHostKind::Create:
+            return io.U32(r.parentWindow);
         case WebHostKind::Navigate:
-        case WebHostKind::BeforeNavigate: return request();
-        case WebHostKind::Refresh: return io.I32(r.level);
+        case WebHostKind::BeforeNavigate:
+            return request();
+        case WebHostKind::Refresh:
+            return io.I32(r.level);
         case WebHostKind::Place:
             return io.U32(r.parentWindow) && io.I32(r.rect.left) && io.I32(r.rect.top) &&
                    io.I32(r.rect.right) && io.I32(r.rect.bottom);
-        case WebHostKind::ClickLinks: return io.Bytes(r.text, kWebHostMaxText);
+        case WebHostKind::ClickLinks:
+            return io.Bytes(r.text, kWebHostMaxText);
         case WebHostKind::BodyStyle:
             return io.Bytes(r.style.scroll, kWebHostMaxText) &&
                    io.Bytes(r.style.overflow, kWebHostMaxText) &&
@@ -107,7 +111,8 @@ bool Fields(IO& io, Rec& r) {
         case WebHostKind::Show:
         case WebHostKind::Hide:
         case WebHostKind::Destroy:
-        case WebHostKind::Gone: return true;
+        case WebHostKind::Gone:
+            return true;
     }
     return false;
 }

@@ -53,15 +53,15 @@ inline constexpr size_t kWebHostMaxRecord = size_t(4) << 20;
 struct WebHostRecord {
     WebHostKind kind = WebHostKind::Create;
     uint32_t view = 0;
-    WebRequest request;         // Navigate, BeforeNavigate; url also DocumentComplete, NavigateError
-    int32_t level = 0;          // Refresh
-    RECT rect{};                // Place: the screen rectangle
-    uint32_t parentWindow = 0;  // Create, Place: the client's X11 window id
-    std::string text;           // ClickLinks
-    WebBodyStyle style;         // BodyStyle
-    int32_t status = 0;         // NavigateError
-    std::vector<WebLink> links; // DocumentComplete
-    bool linksCut = false;      // DocumentComplete: the document has more links than these
+    WebRequest request;  // Navigate, BeforeNavigate; url also DocumentComplete, NavigateError
+    int32_t level = 0;   // Refresh
+    RECT rect{};         // Place: the screen rectangle
+    uint32_t parentWindow = 0;   // Create, Place: the client's X11 window id
+    std::string text;            // ClickLinks
+    WebBodyStyle style;          // BodyStyle
+    int32_t status = 0;          // NavigateError
+    std::vector<WebLink> links;  // DocumentComplete
+    bool linksCut = false;       // DocumentComplete: the document has more links than these
 };
 
 // The record's bytes; nothing when a field is longer than its limit or the whole record longer

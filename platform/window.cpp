@@ -1082,15 +1082,19 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int32_t x, int32_t y, int32_t width,
             if (insertAfter == HWND_NOTOPMOST) rec->topmost = false;
         }
     }
-    if (WindowHost* host = Host()) host->OnWindowPos(h, insertAfter, RECT{x, y, x + width, y + height}, flags);
+    if (WindowHost* host = Host())
+        host->OnWindowPos(h, insertAfter, RECT{x, y, x + width, y + height}, flags);
     RECT to = old;
-    if (!(flags & SWP_NOMOVE)) to = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
+    if (!(flags & SWP_NOMOVE))
+        to = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
     if (!(flags & SWP_NOSIZE)) {
         to.right = to.left + std::max(0, width);
         to.bottom = to.top + std::max(0, height);
     }
-    if (to.left != old.left || to.top != old.top || to.right != old.right || to.bottom != old.bottom)
-        MoveWindow(h, to.left, to.top, to.right - to.left, to.bottom - to.top, !(flags & SWP_NOREDRAW));
+    if (to.left != old.left || to.top != old.top || to.right != old.right ||
+        to.bottom != old.bottom)
+        MoveWindow(h, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                   !(flags & SWP_NOREDRAW));
     else if (!(flags & SWP_NOZORDER))
         if (WindowHost* host = Host()) host->OnWindowChanged(h);
     if (flags & SWP_SHOWWINDOW) ShowWindow(h, SW_SHOWNA);

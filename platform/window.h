@@ -350,8 +350,8 @@ inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 // Moves and sizes as MoveWindow does (unless SWP_NOMOVE or SWP_NOSIZE), sets or clears the
 // topmost mark (unless SWP_NOZORDER), then shows or hides the window for those flags.
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int32_t x, int32_t y, int32_t width,
-                  int32_t height, UINT flags);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
+                  UINT flags);
 bool IsWindowTopmost(HWND hwnd);
 bool IsZoomed(HWND hwnd);
 

@@ -225,7 +225,7 @@ int32_t CGameTable::FillGeneratedPlayer(int32_t, uint8_t* entry) {
     put(kGenLevel88, GetLevel(100, m_levelUnit));
     std::memset(entry + kGenZero96, 0, 24);
     plat::SetFieldText(reinterpret_cast<char*>(entry + SeatListRecord::kNameOffset),
-                           SeatListRecord::kNameSize, GetChairLabel(chair));
+                       SeatListRecord::kNameSize, GetChairLabel(chair));
     std::memset(entry + kGenZero68, 0, 16);
     return 0;
 }
@@ -267,8 +267,8 @@ void CGameTable::CachePlayerNames(SeatListRecord& list) {
     size_t k = 0;
     for (int i = 0; i < n && k < cc; ++i) {
         if (!list.IsPresent(i)) continue;
-        plat::SetFieldText(reinterpret_cast<char*>(&m_nameCache[k * kNameSlotSize]),
-                               kNameSlotSize, list.EntryName(i));
+        plat::SetFieldText(reinterpret_cast<char*>(&m_nameCache[k * kNameSlotSize]), kNameSlotSize,
+                           list.EntryName(i));
         ++k;
     }
 }

@@ -243,7 +243,7 @@ int32_t CGameTable::ApplyPendingResult(const uint8_t* block, size_t size,
     GameResultRecord pending{};
     if (m_pendingResultSize <= 0 ||
         !plat::ReadRecord(pending, m_pendingResult.data(),
-                              std::min(m_pendingResult.size(), size_t(m_pendingResultSize))))
+                          std::min(m_pendingResult.size(), size_t(m_pendingResultSize))))
         return 0;
     // The host's block: an end head whose first word is the chair count, then one score record
     // per chair. A block for another table size, or too short to hold its records, is left.
@@ -253,7 +253,7 @@ int32_t CGameTable::ApplyPendingResult(const uint8_t* block, size_t size,
     for (int32_t c = 0; c < m_chairCount; ++c) {
         ScoreRecord r{};
         plat::ReadRecord(r, block + EndHead::kSize + size_t(c) * ScoreRecord::kSize,
-                             ScoreRecord::kSize);
+                         ScoreRecord::kSize);
         pending.scoreBefore[c] = r.scoreBefore;
         pending.depositBefore[c] = r.depositBefore;
         pending.scoreDelta[c] = r.scoreDelta;

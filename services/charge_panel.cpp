@@ -231,7 +231,8 @@ void CChargePanel::Select(int index) {
 void CChargePanel::PayByQrCode() {
     if (!HasSelection()) return;
     if (m_endpoints.qrPay.empty()) {
-        if (CGameApp* app = GetGameApp()) app->TellPageUnavailable("QR charge page not opened: [CHARGE] HallPayHost is not set");
+        if (CGameApp* app = GetGameApp())
+            app->TellPageUnavailable("QR charge page not opened: [CHARGE] HallPayHost is not set");
         return;
     }
     const std::string constant = GetSigningConstantFor("QR charge page");
@@ -247,7 +248,8 @@ void CChargePanel::PayByQrCode() {
 
 void CChargePanel::OpenPage(const std::string& url) {
     if (url.empty()) {
-        if (CGameApp* app = GetGameApp()) app->TellPageUnavailable("charge page not opened: [CHARGE] PayHost is not set");
+        if (CGameApp* app = GetGameApp())
+            app->TellPageUnavailable("charge page not opened: [CHARGE] PayHost is not set");
         return;
     }
     const CGameApp* app = GetGameApp();

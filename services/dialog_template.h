@@ -57,7 +57,13 @@ struct DialogResource {
     DialogItem closeButton;
 };
 
-inline constexpr DialogResource kQrChargeDialog = {
-    2008, 187, 96, {DialogItem::STATIC, 2007, 70, 43, 31, 14}, {DialogItem::BUTTON, 2006, 170, 0, 17, 12}};
-inline constexpr DialogResource kPrizeExchangeDialog = {
-    2009, 187, 96, {DialogItem::STATIC, 2010, 70, 43, 31, 14}, {DialogItem::BUTTON, 2011, 170, 0, 17, 12}};
+inline constexpr DialogResource kQrChargeDialog = {2008,
+                                                   187,
+                                                   96,
+                                                   {DialogItem::STATIC, 2007, 70, 43, 31, 14},
+                                                   {DialogItem::BUTTON, 2006, 170, 0, 17, 12}};
+inline constexpr DialogResource kPrizeExchangeDialog = {2009,
+                                                        187,
+                                                        96,
+                                                        {DialogItem::STATIC, 2010, 70, 43, 31, 14},
+                                                        {DialogItem::BUTTON, 2011, 170, 0, 17, 12}};

@@ -67,9 +67,8 @@ void CFixHtmlView::OnBeforeNavigate2(const std::string& url, uint32_t, const std
 }
 
 bool CFixHtmlView::IsUrlAllowed(const std::string& url) {
-    return IsUrlOnWhiteList(url, [this](std::vector<std::string>& list) {
-        return LoadWhiteList(list);
-    });
+    return IsUrlOnWhiteList(url,
+                            [this](std::vector<std::string>& list) { return LoadWhiteList(list); });
 }
 
 int CFixHtmlView::LoadWhiteList(std::vector<std::string>& list) {
@@ -81,8 +80,8 @@ void CFixHtmlView::OnWebBeforeNavigate(const plat::WebRequest& request, bool* ca
                       request.headers, cancel);
 }
 
-void CFixHtmlView::OnWebNavigateError(const std::string& url, const std::string& frame,
-                                      int status, bool* cancel) {
+void CFixHtmlView::OnWebNavigateError(const std::string& url, const std::string& frame, int status,
+                                      bool* cancel) {
     OnNavigateErrorEvent(url, frame, status, cancel);
 }
 

@@ -39,8 +39,8 @@ public:
     // With the filter off, or for an allowed URL, the navigation goes on; else it is cancelled.
     virtual void OnBeforeNavigate2(const std::string& url, uint32_t flags,
                                    const std::string& targetFrame,
-                                   const std::vector<uint8_t>& postData,
-                                   const std::string& headers, bool* cancel);
+                                   const std::vector<uint8_t>& postData, const std::string& headers,
+                                   bool* cancel);
     virtual void OnDocumentComplete(const std::string& /*url*/) {}
     // The browser's NavigateError event; the base lets the browser show its error page.
     virtual void OnNavigateErrorEvent(const std::string& /*url*/, const std::string& /*frame*/,
@@ -53,8 +53,7 @@ public:
     // Tests and hosts may give the view another backend before Create.
     void SetWebView(std::unique_ptr<plat::WebView> view);
 
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 protected:
     // plat::WebEvents, handed on to the handlers above.

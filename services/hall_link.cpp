@@ -8,7 +8,8 @@
 #include "services/fix_html_view.h"
 #include "services/url_white_list.h"
 
-CHallLink::CHallLink(std::string url, CFixHtmlView* owner) : m_url(std::move(url)), m_owner(owner) {}
+CHallLink::CHallLink(std::string url, CFixHtmlView* owner)
+    : m_url(std::move(url)), m_owner(owner) {}
 
 bool CHallLink::HasScheme(const char* scheme) const {
     const std::string_view prefix(scheme);

@@ -41,8 +41,7 @@ void CHallLinkHtmlCtrl::OnNavigateErrorEvent(const std::string& url, const std::
     if (cancel) *cancel = answer;
 }
 
-void CHallLinkHtmlCtrl::OnNavigateError(const std::string&, const std::string&, int,
-                                        bool& cancel) {
+void CHallLinkHtmlCtrl::OnNavigateError(const std::string&, const std::string&, int, bool& cancel) {
     cancel = false;  // the browser shows its own error page
     m_loadFailed = 1;
 }

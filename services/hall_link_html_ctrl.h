@@ -32,8 +32,7 @@ public:
                            const std::vector<uint8_t>& postData, const std::string& headers,
                            bool* cancel) override;
     void OnDocumentComplete(const std::string& url) override;
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 protected:
     int m_loadFailed = 0;

@@ -10,8 +10,7 @@ bool CHtmlCtrl::CreateFromStatic(plat::UINT id, plat::HWND parent) {
     return Create(parent, rect, id, plat::WS_CHILD | plat::WS_VISIBLE);
 }
 
-plat::LRESULT CHtmlCtrl::WindowProc(plat::UINT message, plat::WPARAM wParam,
-                                    plat::LPARAM lParam) {
+plat::LRESULT CHtmlCtrl::WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) {
     switch (message) {
         case plat::WM_MOUSEACTIVATE:
             return Default();

@@ -11,6 +11,5 @@ public:
     // False when the parent has no such control.
     bool CreateFromStatic(plat::UINT id, plat::HWND parent);
 
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 };

@@ -36,8 +36,7 @@ public:
     int m_cx = 200, m_cy = 50;  // dialog units
     std::string m_title;
 
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 protected:
     virtual void OnInitDialog();

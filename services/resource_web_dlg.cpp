@@ -12,17 +12,39 @@
 
 namespace {
 
-const ResourceWebLayout kQrLayout = {
-    &kQrChargeDialog, "QRcharge_", -200, -170, 400, 340,
-    {5, 24, 395, 335}, {364, 0, 398, 23},
-    {5, 0, 395, 24}, {5, 335, 395, 340}, {0, 0, 5, 340}, {395, 0, 400, 340},
-    24, "请耐心等待生成二维码...", 10, 6};
+const ResourceWebLayout kQrLayout = {&kQrChargeDialog,
+                                     "QRcharge_",
+                                     -200,
+                                     -170,
+                                     400,
+                                     340,
+                                     {5, 24, 395, 335},
+                                     {364, 0, 398, 23},
+                                     {5, 0, 395, 24},
+                                     {5, 335, 395, 340},
+                                     {0, 0, 5, 340},
+                                     {395, 0, 400, 340},
+                                     24,
+                                     "请耐心等待生成二维码...",
+                                     10,
+                                     6};
 
-const ResourceWebLayout kPrizeLayout = {
-    &kPrizeExchangeDialog, "ExchAct_", -290, -301, 580, 460,
-    {5, 30, 575, 456}, {540, 0, 574, 23},
-    {0, 0, 580, 30}, {0, 456, 580, 460}, {0, 0, 5, 480}, {575, 0, 580, 480},
-    0, "奖品兑换", 8, 7};
+const ResourceWebLayout kPrizeLayout = {&kPrizeExchangeDialog,
+                                        "ExchAct_",
+                                        -290,
+                                        -301,
+                                        580,
+                                        460,
+                                        {5, 30, 575, 456},
+                                        {540, 0, 574, 23},
+                                        {0, 0, 580, 30},
+                                        {0, 456, 580, 460},
+                                        {0, 0, 5, 480},
+                                        {575, 0, 580, 480},
+                                        0,
+                                        "奖品兑换",
+                                        8,
+                                        7};
 
 std::string ProgramFolder() {
     const CGameApp* app = GetGameApp();

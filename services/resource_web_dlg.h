@@ -22,10 +22,10 @@ struct ResourceWebLayout {
     const char* framePrefix;  // "QRcharge_" or "ExchAct_" before Top.bmp, Bottom.bmp, ...
     int offsetX, offsetY;     // from the main window's centre
     int width, height;
-    plat::RECT web;           // the web control
-    plat::RECT close;         // the close button
+    plat::RECT web;    // the web control
+    plat::RECT close;  // the close button
     plat::RECT top, bottom, left, right;
-    int dragBand;             // 0: the whole client area
+    int dragBand;  // 0: the whole client area
     const char* text;
     int textX, textY;
 };
@@ -41,8 +41,7 @@ public:
     static bool PostUrl(plat::HWND dialog, const std::string& url);
     CLinkHtmlCtrl& GetWebControl() { return *m_web; }
 
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 protected:
     void OnInitDialog();

@@ -25,8 +25,7 @@ public:
     // The command id that closes the dialog, as WM_COMMAND's low 16 bits carry it.
     int GetCloseCommand() const { return m_closeId & 0xFFFF; }
 
-    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam,
-                             plat::LPARAM lParam) override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam) override;
 
 protected:
     // The drag band of the client area.

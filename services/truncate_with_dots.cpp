@@ -7,7 +7,9 @@
 
 namespace {
 
-bool StartsPair(char c) { return static_cast<unsigned char>(c) > 0x80; }
+bool StartsPair(char c) {
+    return static_cast<unsigned char>(c) > 0x80;
+}
 
 }  // namespace
 

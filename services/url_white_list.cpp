@@ -31,8 +31,7 @@ std::vector<std::string> ReadWhiteList(std::string_view fileBytes, const uint8_t
     CAes aes;
     if (!aes.SetKey(key, 128)) return list;
     uint8_t plain[kWhiteListRecordSize];
-    for (size_t at = 0; at + kWhiteListRecordSize <= fileBytes.size();
-         at += kWhiteListRecordSize) {
+    for (size_t at = 0; at + kWhiteListRecordSize <= fileBytes.size(); at += kWhiteListRecordSize) {
         const auto* cipher = reinterpret_cast<const uint8_t*>(fileBytes.data() + at);
         for (size_t block = 0; block < kWhiteListRecordSize; block += 16)
             aes.DecryptBlock(cipher + block, plain + block);

@@ -23,11 +23,11 @@ std::string MakeChargeUrl(const std::string& baseUrl, int hallId, int userId,
     const std::string source =
         FormatText("hall_id%dgame_id%dgame_code%suser_id%dunix_time%" PRId64 "%s", hallId,
                    kChargeGameId, code, userId, unixTime, constant.c_str());
-    return baseUrl + FormatText("?hall_id=%d&game_id=%d&game_code=%s&uid=%d&sign=%s"
-                                "&unix_time=%" PRId64 "&v_sign=%s&init_money=%d",
-                                hallId, kChargeGameId, code, userId, PercentEncode(sign).c_str(),
-                                unixTime,
-                                Md5Hex(source).c_str(), amount);
+    return baseUrl + FormatText(
+                         "?hall_id=%d&game_id=%d&game_code=%s&uid=%d&sign=%s"
+                         "&unix_time=%" PRId64 "&v_sign=%s&init_money=%d",
+                         hallId, kChargeGameId, code, userId, PercentEncode(sign).c_str(), unixTime,
+                         Md5Hex(source).c_str(), amount);
 }
 
 CWebChargeDlg::CWebChargeDlg() {

@@ -16,8 +16,7 @@ void CWebPageDlg::SetSize(int width, int height) {
     if (height > 0) m_height = height;
 }
 
-bool CWebPageDlg::Open(const std::string& title, const std::string& url,
-                       const std::string& query) {
+bool CWebPageDlg::Open(const std::string& title, const std::string& url, const std::string& query) {
     if (url.empty()) return false;
     m_frameTitle = title;
     m_url = url;

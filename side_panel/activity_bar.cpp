@@ -5,10 +5,10 @@
 #include "engine/picture_entity.h"
 #include "framework/game_app.h"
 #include "framework/url_open_job.h"
+#include "platform/shell.h"
 #include "services/web_page_dlg.h"
 #include "side_panel/chat_box.h"
 #include "side_panel/stretched_ends.h"
-#include "platform/shell.h"
 
 namespace {
 

@@ -62,8 +62,8 @@ int CInputBar::OnCreate() {
     // The bar's z is its body's from here on: the parts go just above it.
     const double z = GetZ();
 
-    m_inputBack = CreateCanvas(
-        back.record ? back.width : 100, back.record ? back.height : kInputBackHeight, 0xff00ff);
+    m_inputBack = CreateCanvas(back.record ? back.width : 100,
+                               back.record ? back.height : kInputBackHeight, 0xff00ff);
     if (m_inputBack) {
         m_inputBack->SetColorKey(0xff00ff);
         m_inputBack->Clear();

@@ -41,8 +41,8 @@ CRichTextLine* MakeEdit(AttachableObject* box, int w, int h) {
     return edit;
 }
 
-void DrawPart(CanvasEntity* canvas, const PictureView& view, int sx, int sy, int sw, int sh,
-              int x, int y, int w, int h) {
+void DrawPart(CanvasEntity* canvas, const PictureView& view, int sx, int sy, int sw, int sh, int x,
+              int y, int w, int h) {
     if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
     PictureView part = view;
     part.srcX += sx;
@@ -70,9 +70,13 @@ void CInputBox::SetSize(int width, int height) {
     Layout();
 }
 
-void CInputBox::SetWidth(int width) { SetSize(width, -1); }
+void CInputBox::SetWidth(int width) {
+    SetSize(width, -1);
+}
 
-void CInputBox::SetHeight(int height) { SetSize(-1, height); }
+void CInputBox::SetHeight(int height) {
+    SetSize(-1, height);
+}
 
 void CInputBox::Layout() {
     auto* body = dynamic_cast<CanvasEntity*>(GetBody());
@@ -129,7 +133,9 @@ void CInputBox::SetText(const char* text) {
     m_edit->SetFocus();
 }
 
-std::string CInputBox::GetText() { return m_edit ? m_edit->PlainText() : std::string(); }
+std::string CInputBox::GetText() {
+    return m_edit ? m_edit->PlainText() : std::string();
+}
 
 void CInputBox::SetMaxLength(int bytes) {
     if (m_edit) m_edit->SetMaxLength(bytes);
@@ -139,4 +145,6 @@ void CInputBox::SetEditStyle(uint32_t flags) {
     if (m_edit) m_edit->SetStyleFlags(flags);
 }
 
-uint32_t CInputBox::GetEditStyle() const { return m_edit ? m_edit->GetStyleFlags() : 0; }
+uint32_t CInputBox::GetEditStyle() const {
+    return m_edit ? m_edit->GetStyleFlags() : 0;
+}

@@ -53,6 +53,6 @@ bool MakeCanvases(AttachableObject* box, int w, int h, CanvasEntity** background
 // The edit inside a box: back colour, black text, 0.2 above, focused.
 CRichTextLine* MakeEdit(AttachableObject* box, int w, int h);
 // Draws (sx, sy, sw, sh) of the picture at (x, y) stretched to w x h.
-void DrawPart(CanvasEntity* canvas, const struct PictureView& view, int sx, int sy, int sw,
-              int sh, int x, int y, int w, int h);
+void DrawPart(CanvasEntity* canvas, const struct PictureView& view, int sx, int sy, int sw, int sh,
+              int x, int y, int w, int h);
 }  // namespace input_skin

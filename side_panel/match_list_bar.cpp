@@ -241,13 +241,15 @@ void CMatchListBar::Tick() {
     const unsigned h = m_seconds / 3600, m = m_seconds % 3600 / 60, s = m_seconds % 60;
     const TablePlayerRecord* seat = app ? app->FindTablePlayer(app->GetUserID()) : nullptr;
     if (seat) {
-        ShowStatus(FormatText(" <rgb=115,226,149>总第<rgb=198,255,10> %02d <rgb=115,226,149>局   "
-                              "比赛进行:<rgb=198,255,10>%02u小时%02u分%02u秒",
-                              ClampToInt32(int64_t(seat->rounds) + 1), h, m, s));
+        ShowStatus(
+            FormatText(" <rgb=115,226,149>总第<rgb=198,255,10> %02d <rgb=115,226,149>局   "
+                       "比赛进行:<rgb=198,255,10>%02u小时%02u分%02u秒",
+                       ClampToInt32(int64_t(seat->rounds) + 1), h, m, s));
     } else {
-        ShowStatus(FormatText("           <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02u小时%02u分"
-                              "%02u秒",
-                              h, m, s));
+        ShowStatus(
+            FormatText("           <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02u小时%02u分"
+                       "%02u秒",
+                       h, m, s));
     }
     if (!m_status) return;
     m_status->SetPen(4353553, 1.0);
@@ -261,9 +263,10 @@ void CMatchListBar::Tick() {
 void CMatchListBar::ShowSignUpCount(int count) {
     CGameApp* app = GetGameApp();
     if (!app || app->IsMatchStarted()) return;
-    ShowStatus(FormatText("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> %d "
-                          "<rgb=115,226,149>人报名。",
-                          count));
+    ShowStatus(
+        FormatText("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> %d "
+                   "<rgb=115,226,149>人报名。",
+                   count));
     if (m_status) m_status->Invalidate();
 }
 
@@ -279,8 +282,8 @@ void CMatchListBar::RebuildRows() {
         if (m_rest) m_rest->Hide();
         if (m_division) m_division->Hide();
     } else if (m_rank && m_rest) {
-        for (auto [number, target] : {std::pair{m_rank, screen.ownRank},
-                                      std::pair{m_rest, screen.playersLeft}}) {
+        for (auto [number, target] :
+             {std::pair{m_rank, screen.ownRank}, std::pair{m_rest, screen.playersLeft}}) {
             number->StopRolling();
             // The targets come from the match screen: the step is taken wide.
             const int64_t distance = std::abs(int64_t(target) - number->GetValue());

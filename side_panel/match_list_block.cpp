@@ -16,8 +16,7 @@ constexpr const char* kRowPicture = "MatchListBlock";
 
 }  // namespace
 
-void CMatchListBlock::Build(int listId, int width, int height, const MatchRankRow& row,
-                            int kind) {
+void CMatchListBlock::Build(int listId, int width, int height, const MatchRankRow& row, int kind) {
     m_canvas = CreateCanvas(std::max(1, width), std::max(1, height), kKeyColor);
     if (!m_canvas) return;
     m_canvas->SetColorKey(kKeyColor);

@@ -33,8 +33,8 @@ int CPopMenu::OnEvent(EventRecord* event) {
     return AttachableObject::OnEvent(event);
 }
 
-CPopMenuItem* CPopMenu::AddItem(const char* text, const EventRecord* click, uint32_t textColor,
-                                int, int bold) {
+CPopMenuItem* CPopMenu::AddItem(const char* text, const EventRecord* click, uint32_t textColor, int,
+                                int bold) {
     auto* item = new CPopMenuItem;
     AddObject(item);
     item->Create(text, m_width, m_itemHeight, m_fontSize, 0xFFFFFF, 0, click);

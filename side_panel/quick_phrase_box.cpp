@@ -25,8 +25,8 @@ int TextWidth(const std::string& text, int fontSize) {
 
 // Marks that end a clause or a sentence.
 bool ClosesText(const std::string& ch) {
-    static const char* const kMarks[] = {"！", "，", "。", "？", "、", "；", "：", "）", "!",
-                                         ",", ".",  "?",  ";",  ":",  ")"};
+    static const char* const kMarks[] = {"！", "，", "。", "？", "、", "；", "：", "）",
+                                         "!",  ",",  ".",  "?",  ";",  ":",  ")"};
     for (const char* mark : kMarks)
         if (ch == mark) return true;
     return false;

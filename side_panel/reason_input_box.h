@@ -13,8 +13,7 @@ public:
     CReasonInputBox() = default;
 
     using CSysMsgBox::Show;  // the entity's, beside the request's
-    virtual int Show(const char* text, const EventRecord* ok, const EventRecord* cancel,
-                     int lines);
+    virtual int Show(const char* text, const EventRecord* ok, const EventRecord* cancel, int lines);
     // In bytes.
     virtual void SetMaxLength(int bytes);
 

@@ -23,4 +23,6 @@ void CRichTextLine::OnKeyInput(const InputState* state) {
     if (m_style & RTL_TYPING) RichEdit::OnKeyInput(state);
 }
 
-void CRichTextLine::SetFocus() { TakeFocus(); }
+void CRichTextLine::SetFocus() {
+    TakeFocus();
+}

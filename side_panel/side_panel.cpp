@@ -621,8 +621,8 @@ void CSidePanel::WriteOwnChat(const char* text) {
     const std::string prefix = app->IsMemberUser(self) ? "<m=kq蓝钻>" : " ";
     const std::string style =
         app->IsPrivilegedUser(self) ? "<c=255,e=b,s=240>" : FormatText("<c=%d>", color1);
-    AppendChat(FormatChatLine("%s<c=%d>我说: %s%s<><>\r\n", Markup{prefix}, color1, Markup{style},
-                          cut));
+    AppendChat(
+        FormatChatLine("%s<c=%d>我说: %s%s<><>\r\n", Markup{prefix}, color1, Markup{style}, cut));
 }
 
 void CSidePanel::PutInputText(const char* text, intptr_t /*value*/, int force) {

@@ -148,8 +148,7 @@ protected:
     // Sends the text to the server through the request client (true when sent).
     virtual bool SendChat(const std::string& text);
     // A side button on the input bar; null picture names make none. Answers its tip.
-    EntityBase* AddSideButton(const char* picture, int32_t code, const char* name,
-                              const char* tip);
+    EntityBase* AddSideButton(const char* picture, int32_t code, const char* name, const char* tip);
 
 private:
     uint32_t m_lastSend = 0;

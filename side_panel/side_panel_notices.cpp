@@ -84,8 +84,8 @@ void CSidePanel::WritePlayerLeave(PlayerRecord* record) {
 void CSidePanel::WriteLookonEnter(PlayerRecord* record) {
     CGameApp* app = GetGameApp();
     if (!record || !app || app->IsPrivilegedUser(record->userId)) return;
-    AppendChat(FormatChatLine(" <c=%d>%s进入旁观 \r\n", kOlive,
-                          app->GetUserDisplayName(record->userId)));
+    AppendChat(
+        FormatChatLine(" <c=%d>%s进入旁观 \r\n", kOlive, app->GetUserDisplayName(record->userId)));
 }
 
 void CSidePanel::WriteLookonLeave(PlayerRecord* record) {
@@ -93,7 +93,7 @@ void CSidePanel::WriteLookonLeave(PlayerRecord* record) {
     if (!record || !app) return;
     if (!app->IsPrivilegedUser(record->userId))
         AppendChat(FormatChatLine(" <c=%d>%s退出旁观 \r\n", kOlive,
-                              app->GetUserDisplayName(record->userId)));
+                                  app->GetUserDisplayName(record->userId)));
     auto* bar = dynamic_cast<CUserListBar*>(Bar("UserListBar"));
     if (bar && bar->GetBlock()) bar->GetBlock()->RemoveLookPermit(*record);
 }
@@ -129,31 +129,31 @@ void CSidePanel::WriteSafeBoxNotice(const SideRecord& record) {
         case 1:
             AppendChat(
                 FormatChatLine(" <z=kq系统通知> <c=255>%s<>从保险箱中取出<c=255>%d<>两银子, "
-                           "现有<c=255>%d<>两银子 \r\n",
-                           name, amount, silver));
+                               "现有<c=255>%d<>两银子 \r\n",
+                               name, amount, silver));
             break;
         case 2:
             AppendChat(
                 FormatChatLine(" <z=kq系统通知> <c=255>%s<>存入<c=255>%d<>两银子到保险箱, "
-                           "现有<c=255>%d<>两银子 \r\n",
-                           name, amount, silver));
+                               "现有<c=255>%d<>两银子 \r\n",
+                               name, amount, silver));
             break;
         case 3:
-            AppendChat(
-                FormatChatLine(" <z=kq系统通知> <c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n",
-                           name, "游戏", amount));
+            AppendChat(FormatChatLine(
+                " <z=kq系统通知> <c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n", name, "游戏",
+                amount));
             break;
         case 4:
             if (userId == app->GetUserID()) {
                 AppendChat(
                     FormatChatLine(" <z=kq系统通知> 您领取了<c=255>%d<>两银子奖励到游戏, "
-                               "现有<c=255>%d<>两银子 \r\n",
-                               amount, silver));
+                                   "现有<c=255>%d<>两银子 \r\n",
+                                   amount, silver));
             } else {
                 AppendChat(
                     FormatChatLine(" <z=kq系统通知> <c=255>%s<>领取了<c=255>%d<>两银子奖励到游戏, "
-                               "现有<c=255>%d<>两银子 \r\n",
-                               name, amount, silver));
+                                   "现有<c=255>%d<>两银子 \r\n",
+                                   name, amount, silver));
             }
             break;
         default:
@@ -203,8 +203,8 @@ void CSidePanel::WriteChargeResult(const SideRecord& record) {
             } else if (userId == app->GetUserID()) {
                 line = FormatText(" <z=kq系统通知> 您%s", gain.c_str());
             } else {
-                line = FormatChatLine(" <z=kq系统通知> 玩家【%s】%s",
-                                  app->GetUserName(userId), Markup{gain});
+                line = FormatChatLine(" <z=kq系统通知> 玩家【%s】%s", app->GetUserName(userId),
+                                      Markup{gain});
             }
             break;
         default:
@@ -269,7 +269,7 @@ void CSidePanel::WriteLotteryBroadcast(const SideRecord& record) {
     int32_t kind = 0;
     if (!GetGameApp() || !record.Word(16, kind) || kind != 1) return;
     AppendChat(FormatChatLine(" <z=kq系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
-                          record.Text(0, 16), record.Text(52)));
+                              record.Text(0, 16), record.Text(52)));
 }
 
 void CSidePanel::WriteServerText(const SideRecord& record) {
@@ -295,9 +295,9 @@ void CSidePanel::WriteAmuletNotice(const SideRecord& record) {
             !record.Word(36 + 4 * size_t(chair), points))
             return;
         if (!app->IsMemberUser(userId) || points <= 0) continue;
-        AppendChat(
-            FormatChatLine(" <m=kq蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n",
-                       color2, app->GetUserName(userId), color2, kRed, points));
+        AppendChat(FormatChatLine(
+            " <m=kq蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n", color2,
+            app->GetUserName(userId), color2, kRed, points));
     }
 }
 
@@ -311,9 +311,8 @@ void CSidePanel::WriteChatLine(const SideRecord& record) {
     const std::string style = app->IsPrivilegedUser(sender)
                                   ? std::string(kPrivilegedStyle)
                                   : FormatText("<c=%d>", GetIntSetting(CFG_APP_TEXT_COLOR_3));
-    AppendToView(FormatChatLine("%s%s说: %s%s\n", Markup{prefix},
-                            app->GetUserName(sender), Markup{style},
-                            record.Text(48)));
+    AppendToView(FormatChatLine("%s%s说: %s%s\n", Markup{prefix}, app->GetUserName(sender),
+                                Markup{style}, record.Text(48)));
 }
 
 void CSidePanel::WritePanelNotify(const SideRecord& record) {
@@ -331,10 +330,11 @@ void CSidePanel::WritePanelNotify(const SideRecord& record) {
     const char* prefix = app->IsMemberUser(userId) ? " <m=kq蓝钻>" : " ";
     const char* style = app->IsPrivilegedUser(userId) ? kPrivilegedStyle : "";
     if (userId == app->GetUserID()) {
-        AppendToView(FormatChatLine("%s<c=%d>我说: %s%s", Markup{prefix}, GetIntSetting(CFG_APP_TEXT_COLOR_1),
-                                Markup{style}, text));
+        AppendToView(FormatChatLine("%s<c=%d>我说: %s%s", Markup{prefix},
+                                    GetIntSetting(CFG_APP_TEXT_COLOR_1), Markup{style}, text));
     } else {
-        AppendToView(FormatChatLine("%s<c=%d>%s说: %s%s", Markup{prefix}, GetIntSetting(CFG_APP_TEXT_COLOR_2),
-                                name, Markup{style}, text));
+        AppendToView(FormatChatLine("%s<c=%d>%s说: %s%s", Markup{prefix},
+                                    GetIntSetting(CFG_APP_TEXT_COLOR_2), name, Markup{style},
+                                    text));
     }
 }

@@ -84,7 +84,9 @@ void CSkinComboBox::SetFocus() {
     if (m_edit) m_edit->SetFocus();
 }
 
-std::string CSkinComboBox::GetText() { return m_edit ? m_edit->PlainText() : std::string(); }
+std::string CSkinComboBox::GetText() {
+    return m_edit ? m_edit->PlainText() : std::string();
+}
 
 void CSkinComboBox::SetMaxLength(int bytes) {
     if (m_edit) m_edit->SetMaxLength(bytes);

@@ -47,8 +47,9 @@ void CSplitterBar::DrawArrow(int frame) {
     PictureView v;
     GetRes(&v, ArrowPicture(), frame);
     m_arrow->Clear();
-    if (v.record) m_arrow->DrawPicture(&v, 0, 0, m_arrow->GetCanvasWidth(),
-                                       m_arrow->GetCanvasHeight(), 0, 1.0);
+    if (v.record)
+        m_arrow->DrawPicture(&v, 0, 0, m_arrow->GetCanvasWidth(), m_arrow->GetCanvasHeight(), 0,
+                             1.0);
     m_arrow->Invalidate();
 }
 

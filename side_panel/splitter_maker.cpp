@@ -29,4 +29,6 @@ public:
 
 }  // namespace
 
-void InstallSceneSplitter() { InstallSplitterMaker(std::make_unique<SplitterBarMaker>()); }
+void InstallSceneSplitter() {
+    InstallSplitterMaker(std::make_unique<SplitterBarMaker>());
+}

@@ -254,7 +254,8 @@ void CSysMsgBox::OnOk() {
         const std::string url = app ? app->AppendUserSign(m_url, m_sign) : m_url;
         // A server's address could name a program or a file: only web addresses are opened,
         // as one argument to the desktop's opener. The box answers OK either way.
-        if (plat::IsWebAddress(url)) plat::ShellExecute(0, "open", url.c_str(), nullptr, nullptr, 1);
+        if (plat::IsWebAddress(url))
+            plat::ShellExecute(0, "open", url.c_str(), nullptr, nullptr, 1);
     }
     Answer(m_ok);
 }

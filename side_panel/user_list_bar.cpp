@@ -201,8 +201,8 @@ void CUserListBar::DrawHeader() {
     PictureView head, divide;
     GetRes(&head, kHeaderPicture, 0);
     if (head.record)
-        m_header->DrawPicture(&head, 0, 0, m_header->GetCanvasWidth(),
-                              m_header->GetCanvasHeight(), 0, 1.0);
+        m_header->DrawPicture(&head, 0, 0, m_header->GetCanvasWidth(), m_header->GetCanvasHeight(),
+                              0, 1.0);
     GetRes(&divide, "SystemDivide", 0);
     int x = 0;
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -210,7 +210,8 @@ void CUserListBar::DrawHeader() {
         if (i == 0) {
             m_header->DrawTextAt(x + 3, 3, title);
         } else {
-            if (divide.record) m_header->DrawPicture(&divide, x, 2, divide.width, divide.height, 0, 1.0);
+            if (divide.record)
+                m_header->DrawPicture(&divide, x, 2, divide.width, divide.height, 0, 1.0);
             m_header->DrawTextAt(x + 4, 3, title);
         }
         x += m_columns[i].width;
@@ -308,7 +309,8 @@ void CUserListBar::ScrollLeftStep() {
 
 void CUserListBar::ScrollRightStep() {
     if (!m_hBar || !m_block) return;
-    SetBarRange(m_hBar, std::min(m_hBar->GetPosition() + kHorizontalStep, m_hBar->GetMaxPosition()));
+    SetBarRange(m_hBar,
+                std::min(m_hBar->GetPosition() + kHorizontalStep, m_hBar->GetMaxPosition()));
 }
 
 int CUserListBar::OnEvent(EventRecord* event) {

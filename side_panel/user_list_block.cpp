@@ -63,14 +63,10 @@ void CUserListBlock::BuildMenu() {
         int bold;
     };
     const Item items[] = {
-        {"", ULB_INFO_ITEM, 0},
-        {"查看详细", ULB_VIEW_DETAILS, 1},
-        {"", ULB_INFO_ITEM, 0},
-        {"", ULB_INFO_ITEM, 0},
-        {"", ULB_INFO_ITEM, 0},
-        {"允许旁观看牌", ULB_TOGGLE_LOOK_PERMIT, 1},
-        {"呼叫玩家", ULB_CALL_PLAYER, 1},
-        {"复制玩家名", ULB_COPY_NAME, 1},
+        {"", ULB_INFO_ITEM, 0},           {"查看详细", ULB_VIEW_DETAILS, 1},
+        {"", ULB_INFO_ITEM, 0},           {"", ULB_INFO_ITEM, 0},
+        {"", ULB_INFO_ITEM, 0},           {"允许旁观看牌", ULB_TOGGLE_LOOK_PERMIT, 1},
+        {"呼叫玩家", ULB_CALL_PLAYER, 1}, {"复制玩家名", ULB_COPY_NAME, 1},
     };
     for (size_t i = 0; i < std::size(items); ++i) {
         EventRecord click;
@@ -147,8 +143,8 @@ void CUserListBlock::FillMenu(const UserListRecord& row) {
         item->EnableWithEvent(!ownIsSpectator && chair != -1 && !self);
     }
     if (CPopMenuItem* item = m_menu->GetItem(MI_LOOK)) {
-        const bool can = app->IsPlaying() && rowIsSpectator && !ownIsSpectator &&
-                         chair == app->GetChairNo();
+        const bool can =
+            app->IsPlaying() && rowIsSpectator && !ownIsSpectator && chair == app->GetChairNo();
         item->SetText(can && IsLookPermitted(p.userId) ? "禁止旁观看牌" : "允许旁观看牌");
         item->EnableWithEvent(can);
     }
@@ -454,7 +450,6 @@ void CUserListBlock::ToggleLookPermit() {
     }
     // Both names are the players' own choice: escaped, so neither can open a tag in the chat.
     app->ShowChatLine(FormatChatLine(" <c=%d>%s%s%s看牌 \r\n", int(kLookPermitLineColor),
-                                 app->GetUserName(app->GetUserID()),
-                                 allowed ? "禁止" : "允许",
-                                 app->GetUserName(user)));
+                                     app->GetUserName(app->GetUserID()), allowed ? "禁止" : "允许",
+                                     app->GetUserName(user)));
 }

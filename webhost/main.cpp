@@ -65,8 +65,8 @@ void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
     // An address longer than a record takes is sent cut, rather than no news of the document.
     r.request.url =
         Utf8ToGbk(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(source)) ?: "").substr(0, kWebHostMaxUrl);
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
-                                                                      result, nullptr)) {
+    if (JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
         if (jsc_value_is_string(value)) {
             char* text = jsc_value_to_string(value);
             std::string all = text;
@@ -92,8 +92,8 @@ void OnLinks(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void RunScript(View* v, const std::string& script, GAsyncReadyCallback done = nullptr) {
-    webkit_web_view_evaluate_javascript(v->web, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        done, GUINT_TO_POINTER(v->id));
+    webkit_web_view_evaluate_javascript(v->web, script.c_str(), -1, nullptr, nullptr, nullptr, done,
+                                        GUINT_TO_POINTER(v->id));
 }
 
 void SendGone(uint32_t id) {
@@ -217,8 +217,7 @@ void Handle(const WebHostRecord& r) {
         case WebHostKind::Navigate: {
             // Headers and cache flags ride on the request; WebKit has no way to send post bytes
             // with a load, so a navigation with them is a GET of its address.
-            WebKitURIRequest* request =
-                webkit_uri_request_new(GbkToUtf8(r.request.url).c_str());
+            WebKitURIRequest* request = webkit_uri_request_new(GbkToUtf8(r.request.url).c_str());
             if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
                 for (const auto& [name, value] : WebRequestHeaderFields(r.request))
                     soup_message_headers_append(headers, name.c_str(), value.c_str());
@@ -258,7 +257,9 @@ void Handle(const WebHostRecord& r) {
             gtk_widget_show_all(v->window);
             StackAboveX11(v->window, v->parentId);
             break;
-        case WebHostKind::Hide: gtk_widget_hide(v->window); break;
+        case WebHostKind::Hide:
+            gtk_widget_hide(v->window);
+            break;
         case WebHostKind::ClickLinks:
             RunScript(v, "Array.from(document.links).forEach(function(a){if((a.innerText||'')==" +
                              JsString(r.text) + ")a.click();})");
@@ -272,7 +273,8 @@ void Handle(const WebHostRecord& r) {
             g_views.erase(found);
             FreeView(v);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -283,8 +285,8 @@ public:
         if (GetMessageSenderProcessId() != getppid()) return 0;  // only the client that started us
         auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
         if (!cds) return 0;
-        auto r = ReadWebHostRecord(cds->dwData, static_cast<const uint8_t*>(cds->lpData),
-                                   cds->cbData);
+        auto r =
+            ReadWebHostRecord(cds->dwData, static_cast<const uint8_t*>(cds->lpData), cds->cbData);
         if (!r) return 0;
         // Handled from the GTK loop, not inside the client's send: the client may be asked
         // before-navigate meanwhile.
@@ -319,13 +321,13 @@ std::string NoSandbox() {
     g_free(proxy);
     gchar* bwrap = g_find_program_in_path("bwrap");
     if (!bwrap) return "no bwrap";
-    const gchar* argv[] = {bwrap,   "--ro-bind", "/",    "/",    "--dev", "/dev",
-                           "--proc", "/proc",    "--unshare-all", "true", nullptr};
+    const gchar* argv[] = {bwrap,   "--ro-bind",     "/",    "/",    "--dev", "/dev", "--proc",
+                           "/proc", "--unshare-all", "true", nullptr};
     gint status = -1;
     gchar* err = nullptr;
-    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                                      G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr, &err,
-                                      &status, nullptr);
+    const gboolean ran =
+        g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
+                     nullptr, nullptr, nullptr, &err, &status, nullptr);
     g_free(bwrap);
     std::string why;
     if (!ran || !g_spawn_check_wait_status(status, nullptr)) {
@@ -350,8 +352,8 @@ WebKitWebContext* MakeContext() {
     if (keep) {
         gchar* base = g_build_filename(g_get_user_data_dir(), "qsjp-web", nullptr);
         gchar* cache = g_build_filename(g_get_user_cache_dir(), "qsjp-web", nullptr);
-        data = webkit_website_data_manager_new("base-data-directory", base,
-                                               "base-cache-directory", cache, nullptr);
+        data = webkit_website_data_manager_new("base-data-directory", base, "base-cache-directory",
+                                               cache, nullptr);
         g_free(base);
         g_free(cache);
     } else {
@@ -379,8 +381,7 @@ int main(int argc, char** argv) {
     wc.lpszClassName = kWebHostWindowClass;
     RegisterClass(wc);
     HostWindow self;
-    if (!self.CreateEx(0, kWebHostWindowClass, argv[1], WS_POPUP, RECT{0, 0, 1, 1}, 0, 0))
-        return 5;
+    if (!self.CreateEx(0, kWebHostWindowClass, argv[1], WS_POPUP, RECT{0, 0, 1, 1}, 0, 0)) return 5;
     g_self = self.m_hWnd;
     g_timeout_add(10, PumpBus, nullptr);
     gtk_main();

@@ -27,7 +27,9 @@ void DrawWord(Raster& r, plat::GlyphSource& glyphs, const std::string& utf8, flo
               float outlineWidth = 2.0f);
 
 // Texts drawn here are UTF-8, whatever character set the compiler gives plain literals.
-inline const char* U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+inline const char* U8(const char8_t* s) {
+    return reinterpret_cast<const char*>(s);
+}
 
 // Splits on `sep`, keeping empty parts.
 std::vector<std::string> Split(const std::string& s, char sep);

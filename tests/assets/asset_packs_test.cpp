@@ -116,8 +116,8 @@ TEST(AssetPacks, EveryNameTheTableLoadsIsARow) {
         "SndTouchButton", "SndHitButton", "SndHi", "Snd_HitCard", "Snd_DealCard", "Snd_DealOver",
         "Snd_Throw", "Snd_Bomb", "Snd_Bomb4", "Snd_Bomb5", "Snd_Bomb6", "Snd_Bomb78", "Snd_4King",
         "Snd_Pass", "Snd_feiji", "Snd_win", "Snd_lose", "Snd_kanpai", "Snd_WinScore", "snd_sort",
-        "snd_ArrageTable", "alertOnlyOne", U8(u8"全关加倍音效"), "default", "snd_dang",
-        "Snd_msg", "snd_msg",
+        "snd_ArrageTable", "alertOnlyOne", U8(u8"全关加倍音效"), "default", "snd_dang", "Snd_msg",
+        "snd_msg",
         // voices, both variants of each
         U8(u8"woman-哈哈，我赢了"), U8(u8"man-出完收工了"), U8(u8"woman-要不起"),
         U8(u8"man-报单报单了"), U8(u8"woman-不好意思，我先出"), "woman-10", "man-a", "woman-1010",

@@ -15,9 +15,9 @@
 #include "platform/display.h"
 #include "platform/headless_control.h"
 #include "platform/text.h"
+#include "tests/support/channel_keys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/headless_control_client.h"
-#include "tests/support/channel_keys.h"
 #include "tests/temp_dir.h"
 
 namespace {

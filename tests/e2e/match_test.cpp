@@ -21,7 +21,9 @@ constexpr int kStepMs = 20000;
 using Object = HeadlessControlClient::Object;
 using Frame = HeadlessControlClient::Frame;
 
-std::string U(const char* gbk) { return plat::GbkToUtf8(gbk); }
+std::string U(const char* gbk) {
+    return plat::GbkToUtf8(gbk);
+}
 
 // How many pixels of the object's rectangle differ between two frames.
 int Changed(const Frame& a, const Frame& b, const Object& o) {
@@ -126,10 +128,12 @@ TEST_F(MatchTest, AMatchFromTheSignUpToTheResultDialog) {
         Take("round-" + std::to_string(round));
         // The deal, then the game on auto-play.
         Object autoPlay;
-        ASSERT_TRUE(m_driver->WaitFor(kStepMs, [&] {
-            return control.FindObject("btn_AutoPlay", &autoPlay) && autoPlay.visible &&
-                   control.Hand().size() == 16;
-        })) << "round " << round << ": no hand";
+        ASSERT_TRUE(m_driver->WaitFor(kStepMs,
+                                      [&] {
+                                          return control.FindObject("btn_AutoPlay", &autoPlay) &&
+                                                 autoPlay.visible && control.Hand().size() == 16;
+                                      }))
+            << "round " << round << ": no hand";
         control.Click(autoPlay.CentreX(), autoPlay.CentreY());
         // His table done first: the tables still playing over the waiting picture, until the
         // round ends (a new round's seating or his result). The game's own result box is left

@@ -30,8 +30,8 @@
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "tests/support/child_process.h"
 #include "tests/support/channel_keys.h"
+#include "tests/support/child_process.h"
 #include "tests/temp_dir.h"
 
 namespace {

@@ -49,7 +49,8 @@ std::vector<std::string> Column(const Rows& users, const std::string& title) {
 
 // The silver of the row whose name is the name; -1 when there is none.
 long long SilverOf(const Rows& users, const std::string& name) {
-    const std::vector<std::string> names = Column(users, U("用户名")), silver = Column(users, U("银子"));
+    const std::vector<std::string> names = Column(users, U("用户名")),
+                                   silver = Column(users, U("银子"));
     for (size_t row = 0; row < names.size() && row < silver.size(); ++row)
         if (names[row] == name) return std::stoll(silver[row]);
     return -1;
@@ -103,10 +104,12 @@ TEST_F(SubsidyTest, APlayerBelowTheLineIsGivenTheSubsidyAfterEachGameUpToTheDail
         EXPECT_TRUE(WaitFor(5000, [&] {
             return Count(control.Chat(), U("500两补助金已发放到您的游戏中")) == size_t(game);
         })) << control.Chat();
-        EXPECT_TRUE(WaitFor(5000, [&] {
-            users = control.Users();
-            return SilverOf(users, options.name) == silver;
-        })) << "the user list shows " << SilverOf(users, options.name) << ", not " << silver;
+        EXPECT_TRUE(WaitFor(5000,
+                            [&] {
+                                users = control.Users();
+                                return SilverOf(users, options.name) == silver;
+                            }))
+            << "the user list shows " << SilverOf(users, options.name) << ", not " << silver;
     }
     // After the third game the day's two are used: the client asks for no more.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -176,10 +179,12 @@ TEST_F(SubsidyTest, AStartShortOfTheMinimumShowsWhyAndItsBoxTakesTheSilverFromTh
     EXPECT_FALSE(driver.Server().WaitLine("request 200041 .* -> 10 ", 15000, from).empty())
         << "nothing taken out of the safe box";
     Rows users;
-    EXPECT_TRUE(WaitFor(5000, [&] {
-        users = control.Users();
-        return SilverOf(users, options.name) == 20000;
-    })) << "the user list shows " << SilverOf(users, options.name);
+    EXPECT_TRUE(WaitFor(5000,
+                        [&] {
+                            users = control.Users();
+                            return SilverOf(users, options.name) == 20000;
+                        }))
+        << "the user list shows " << SilverOf(users, options.name);
 
     ASSERT_TRUE(WaitFor(15000, startShown));
     from = driver.Server().LineCount();

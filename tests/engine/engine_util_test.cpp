@@ -1,8 +1,8 @@
 // The engine's logs, error box, paths, files, folder trees, text helpers and zlib blocks.
 #include "engine/engine_util.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 

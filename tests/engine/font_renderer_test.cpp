@@ -197,8 +197,9 @@ TEST_F(Renderer, TagTable) {
 TEST_F(Renderer, OutsizedTagNumbersDrawWithoutOverflow) {
     // A chat line may carry any number in a tag; the pen stays on the line (UBSan watches).
     // Nothing after the outsized size is drawn: it has no glyph cell.
-    Draw("x(<color=254,0,0>\xaa\xec<size=999999999999999999999999199999999992>\xe4\xb4"
-         "<pitch=-2147483648>ab<leftmargin=2147483647>cd");
+    Draw(
+        "x(<color=254,0,0>\xaa\xec<size=999999999999999999999999199999999992>\xe4\xb4"
+        "<pitch=-2147483648>ab<leftmargin=2147483647>cd");
     EXPECT_LE(Drawn().size(), 3u);
     // A negative size is no cell either.
     Draw("a<size=-2147483648>d");

@@ -357,7 +357,7 @@ TEST_F(GameCoreTest, MessagesToAnIdNobodyLoadsAreDroppedOnceTheirWaitIsOver) {
     auto* objects = new ObjectModule;
     ASSERT_EQ(m_core.LoadModule(objects, true, false), RESULT_OK);
     TestModule* slow = Add(1005);
-    slow->SetInterval(100000);  // collects every frame, handles only much later
+    slow->SetInterval(100000);    // collects every frame, handles only much later
     objects->NextGroup(nullptr);  // each a notice to the error sink, which is not loaded
     objects->EndGroup();
     m_core.PostMessage(1005, 7, 0);

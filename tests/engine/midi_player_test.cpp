@@ -18,7 +18,9 @@ FakeStream* g_stream = nullptr;
 
 // The stream the player opens last, reachable from the test.
 struct FakeStream : QueuedMidiStream {
-    FakeStream(plat::MidiStreamCallback c, uintptr_t i) : QueuedMidiStream(c, i) { g_stream = this; }
+    FakeStream(plat::MidiStreamCallback c, uintptr_t i) : QueuedMidiStream(c, i) {
+        g_stream = this;
+    }
     ~FakeStream() override {
         if (g_stream == this) g_stream = nullptr;
     }

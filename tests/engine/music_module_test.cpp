@@ -93,7 +93,8 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         UseAsProgramDir();  // the run log
-        plat::SetSoundLibraryFactory([this] { return std::make_unique<FakeLibrary>(&m_channels, &m_suspends); });
+        plat::SetSoundLibraryFactory(
+            [this] { return std::make_unique<FakeLibrary>(&m_channels, &m_suspends); });
         plat::SetMidiStreamFactory([](plat::MidiStreamCallback cb, uintptr_t inst) {
             return std::unique_ptr<plat::MidiStream>(new QueuedMidiStream(cb, inst));
         });

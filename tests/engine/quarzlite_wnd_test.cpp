@@ -351,7 +351,6 @@ TEST_F(EngineWindowTest, ButtonsTakeFocusAndCaptureAndInputReachesTheModule) {
     Pump();
 }
 
-
 // A click that closes what lay under the pointer and a second click there, both in one batch
 // of window messages (no frame between them): the second press goes to what the first one
 // uncovered, not to the closed cover, whose events had not yet been delivered when it came.

@@ -64,7 +64,8 @@ protected:
         int count = 0;
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) {
-                const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                const bool in =
+                    x >= area.left && x < area.right && y >= area.top && y < area.bottom;
                 if (in == inside && a.At(x, y) != b.At(x, y)) ++count;
             }
         return count;
@@ -78,9 +79,8 @@ protected:
     static void SaveShown(const ShownFrame& shown, const std::string& name) {
         const char* folder = std::getenv("QSJP_TEST_SHOTS");
         if (!folder || !*folder) return;
-        const std::string bmp = MakeBmp(shown.width, shown.height, [&](int x, int y) {
-            return shown.At(x, y) & 0xFFFFFF;
-        });
+        const std::string bmp = MakeBmp(shown.width, shown.height,
+                                        [&](int x, int y) { return shown.At(x, y) & 0xFFFFFF; });
         if (FILE* f = std::fopen((std::string(folder) + "/" + name + ".bmp").c_str(), "wb")) {
             std::fwrite(bmp.data(), 1, bmp.size(), f);
             std::fclose(f);

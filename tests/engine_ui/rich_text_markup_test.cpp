@@ -84,11 +84,11 @@ TEST_F(MarkupTest, EscapedTextCannotTakeTheCallersNextTag) {
     };
     const Case cases[] = {
         {"ab", "ab"},
-        {"a#", "a#"},                  // a last '#' would have escaped the '<' after it
-        {"a\x81", "a"},                // a last lead byte would have taken the '<' as its trail
-        {"<c=1>n<>", "<c=1>n<>"},      // tags typed by a player stay text
+        {"a#", "a#"},              // a last '#' would have escaped the '<' after it
+        {"a\x81", "a"},            // a last lead byte would have taken the '<' as its trail
+        {"<c=1>n<>", "<c=1>n<>"},  // tags typed by a player stay text
         {"<url_text=x>y", "<url_text=x>y"},
-        {"a#<b", "a<b"},               // an escape the text holds stays one
+        {"a#<b", "a<b"},  // an escape the text holds stays one
         {"红#", "红#"},
     };
     for (const Case& c : cases) {

@@ -210,8 +210,8 @@ TEST_F(ViewTest, ACachedRedrawAfterAScrollEqualsAFullOne) {
 // line whose smaller runs were drawn before a run of its own height came: the cached redraw
 // draws every run new since the last one, whatever its height.
 TEST_F(ViewTest, ACachedRedrawDrawsEveryRunAddedSinceOnAMixedHeightLine) {
-    for (const auto& [first, then] : {std::pair{" ", "<size=14>===x==="},
-                                      std::pair{"<size=14>A<size=12>b", "<size=14>C"}}) {
+    for (const auto& [first, then] :
+         {std::pair{" ", "<size=14>===x==="}, std::pair{"<size=14>A<size=12>b", "<size=14>C"}}) {
         SCOPED_TRACE(then);
         RichText* view = Make(200, 60, 0);
         view->AppendText(first);

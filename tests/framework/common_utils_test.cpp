@@ -166,8 +166,9 @@ TEST(ChatLine, EscapesEachStringArgumentAndNothingElse) {
     const std::string name = "<c=1>x#";
     EXPECT_EQ(FormatChatLine(" <c=%d>%s说: %s%s\r\n", 255, name, Markup{"<e=b>"}, "a<b"),
               " <c=255>#<c=1#>x##说: <e=b>a#<b\r\n");
-    EXPECT_EQ(FormatChatLine("%s|%d|%s", std::string("\x81"), -7, static_cast<const char*>(nullptr)),
-              "|-7|");
+    EXPECT_EQ(
+        FormatChatLine("%s|%d|%s", std::string("\x81"), -7, static_cast<const char*>(nullptr)),
+        "|-7|");
 }
 
 }  // namespace

@@ -191,8 +191,8 @@ TEST_F(SceneDetailTest, BroadcastsReachTheTableThenThePanel) {
     m_frame->OnStatusCmd21(0);
     m_frame->OnStatusCmd104(0);
     m_frame->RefreshMainGame();
-    EXPECT_EQ(TakeLog(), (SceneLog{"main 80000021", "side 80000021", "side 80000104",
-                                   "main 80000003"}));
+    EXPECT_EQ(TakeLog(),
+              (SceneLog{"main 80000021", "side 80000021", "side 80000104", "main 80000003"}));
     // Status 21's transfer record reaches both whole, a short notification zero-filled.
     std::vector<std::vector<uint8_t>> records;
     m_frame->view->onEvent = [&](const EventRecord& e) {

@@ -40,7 +40,6 @@ protected:
     ScriptedClient m_client{&log};
 };
 
-
 TEST_F(SceneMatchTest, NormalRoomHasNoMatchWidgets) {
     auto* plain = new TestFrame(&log);  // a scene made outside match mode
     m_app->m_matchMode = 0;
@@ -83,8 +82,8 @@ TEST_F(SceneMatchTest, CountdownShowsTheLeadingPartsThatAreNotZero) {
     // The waiting commands go to the table view, then to the side panel.
     const SceneLog l = TakeLog();
     const SceneLog first(l.begin(), l.begin() + 5);
-    EXPECT_EQ(first, (SceneLog{"main 80000030", "main 80000028", "side 80000030",
-                               "side 80000028", "side 80000083"}));
+    EXPECT_EQ(first, (SceneLog{"main 80000030", "main 80000028", "side 80000030", "side 80000028",
+                               "side 80000083"}));
 
     // With a minute left a tick shows only seconds and takes the withdraw offer away.
     m_app->GetMatchScreen().secondsToStart = 61;
@@ -189,8 +188,8 @@ TEST_F(SceneMatchTest, MatchBeginFadesItsAnimationThenReportsReady) {
 TEST_F(SceneMatchTest, ApplicationMatchAnswersReachTheScene) {
     m_app->OnMatchState12();
     m_app->OnMatchState13();
-    EXPECT_EQ(TakeLog(), (SceneLog{"main 80000012", "side 80000012", "main 80000013",
-                                   "side 80000013"}));
+    EXPECT_EQ(TakeLog(),
+              (SceneLog{"main 80000012", "side 80000012", "main 80000013", "side 80000013"}));
     m_app->OnSelfCancel(nullptr, 0);
     EXPECT_TRUE(m_frame->GetWaitAnimation()->IsVisible());
     EXPECT_TRUE(m_frame->GetSignUpButton()->IsVisible());
@@ -206,11 +205,11 @@ TEST_F(SceneMatchTest, ResultsComeThroughTheSequencerAndAreKeptWhileShown) {
     m_app->m_commandLine.userId = 501;
     uint8_t record[224] = {};
     plat::SetLeI32(record + 12, 501);
-    plat::SetLeI32(record + 20, 3);      // rank
-    plat::SetLeI32(record + 32, 1200);   // silver
-    plat::SetLeI32(record + 36, 0);      // no award
+    plat::SetLeI32(record + 20, 3);     // rank
+    plat::SetLeI32(record + 32, 1200);  // silver
+    plat::SetLeI32(record + 36, 0);     // no award
     std::memcpy(record + 44, "奖品", 5);
-    plat::SetLeI32(record + 180, 6);     // new grade
+    plat::SetLeI32(record + 180, 6);  // new grade
     uint8_t status[40] = {};
     m_frame->OnStatusCmd27(status, sizeof status);
     m_frame->OnStatusCmd29(record, sizeof record);

@@ -24,7 +24,9 @@ namespace {
 
 using plat::RECT;
 
-std::vector<int> Sides(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::vector<int> Sides(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 class GameFrameTest : public SceneTest {};
 
@@ -132,7 +134,8 @@ TEST_F(GameFrameTest, CaptionButtonsRunLeftwardsFromTheRightEdge) {
     const double cy = (30 + 1) / 2;
     double right = W - 4;
     using B = CGameFrame;
-    for (int i : {B::BTN_CLOSE, B::BTN_FIT, B::BTN_MIN, B::BTN_HELP, B::BTN_SETTINGS, B::BTN_SHOP}) {
+    for (int i :
+         {B::BTN_CLOSE, B::BTN_FIT, B::BTN_MIN, B::BTN_HELP, B::BTN_SETTINGS, B::BTN_SHOP}) {
         PictureButton* b = m_frame->GetFrameButton(i);
         EXPECT_EQ(b->GetRight(), right) << i;
         EXPECT_EQ(b->GetY(), cy) << i;
@@ -218,7 +221,8 @@ TEST_F(GameFrameTest, CommandTable) {
     m_frame->OpenShop(12);
     Send(CMD_FRAME_SHOP);
     EXPECT_EQ(TakeLog(), (SceneLog(2, "box 抱歉，该页面暂时无法打开。")));
-    plat::WritePrivateProfileString("SHOP", "Host", "shop.qsjp.local", m_app->GetGameIniPath().c_str());
+    plat::WritePrivateProfileString("SHOP", "Host", "shop.qsjp.local",
+                                    m_app->GetGameIniPath().c_str());
     m_frame->OpenShop(-1);
     m_frame->OpenShop(12);
     for (int i = 0; i < 200; ++i) {

@@ -66,7 +66,8 @@ TEST_F(GameViewTest, IdleKickIsArmedOnceFromTheSecondStart) {
 TEST_F(GameViewTest, IdleKickNeedsBothRoomBitsAndATimeout) {
     struct Case {
         int32_t options, seconds;
-    } cases[] = {{ROOM_OPT_BIT6, 1}, {ROOM_OPT_BIT7, 1}, {0, 1}, {ROOM_OPT_BIT6 | ROOM_OPT_BIT7, 0}};
+    } cases[] = {
+        {ROOM_OPT_BIT6, 1}, {ROOM_OPT_BIT7, 1}, {0, 1}, {ROOM_OPT_BIT6 | ROOM_OPT_BIT7, 0}};
     for (const Case& c : cases) {
         IdleRoom(c.seconds, c.options);
         m_app->m_roomOptions = c.options;
@@ -99,7 +100,9 @@ TEST_F(GameViewTest, ReplayBoardByMode) {
         int replay, bit17, match;
         bool made, shown;
         int format;
-    } cases[] = {{1, 0, 0, true, true, 1}, {0, 1, 0, true, false, 1}, {1, 0, 1, true, true, 2},
+    } cases[] = {{1, 0, 0, true, true, 1},
+                 {0, 1, 0, true, false, 1},
+                 {1, 0, 1, true, true, 2},
                  {0, 0, 0, false, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay * 100 + c.bit17 * 10 + c.match);
@@ -124,9 +127,8 @@ TEST_F(GameViewTest, RequestsHandTheirOutcomesOn) {
     view->RequestWelfareConfig(2);
     view->RequestWelfareClaim(3, 4);
     view->RequestWelfareClaim2(5, 6);
-    EXPECT_EQ(TakeLog(),
-              (SceneLog{"welfare config 2", "config 1 2 9", "claim 3 4", "claimed 1 3 4 500",
-                        "claim2 5 6", "claimed 1 5 6 600"}));
+    EXPECT_EQ(TakeLog(), (SceneLog{"welfare config 2", "config 1 2 9", "claim 3 4",
+                                   "claimed 1 3 4 500", "claim2 5 6", "claimed 1 5 6 600"}));
     view->RequestSilverReward(100);  // success: nothing shown
     m_client.result = 0;
     view->RequestSilverReward(200);

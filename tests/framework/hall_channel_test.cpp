@@ -312,7 +312,8 @@ TEST_F(HallChannelTest, SignAnsweredForTheUserOrAnotherAndAppended) {
     // Each request has an id of its own.
     Do(CMD_APPEND_SIGN, 0);
     // The sign is one parameter: its '&', '=' and '#' add or cut none.
-    EXPECT_EQ(Line("client: append"), "client: append [http://a/b?uid=1001&sign=s1%26v_sign%3D0%23]");
+    EXPECT_EQ(Line("client: append"),
+              "client: append [http://a/b?uid=1001&sign=s1%26v_sign%3D0%23]");
     const std::string again = Line("hall: message 37132");
     EXPECT_NE(After(again, "lParam"), After(ask, "lParam"));
     Do(CMD_APPEND_SIGN, 1);

@@ -218,13 +218,11 @@ public:
     EngineObject* GetGameFrame() override { return frame; }
     CGameServerClient* GetGameClient() override { return client; }
     uint8_t* GetRoomSettings() override { return roomSettings; }
-    void OnWelfareConfig(int result, const std::string&, int kind,
-                         const uint8_t* reply) override {
+    void OnWelfareConfig(int result, const std::string&, int kind, const uint8_t* reply) override {
         m_log->push_back("config " + std::to_string(result) + " " + std::to_string(kind) + " " +
                          std::to_string(reply[0]));
     }
-    void OnWelfareClaimed(int result, const std::string&, int a, int b,
-                          int32_t amount) override {
+    void OnWelfareClaimed(int result, const std::string&, int a, int b, int32_t amount) override {
         m_log->push_back("claimed " + std::to_string(result) + " " + std::to_string(a) + " " +
                          std::to_string(b) + " " + std::to_string(amount));
     }
@@ -239,8 +237,8 @@ public:
     std::string GetCharacterDir(int id) override {
         return characterRoot + std::to_string(id) + "/";
     }
-    using CGameApp::m_commandLine;
     using CGameApp::m_chairNo;
+    using CGameApp::m_commandLine;
     using CGameApp::m_extraOptions;
     using CGameApp::m_matchMode;
     using CGameApp::m_offline;
@@ -277,8 +275,8 @@ protected:
         W = workWidth;
         H = workHeight;
         ASSERT_TRUE(m_window.CreateEx(0, plat::RegisterWndClass(0).c_str(), "main",
-                                      plat::WS_POPUP | plat::WS_VISIBLE,
-                                      plat::RECT{0, 0, W, H}, 0, 0));
+                                      plat::WS_POPUP | plat::WS_VISIBLE, plat::RECT{0, 0, W, H}, 0,
+                                      0));
         m_app = std::make_unique<SceneApp>(&log);
         m_app->m_pMainWnd = &m_window;
         plat::UseFakeGlyphs(true);
@@ -326,14 +324,23 @@ protected:
     };
     // Each picture a plain 32-bit strip of `frames` frames; the test's own pictures too.
     void LoadPack(bool framePictures) {
-        std::vector<Pic> pics = {
-            {"btnFrameClose", 20, 18, 4}, {"btnFrameFit", 22, 18, 4}, {"btnFrameMax", 22, 18, 4},
-            {"btnFrameMin", 24, 18, 4},   {"btnSet2", 26, 18, 4},     {"btnHelp2", 28, 18, 4},
-            {"btnShop2", 30, 18, 4},      {"左右分隔条_bg", 6, 85, 1}, {"bit_playerdetail", 300, 320, 1},
-            {"PlayerBoardSmall", 220, 60, 3}, {"btn_redcrossEx", 22, 22, 4},
-            {"btn_buycharacter", 80, 26, 4}, {"bit_systemboard", 270, 190, 1},
-            {"btn_gameset_ok", 70, 28, 4}, {"animation_autoplaying", 120, 40, 4},
-            {"Character7Type1", 32, 32, 1}, {"GameIcon", 16, 16, 1}};
+        std::vector<Pic> pics = {{"btnFrameClose", 20, 18, 4},
+                                 {"btnFrameFit", 22, 18, 4},
+                                 {"btnFrameMax", 22, 18, 4},
+                                 {"btnFrameMin", 24, 18, 4},
+                                 {"btnSet2", 26, 18, 4},
+                                 {"btnHelp2", 28, 18, 4},
+                                 {"btnShop2", 30, 18, 4},
+                                 {"左右分隔条_bg", 6, 85, 1},
+                                 {"bit_playerdetail", 300, 320, 1},
+                                 {"PlayerBoardSmall", 220, 60, 3},
+                                 {"btn_redcrossEx", 22, 22, 4},
+                                 {"btn_buycharacter", 80, 26, 4},
+                                 {"bit_systemboard", 270, 190, 1},
+                                 {"btn_gameset_ok", 70, 28, 4},
+                                 {"animation_autoplaying", 120, 40, 4},
+                                 {"Character7Type1", 32, 32, 1},
+                                 {"GameIcon", 16, 16, 1}};
         if (framePictures) {
             pics.push_back({"Frame_Top", 64, 30, 1});
             pics.push_back({"Frame_Left", 5, 64, 1});
@@ -353,9 +360,9 @@ protected:
         }
         m_pack = BuildPack(items);
         auto* res = dynamic_cast<ResourceModule*>(m_core.GetModule(MOD_RESOURCE));
-        ASSERT_EQ(res->LoadPackFromMemory(reinterpret_cast<const uint8_t*>(m_pack.data()),
-                                          m_pack.size()),
-                  int(items.size()));
+        ASSERT_EQ(
+            res->LoadPackFromMemory(reinterpret_cast<const uint8_t*>(m_pack.data()), m_pack.size()),
+            int(items.size()));
     }
     // The input state a binding would carry, at a point of the view.
     InputState* State(int x, int y, int hovered = 0) {

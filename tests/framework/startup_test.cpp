@@ -299,8 +299,8 @@ TEST_F(StartupTest, RestartLineWithTheLongestFieldsParsesBackToTheSameFields) {
     std::string title;
     for (int i = 0; i < 63; ++i) title += "牌";  // 126 bytes
     title += "x";                                // 127
-    const std::string low = "-2147483648";  // every number as wide as it gets but the chair,
-                                             // which is one of the table's or none
+    const std::string low = "-2147483648";       // every number as wide as it gets but the chair,
+                                                 // which is one of the table's or none
     SetCommandLine("\"" + low + "|abcdefghijklmnopqrstuvwxyz01234|" + low + "|4294967295|" + low +
                    "|" + low + "|" + low + "|-1|1|0|" + title + "|" + low + "|" + low + "|" + low +
                    "|" + low + "\"");

@@ -55,9 +55,8 @@ protected:
     }
 
     void Make(int extraOptions = 0, int matchMode = 0) {
-        m_extraPictures = {{"MyPlayerBoard", 420, 64, 2},
-                           {"等级说明按钮", 60, 24, 4},
-                           {"logo", 40, 20, 1}};
+        m_extraPictures = {
+            {"MyPlayerBoard", 420, 64, 2}, {"等级说明按钮", 60, 24, 4}, {"logo", 40, 20, 1}};
         Build(1280, 800, true, false);
         m_app->m_extraOptions = extraOptions;
         m_app->m_matchMode = matchMode;

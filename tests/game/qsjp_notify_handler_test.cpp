@@ -207,10 +207,7 @@ TEST_F(GameNotifyTest, EachCodeReachesItsViewHandlerAndBadBodiesAreDropped) {
         {NTF_TICKETS_GAINED, 8, {{0, kOwnUser}, {1, 3}}, "tickets"},
         {NTF_TICKETS_GAINED, 8, {{0, kOwnUser + 1}, {1, 3}}, ""},
         // The own chair takes the second value as its rank, so the buttons are enabled.
-        {NTF_RANK_LIST,
-         64,
-         {{3, 0}, {5, 7}, {6, 8}},
-         "board 7;buttons 1;mark 1;own 8;refresh 0"},
+        {NTF_RANK_LIST, 64, {{3, 0}, {5, 7}, {6, 8}}, "board 7;buttons 1;mark 1;own 8;refresh 0"},
         {NTF_RANK_LIST, 64, {{3, 2}, {5, 7}, {6, 8}}, "refresh 2"},
         {NTF_RANK_LIST, 64, {{3, 5}, {5, 7}, {6, 8}}, ""},
         {NTF_400002, 28, {{1, 1}, {2, 6}}, "refresh 1"},

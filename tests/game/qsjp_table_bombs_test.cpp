@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kBase = 100;      // the room's base silver, +36 of the start record
-constexpr int kBaseScore = 7;   // its base score (+40), which a bomb does not count
+constexpr int kBase = 100;     // the room's base silver, +36 of the start record
+constexpr int kBaseScore = 7;  // its base score (+40), which a bomb does not count
 
 class OneRand : public RandSource {
 public:
@@ -40,7 +40,7 @@ protected:
             const char* name;
             int w, h, frames;
         } art[] = {
-            {"奖励数字", 16, 22, 12}, {"炸弹", 60, 30, 1},    {"jian银子", 44, 24, 1},
+            {"奖励数字", 16, 22, 12}, {"炸弹", 60, 30, 1},      {"jian银子", 44, 24, 1},
             {"加银子", 44, 24, 1},    {"全关加倍", 220, 70, 6}, {"先出牌", 110, 44, 6},
             {"通知栏", 760, 32, 1},   {"X", 20, 20, 4},
         };
@@ -330,8 +330,8 @@ TEST_F(QsjpBombsTest, APhraseFromTheServerPlaysItsVoiceAndAnIndexOutsideTheMenuN
     for (const auto& c : cases) {
         m_qsjp->played.clear();
         m_qsjp->OnVoicePhrase(c.chair, c.phrase);
-        EXPECT_EQ(m_qsjp->played, c.voice ? std::vector<std::string>{c.voice}
-                                           : std::vector<std::string>{})
+        EXPECT_EQ(m_qsjp->played,
+                  c.voice ? std::vector<std::string>{c.voice} : std::vector<std::string>{})
             << c.chair << " " << c.phrase;
     }
 }
@@ -357,8 +357,7 @@ TEST_F(QsjpBombsTest, TheNoticeBarScrollsTheTextInFromTheRightThenFades) {
         const uint32_t* bits = text->GetBits();
         for (int y = 0; y < text->GetCanvasHeight(); ++y)
             for (int x = 0; x < text->GetCanvasWidth(); ++x)
-                if (bits[y * text->GetCanvasWidth() + x] != 0)
-                    leftmost = std::min(leftmost, x);
+                if (bits[y * text->GetCanvasWidth() + x] != 0) leftmost = std::min(leftmost, x);
         return text->GetCanvasWidth() - leftmost;
     };
     m_game.SetNoticeText("", 1);

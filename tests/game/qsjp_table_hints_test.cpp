@@ -243,8 +243,7 @@ TEST_F(QsjpHintsTest, ArrangeButtonsFollowTheOwnLevelAndTheRunningGame) {
 
     m_game.SetPlayingFlag(0);
     m_view->UpdateArrangeButtons();
-    for (PictureButton* b :
-         {Button("理牌"), Button("恢复"), Button("理牌无效")})
+    for (PictureButton* b : {Button("理牌"), Button("恢复"), Button("理牌无效")})
         EXPECT_FALSE(Shown(b));
 }
 

@@ -44,7 +44,7 @@ public:
         m_rand.model = this;
         SetRandSource(&m_rand);
         m_game.SetSeat(0, 1000, spectator ? 1 : 0);
-        m_game.SetExtraOptions(1 << 18);  // the card counter
+        m_game.SetExtraOptions(1 << 18);               // the card counter
         m_game.GetPlayerTable().seats[0].levelId = 2;  // the arrangement unlocked
         MakeQsjpView();
         m_qsjp->CreateCardCounter();
@@ -251,8 +251,8 @@ private:
     }
 
     void PlayFor(PlayCardsRecord record) {
-        Trace("play" + std::to_string(record.chair) + "/" + std::to_string(record.play.type) +
-              "x" + std::to_string(record.play.count));
+        Trace("play" + std::to_string(record.chair) + "/" + std::to_string(record.play.type) + "x" +
+              std::to_string(record.play.count));
         if (m_table->ApplyPlay(record) != 0) return Fail("the rules refused the play they took");
         int32_t out[8] = {};
         const bool over = m_table->NextTurnAfterPlay(out) == 1;
@@ -340,8 +340,9 @@ private:
                         card && card->m_ownerChair == c && card->m_faceUp &&
                         card->m_cardId == result.game.cardsLeftIds[c][i])
                         ++shown;
-                if (shown != 1) Fail("a leftover card of chair " + std::to_string(c) +
-                                     " is shown " + std::to_string(shown) + " times");
+                if (shown != 1)
+                    Fail("a leftover card of chair " + std::to_string(c) + " is shown " +
+                         std::to_string(shown) + " times");
             }
         }
     }
@@ -409,7 +410,8 @@ private:
                         (ownTurn ? " on the own turn" : " off the own turn"));
         const bool hintShown = m_qsjp->GetHintButton() && m_qsjp->GetHintButton()->IsVisible();
         const bool freeLead = Holder().GetStateRecord().play.lastPlayChair < 0;
-        if (hintShown != (ownTurn && !freeLead)) return Fail("the hint button does not fit the turn");
+        if (hintShown != (ownTurn && !freeLead))
+            return Fail("the hint button does not fit the turn");
         if (m_qsjp->GetPassHint() && m_qsjp->GetPassHint()->IsVisible() && !ownTurn)
             return Fail("the pass hint shows off the own turn");
     }

@@ -25,12 +25,18 @@ protected:
             const char* name;
             int w, h, frames;
         } art[] = {
-            {"放大版_animation_Ready", 88, 44, 4}, {"放大版_不出", 100, 50, 1},
-            {"先出牌", 110, 44, 6},               {"结算框胜利", 460, 330, 1},
-            {"结算框失败", 460, 330, 1},          {"去高级房", 100, 32, 4},
-            {"结算框关闭", 24, 24, 4},            {"全关", 90, 44, 1},
-            {"奖励数字", 16, 22, 12},             {"炸弹", 60, 30, 1},
-            {"jian银子", 44, 24, 1},              {"加银子", 44, 24, 1},
+            {"放大版_animation_Ready", 88, 44, 4},
+            {"放大版_不出", 100, 50, 1},
+            {"先出牌", 110, 44, 6},
+            {"结算框胜利", 460, 330, 1},
+            {"结算框失败", 460, 330, 1},
+            {"去高级房", 100, 32, 4},
+            {"结算框关闭", 24, 24, 4},
+            {"全关", 90, 44, 1},
+            {"奖励数字", 16, 22, 12},
+            {"炸弹", 60, 30, 1},
+            {"jian银子", 44, 24, 1},
+            {"加银子", 44, 24, 1},
         };
         for (const auto& a : art) AddPicture(a.name, Animated(Strip(a.w, a.h, a.frames)));
     }
@@ -84,7 +90,8 @@ TEST_F(QsjpOverlapsTest, TheNextRoundsMarksAndStartButtonStandOnAClearTable) {
     CCardSprite* left = Lay(20, 1, 24, CARD_JUST_PLAYED);
     CCardSprite* right = Lay(40, 2, 36, CARD_JUST_PLAYED);
     CCardSprite* ownPlay = Lay(0, 0, 44, CARD_JUST_PLAYED);
-    CCardSprite* ownLeft[2] = {Lay(1, 0, 30, CARD_IN_HAND, 0, 2), Lay(2, 0, 31, CARD_IN_HAND, 1, 2)};
+    CCardSprite* ownLeft[2] = {Lay(1, 0, 30, CARD_IN_HAND, 0, 2),
+                               Lay(2, 0, 31, CARD_IN_HAND, 1, 2)};
     CCardSprite* leftLeft = Lay(21, 1, 25, CARD_IN_HAND);
     m_qsjp->UpdateHandCount(1);
     EntityBase* leftCount = m_qsjp->GetBoard(1)->GetRestCards();

@@ -117,9 +117,9 @@ TEST_F(QsjpPlaysTest, OwnPlaySendsItsThrowRecord) {
     const SentRequest& r = Sent()[0];
     EXPECT_EQ(r.code, REQ_THROW_CARDS);
     ASSERT_GE(r.body.size(), 68u);
-    EXPECT_EQ(r.Word(0), 1000);                        // own user
-    EXPECT_EQ(r.Word(12), 0);                          // own chair
-    EXPECT_EQ(r.Word(20), m_qsjp->GetNextChair(0));    // the next chair
+    EXPECT_EQ(r.Word(0), 1000);                      // own user
+    EXPECT_EQ(r.Word(12), 0);                        // own chair
+    EXPECT_EQ(r.Word(20), m_qsjp->GetNextChair(0));  // the next chair
     EXPECT_EQ(r.Word(48), CT_SINGLE);
     EXPECT_EQ(r.Word(60), 1);
     EXPECT_EQ(r.Word(64), 3);
@@ -220,7 +220,7 @@ TEST_F(QsjpPlaysTest, TurnComingBackTakesAwayTheChairsEarlierPlayAndPassWord) {
     ASSERT_NE(own->GetWord(), nullptr);
     EXPECT_TRUE(own->GetWord()->IsVisible());
     EXPECT_EQ(m_qsjp->GetCardSprite(40)->m_cardState, CARD_PLAYED_BEFORE);  // chair 2's 40
-    EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardState, CARD_JUST_PLAYED);   // the play to beat
+    EXPECT_EQ(m_qsjp->GetCardSprite(20)->m_cardState, CARD_JUST_PLAYED);    // the play to beat
     // Chair 2 passes too (the round is over), chair 1 leads: the own pass word goes as the
     // turn comes back.
     Pass(2, 1, 1);
@@ -250,7 +250,8 @@ TEST_F(QsjpPlaysTest, PassOfATurnWithNothingToBeatFallsOnThatTurnOnly) {
     // The player passes first: the pending pass goes with the turn.
     Sent().clear();
     m_qsjp->SendPass();
-    EXPECT_EQ(std::count(m_qsjp->stoppedActions.begin(), m_qsjp->stoppedActions.end(), autoPass), 1);
+    EXPECT_EQ(std::count(m_qsjp->stoppedActions.begin(), m_qsjp->stoppedActions.end(), autoPass),
+              1);
     // A pass arriving once the turn is another's sends nothing.
     Pass(0, 2, 0);
     Sent().clear();
@@ -276,8 +277,7 @@ TEST_F(QsjpPlaysTest, ClockAtZeroPlaysOnceThenSendsTheTimeoutOnTheThirdAndThirte
             ASSERT_FALSE(Sent().empty());
             EXPECT_EQ(Sent()[0].Word(64), 1);
             std::vector<int32_t> messages = GameMessages();
-            EXPECT_NE(std::find(messages.begin(), messages.end(), GD_AUTO_PLAY_ON),
-                      messages.end());
+            EXPECT_NE(std::find(messages.begin(), messages.end(), GD_AUTO_PLAY_ON), messages.end());
         }
         Sent().clear();
     }
@@ -304,11 +304,11 @@ TEST_F(QsjpPlaysTest, LastHandGoesOutByItselfUnlessItHoldsFourOfAKind) {
         bool roundPlay;  // a single 3 of the left seat to beat
         bool thrown;
     } cases[] = {
-        {{kAce}, true, true},                  // one card that beats the round
-        {{1}, true, false},                    // one card that does not
-        {{3, 16}, false, true},                // a pair on a free lead
-        {{3, 16, 29, 42}, false, false},       // four of a kind never
-        {{1, 3}, false, false},                // two plays
+        {{kAce}, true, true},             // one card that beats the round
+        {{1}, true, false},               // one card that does not
+        {{3, 16}, false, true},           // a pair on a free lead
+        {{3, 16, 29, 42}, false, false},  // four of a kind never
+        {{1, 3}, false, false},           // two plays
     };
     for (const auto& c : cases) {
         m_qsjp->InitTable();

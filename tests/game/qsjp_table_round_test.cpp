@@ -243,8 +243,8 @@ TEST_F(QsjpRoundTest, ResultBoxWinsAndLosesByWhatTheRoomSettles) {
         bool silverRoom;
         int32_t score, silver;
         bool won;
-    } cases[] = {{false, 20, 0, true}, {true, 20, 0, false}, {true, -5, 30, true},
-                 {false, -20, 0, false}};
+    } cases[] = {
+        {false, 20, 0, true}, {true, 20, 0, false}, {true, -5, 30, true}, {false, -20, 0, false}};
     std::vector<uint32_t> corner;
     for (const auto& c : cases) {
         m_game.SetSilverRoom(c.silverRoom);

@@ -22,8 +22,8 @@
 #include "platform/window.h"
 #include "services/auto_deposit_panel.h"
 #include "services/auto_take_key_pad_dlg.h"
-#include "services/resource_web_dlg.h"
 #include "services/qr_code_panel.h"
+#include "services/resource_web_dlg.h"
 #include "tests/game/placed_rects.h"
 #include "tests/game/qsjp_view_fixture.h"
 
@@ -554,7 +554,8 @@ TEST_F(SilverTest, SignInRewardRisesAndFadesSilverFirst) {
     EXPECT_LT(silver->GetY(), 760 - 31);
     EXPECT_FALSE(exp->IsVisible());  // its group has not begun
     RunFor(5000);
-    for (EntityBase* part : {silver, exp, static_cast<EntityBase*>(m_qsjp->Silver().SignInNumber(1))}) {
+    for (EntityBase* part :
+         {silver, exp, static_cast<EntityBase*>(m_qsjp->Silver().SignInNumber(1))}) {
         EXPECT_EQ(part->GetY(), 760 - 31 - 90);
         EXPECT_EQ(part->GetAlpha(), 0);
     }

@@ -407,12 +407,14 @@ TEST_F(QsjpViewTest, LowLevelsGetOneLineAndSpectatorsNoBox) {
     m_qsjp->ShowLevelUp(0);
     m_game.GetSeat(0)->levelId = 2;
     m_qsjp->ShowLevelUp(0);
-    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
+    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(),
+              (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
 
     m_game.SetSeat(0, 1000, 1);
     m_game.GetSeat(0)->levelId = 3;
     m_qsjp->ShowLevelUp(0);
-    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(), (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
+    EXPECT_EQ(m_qsjp->Notices().LevelUpLines(),
+              (std::vector<std::string>{"恭喜您解锁了理牌功能。"}));
     m_qsjp->PrepareExpGiftNotice();
     EXPECT_EQ(m_qsjp->Notices().ExpGiftBox(), nullptr);
 }
@@ -423,7 +425,8 @@ TEST_F(QsjpViewTest, AnnouncementBreaksLinesAtEachBar) {
     m_qsjp->ShowNotice();
     ASSERT_NE(m_qsjp->Notices().NoticeBox(), nullptr);
     EXPECT_TRUE(m_qsjp->Notices().NoticeBox()->IsVisible());
-    EXPECT_EQ(m_qsjp->Notices().NoticeLines(), (std::vector<std::string>{"今晚维护", "请提前下线"}));
+    EXPECT_EQ(m_qsjp->Notices().NoticeLines(),
+              (std::vector<std::string>{"今晚维护", "请提前下线"}));
     Command(CMD_NOTICE_OK);
     EXPECT_FALSE(m_qsjp->Notices().NoticeBox()->IsVisible());
 }

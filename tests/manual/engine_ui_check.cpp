@@ -33,8 +33,8 @@
 #include "engine_ui/tip_box.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "tests/manual/manual_pictures.h"
 #include "tests/manual/manual_loop.h"
+#include "tests/manual/manual_pictures.h"
 
 namespace {
 

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
             p.netSpeed = 42;
             scene->ShowPlayerDetail2(p);
             scene->ShowSmallPlayerBoard(7, 260, 200);
-            scene->ShowSystemBoard("欢迎来到争先牌！本桌为银子场，请文明游戏。", RGB(40, 60, 120), 14);
+            scene->ShowSystemBoard("欢迎来到争先牌！本桌为银子场，请文明游戏。", RGB(40, 60, 120),
+                                   14);
             scene->ShowAutoPlayMark(1);
             RECT r{};
             if (scene->GetMainGame()) scene->GetMainGame()->GetRect(&r);

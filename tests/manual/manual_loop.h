@@ -16,7 +16,8 @@ inline int NumberArg(int argc, char** argv, int index, int fallback, const char*
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < 1 || value > 3600) {
-        std::fprintf(stderr, "%s: argument %d (%s) must be a whole number from 1 to 3600, not '%s'\n",
+        std::fprintf(stderr,
+                     "%s: argument %d (%s) must be a whole number from 1 to 3600, not '%s'\n",
                      argv[0], index, what, text.c_str());
         std::exit(2);
     }

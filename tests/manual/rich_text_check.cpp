@@ -59,12 +59,19 @@ class Scene : public RectPanel {
 public:
     RichText* Build(int width, int height) {
         PaintModule* paint = GetPaintModule();
-        AddPicture(paint, "ScrollBar_VertBack", 14, 40, 1, [](int x, int, int) {
-            return x == 0 || x == 13 ? Bgra(120, 120, 120) : Bgra(225, 228, 235);
-        }, 4);
-        AddPicture(paint, "ScrollBar_VertBtn", 14, 30, 3, [](int x, int y, int) {
-            return x == 0 || x == 13 || y == 0 || y == 29 ? Bgra(40, 60, 110) : Bgra(110, 140, 200);
-        }, 4);
+        AddPicture(
+            paint, "ScrollBar_VertBack", 14, 40, 1,
+            [](int x, int, int) {
+                return x == 0 || x == 13 ? Bgra(120, 120, 120) : Bgra(225, 228, 235);
+            },
+            4);
+        AddPicture(
+            paint, "ScrollBar_VertBtn", 14, 30, 3,
+            [](int x, int y, int) {
+                return x == 0 || x == 13 || y == 0 || y == 29 ? Bgra(40, 60, 110)
+                                                              : Bgra(110, 140, 200);
+            },
+            4);
         AddPicture(paint, "star", 18, 18, 1, [](int x, int y, int) {
             const int dx = x - 9, dy = y - 9;
             return dx * dx + dy * dy <= 64 ? Bgra(250, 190, 20) : 0u;

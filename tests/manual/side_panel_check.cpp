@@ -86,9 +86,10 @@ private:
                    nullptr, 30);
         Place(quit, 950, 130);
         auto* reason = Add<CReasonInputBox>();
-        reason->Show("游戏还没结束，强退操作将扣除大量银两。输入理由请求其他玩家同意。（最多30个汉字，"
-                     "最多请求2次）",
-                     nullptr, nullptr, 3);
+        reason->Show(
+            "游戏还没结束，强退操作将扣除大量银两。输入理由请求其他玩家同意。（最多30个汉字，"
+            "最多请求2次）",
+            nullptr, nullptr, 3);
         reason->SetMaxLength(60);
         Place(reason, 230, 450);
         if (reason->GetEdit()) reason->GetEdit()->AppendText("网络不好，想换一桌");

@@ -22,10 +22,10 @@
 #include "platform/process.h"
 #include "platform/record_io.h"
 #include "platform/text.h"
+#include "tests/manual/manual_loop.h"
 #include "tests/support/channel_keys.h"
 #include "tools/hall/hall_setup.h"
 #include "tools/server/game_server.h"
-#include "tests/manual/manual_loop.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/quarzlite_wnd.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "tests/manual/manual_pictures.h"
 #include "tests/manual/manual_loop.h"
+#include "tests/manual/manual_pictures.h"
 
 namespace {
 

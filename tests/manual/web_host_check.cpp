@@ -49,8 +49,8 @@
 #include "side_panel/advert_bar.h"
 #include "tests/manual/advert_bar_scene.h"
 #include "tests/manual/charge_frame_pictures.h"
-#include "tests/support/bmp_writer.h"
 #include "tests/manual/manual_loop.h"
+#include "tests/support/bmp_writer.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ private:
         Hit hit;
         const size_t query = target.find('?');
         hit.path = target.substr(0, query);
-        hit.withSign = query != std::string::npos && target.find("uid=", query) != std::string::npos;
+        hit.withSign =
+            query != std::string::npos && target.find("uid=", query) != std::string::npos;
         while (std::getline(lines, line) && line != "\r") {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const size_t colon = line.find(':');
@@ -143,8 +144,8 @@ private:
             m_hits.push_back(hit);
             for (const Hit& h : m_hits) seen += h.path == hit.path;
         }
-        const bool page = hit.path == "/" || hit.path == "/rank" || hit.path == "/old" ||
-                          hit.path == "/dialog";
+        const bool page =
+            hit.path == "/" || hit.path == "/rank" || hit.path == "/old" || hit.path == "/dialog";
         const std::string body = page ? Page(hit.path, seen) : "no such page";
         const std::string head = std::string(page ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
                                  "\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: " +
@@ -430,8 +431,9 @@ int main(int argc, char** argv) {
     Hit hit;
     for (const Hit& h : server.Hits())
         if (h.path == "/") hit = h;
-    std::printf("  server saw / again: %s; X-Qsjp-Check \"%s\", Cache-Control \"%s\", Pragma \"%s\"\n",
-                YesNo(again), hit.check.c_str(), hit.cacheControl.c_str(), hit.pragma.c_str());
+    std::printf(
+        "  server saw / again: %s; X-Qsjp-Check \"%s\", Cache-Control \"%s\", Pragma \"%s\"\n",
+        YesNo(again), hit.check.c_str(), hit.cacheControl.c_str(), hit.pragma.c_str());
 
     std::printf("11. the web page dialog\n");
     CWebPageDlg dialog;
@@ -455,9 +457,9 @@ int main(int argc, char** argv) {
     const std::vector<pid_t> pages = PageProcesses(WebHostProcess());
     std::printf("  page processes: %zu\n", pages.size());
     for (pid_t pid : pages) ::kill(pid, SIGKILL);
-    std::printf("  both documents dropped: %s\n",
-                YesNo(PumpUntil([&] { return !view->HasDocument() && !dialogView->HasDocument(); },
-                                5000)));
+    std::printf(
+        "  both documents dropped: %s\n",
+        YesNo(PumpUntil([&] { return !view->HasDocument() && !dialogView->HasDocument(); }, 5000)));
     dialog.GetWebControl().NavigateUrl(base + "/dialog");
     std::printf("  the dialog loads again: %s\n",
                 YesNo(PumpUntil([&] { return dialogView->HasDocument(); }, 10000)));

@@ -29,9 +29,9 @@
 #include "platform/window.h"
 #include "rules/game_state_holder.h"
 #include "rules/qsjp_table.h"
+#include "tests/manual/manual_loop.h"
 #include "tests/support/channel_keys.h"
 #include "tools/hall/hall_setup.h"
-#include "tests/manual/manual_loop.h"
 
 int StartWholeGameServer(uint32_t seed);
 int WholeGameServerGamesFinished(int32_t table);
@@ -43,8 +43,8 @@ namespace {
 using namespace plat;
 
 constexpr DWORD kLimitMs = 120000;
-constexpr DWORD kThinkMs = 700;      // the own seat's pause before it moves
-constexpr DWORD kSettleMs = 600;     // frames presented before a shot
+constexpr DWORD kThinkMs = 700;   // the own seat's pause before it moves
+constexpr DWORD kSettleMs = 600;  // frames presented before a shot
 constexpr DWORD kResultReadMs = 2500;
 
 void SendHallRecord(HWND hall, HWND main, uintptr_t kind, std::vector<uint8_t> plain) {
@@ -122,7 +122,8 @@ public:
         if (!m_turnSeen) m_turnSeen = now;
         if (now - m_turnSeen < kThinkMs) return;
         const bool free = holder->GetStateRecord().play.lastPlayChair == -1;
-        if (!m_shotMid && m_shotDeal && !free && view->CountCards(m_app.GetChairNo(), CARD_IN_HAND) <= 10) {
+        if (!m_shotMid && m_shotDeal && !free &&
+            view->CountCards(m_app.GetChairNo(), CARD_IN_HAND) <= 10) {
             Shot(m_prefix, "mid");
             m_shotMid = true;
         }
@@ -152,14 +153,15 @@ private:
             int32_t hand[52];
             const int n = view->GetHandCards(hand, 52);
             PlayRecord found;
-            const int beats = view->FindPlayAbove(hand, n, nullptr, 0,
-                                                  holder->GetStateRecord().play.lastPlay, &found,
-                                                  CT_MASK_SELECTION, 1);
-            std::printf("the pass hint shows although a play beats the table (search %d, type %d "
-                        "value %d count %d; hand of %d)\n", beats,
-                        holder->GetStateRecord().play.lastPlay.type,
-                        holder->GetStateRecord().play.lastPlay.value,
-                        holder->GetStateRecord().play.lastPlay.count, n);
+            const int beats =
+                view->FindPlayAbove(hand, n, nullptr, 0, holder->GetStateRecord().play.lastPlay,
+                                    &found, CT_MASK_SELECTION, 1);
+            std::printf(
+                "the pass hint shows although a play beats the table (search %d, type %d "
+                "value %d count %d; hand of %d)\n",
+                beats, holder->GetStateRecord().play.lastPlay.type,
+                holder->GetStateRecord().play.lastPlay.value,
+                holder->GetStateRecord().play.lastPlay.count, n);
         }
         if (view->CountRaised() > 0 && view->GetThrowButton()->IsEnabled()) {
             std::printf("own play of %d cards\n", view->CountRaised());
@@ -193,8 +195,8 @@ int main(int argc, char** argv) {
         return 1;
     setenv("QSJP_PROGRAM_DIR", folder, 1);
 
-    static CQsjpTable rules(-1, -1, 1, 3, 0, 0, 3, 52, 1, 16, 0, 16, 13, 0, nullptr, 30, 4, 2, 3,
-                            0, 1);
+    static CQsjpTable rules(-1, -1, 1, 3, 0, 0, 3, 52, 1, 16, 0, 16, 13, 0, nullptr, 30, 4, 2, 3, 0,
+                            1);
     Display& display = InitDisplay();
     std::printf("display: %s\n", display.IsHeadless() ? "headless" : "screen");
     testkeys::KeyTable keys(3);

@@ -3,9 +3,9 @@
 // the bytes no field names zero, the size, and the same bytes read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 

@@ -146,9 +146,9 @@ TEST_F(PackBuilder, ConvertKeepsTheColourKeyOfAPictureWithoutAlpha) {
     png_color_16 key = {};
     key.red = 255;
     key.blue = 255;
-    const Bytes png = WritePng(3, 2, PNG_COLOR_TYPE_RGB,
-                               {{255, 0, 255, 10, 20, 30, 255, 0, 255}, {1, 2, 3, 255, 0, 255, 4, 5, 6}},
-                               {}, {}, &key);
+    const Bytes png = WritePng(
+        3, 2, PNG_COLOR_TYPE_RGB,
+        {{255, 0, 255, 10, 20, 30, 255, 0, 255}, {1, 2, 3, 255, 0, 255, 4, 5, 6}}, {}, {}, &key);
     WriteNative("keyed.png", std::string(png.begin(), png.end()));
     OwnedPicture source;
     ASSERT_EQ(DecodePicture(png.data(), png.size(), ExtensionHash(".png"), &source), 1);
@@ -164,7 +164,7 @@ TEST_F(PackBuilder, ConvertKeepsTheColourKeyOfAPictureWithoutAlpha) {
               1);
     ASSERT_EQ(back.byteSize, source.byteSize);
     EXPECT_EQ(std::memcmp(back.pixels, source.pixels, source.byteSize), 0);
-    EXPECT_EQ(back.pixels[3], 0);       // the keyed corner stays transparent
+    EXPECT_EQ(back.pixels[3], 0);  // the keyed corner stays transparent
     EXPECT_EQ(back.pixels[4 + 3], 255);
 }
 

@@ -35,7 +35,8 @@ struct Coverage {
     }
 };
 
-Coverage Render(plat::GlyphSource& source, const plat::FontRequest& request, char32_t ch, int cell) {
+Coverage Render(plat::GlyphSource& source, const plat::FontRequest& request, char32_t ch,
+                int cell) {
     Coverage c;
     EXPECT_TRUE(source.SelectFont(request));
     source.TextOut(ch, cell, c.Bitmap());

@@ -117,10 +117,9 @@ TEST_F(HeadlessControlTest, ServesInputFramesAndQueriesInThePrivateFolder) {
         HeadlessControlClient c;
         ASSERT_TRUE(c.Connect(Path(), 2000));
         EXPECT_TRUE(c.GetFrame(&frame));
-        for (const char* line :
-             {"windows", "click 2 1", "type \xe4\xb8\xad", "key 13", "echo a b", "echo fail",
-              "nothing here", "click 2", "down sideways 1 1", "window 99999999", "",
-              "down right 3 2", "up right 3 2"})
+        for (const char* line : {"windows", "click 2 1", "type \xe4\xb8\xad", "key 13", "echo a b",
+                                 "echo fail", "nothing here", "click 2", "down sideways 1 1",
+                                 "window 99999999", "", "down right 3 2", "up right 3 2"})
             answers.push_back(c.Request(line));
     });
     EXPECT_EQ(frame.hwnd, uint32_t(m_window.m_hWnd));

@@ -51,7 +51,8 @@ struct Buffer {
     plat::MIDIHDR hdr;
     void Fill() {
         hdr.lpData = reinterpret_cast<char*>(events.data());
-        hdr.dwBufferLength = hdr.dwBytesRecorded = uint32_t(events.size() * sizeof(plat::MIDIEVENT));
+        hdr.dwBufferLength = hdr.dwBytesRecorded =
+            uint32_t(events.size() * sizeof(plat::MIDIEVENT));
     }
 };
 
@@ -86,7 +87,7 @@ TEST(MidiStream, PlaysBuffersInOrderAndReturnsThem) {
     }
     std::lock_guard<std::mutex> g(cb.m);
     EXPECT_EQ(cb.done, (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(&a.hdr),
-                                                reinterpret_cast<uintptr_t>(&b.hdr)}));
+                                               reinterpret_cast<uintptr_t>(&b.hdr)}));
     EXPECT_EQ(cb.positions, (std::vector<uintptr_t>{24}));
     EXPECT_TRUE(a.hdr.dwFlags & plat::MHDR_DONE);
     EXPECT_EQ(stream->UnprepareHeader(&a.hdr), plat::MMSYSERR_NOERROR);

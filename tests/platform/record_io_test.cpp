@@ -71,7 +71,10 @@ bool Same(const Every& a, const Every& b) {
 TEST(RecordIo, EveryFieldKindSitsAtItsOffsetAndRoundTrips) {
     const std::vector<uint8_t> b = plat::RecordBytes(Sample());
     ASSERT_EQ(b.size(), Every::kSize);
-    struct Field { size_t at; std::vector<uint8_t> bytes; } fields[] = {
+    struct Field {
+        size_t at;
+        std::vector<uint8_t> bytes;
+    } fields[] = {
         {0, {0xF1, 0xFD}},                                       // u8, i8
         {2, {0xFE, 0xFF, 0xFE, 0xFF}},                           // i16, enum
         {6, {0xEB, 0x32, 0xA4, 0xF8}},                           // i32
@@ -79,13 +82,14 @@ TEST(RecordIo, EveryFieldKindSitsAtItsOffsetAndRoundTrips) {
         {14, {0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}},  // i64
         {22, {'a', 'b', 'c', 'd', 0, 1, 0, 0xFF}},               // text, raw
         {30, {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80}},
-        {42, {'x', 0, 0, 'y', 'z', 0}},                          // names
-        {48, {0xEF, 0xBE, 7, 0, 0, 0}},                          // inner
+        {42, {'x', 0, 0, 'y', 'z', 0}},  // names
+        {48, {0xEF, 0xBE, 7, 0, 0, 0}},  // inner
         {54, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const auto& f : fields) {
-        EXPECT_EQ(std::vector<uint8_t>(b.begin() + long(f.at), b.begin() + long(f.at + f.bytes.size())),
-                  f.bytes)
+        EXPECT_EQ(
+            std::vector<uint8_t>(b.begin() + long(f.at), b.begin() + long(f.at + f.bytes.size())),
+            f.bytes)
             << "at " << f.at;
     }
     Every back{};
@@ -118,7 +122,10 @@ TEST(RecordIo, EveryTruncationFailsAndLeavesTheDestinationAsItWas) {
 }
 
 TEST(RecordIo, TextFieldsAreReadOnlyWithinTheirBytes) {
-    struct Case { const char* field; std::string want; } cases[] = {
+    struct Case {
+        const char* field;
+        std::string want;
+    } cases[] = {
         {"ab\0\xFF\xFF", "ab"},              // terminated: the text up to the zero
         {"abcde", "abcd"},                   // no zero: the last byte gives way to one
         {"ab\xD3\xCE\xCF", "ab\xD3\xCE"},    // no zero, a lead byte last: cut before it
@@ -138,8 +145,14 @@ TEST(RecordIo, TextFieldsAreReadOnlyWithinTheirBytes) {
 }
 
 TEST(RecordIo, SetFieldTextCutsOnCharacterBoundariesAndZeroesTheRest) {
-    struct Case { std::string text; std::string want; } cases[] = {
-        {"", ""}, {"abcd", "abcd"}, {"abcdef", "abcd"}, {"abc\xD3\xCE", "abc"}, {"\xD3\xCE\xCF\xB7", "\xD3\xCE\xCF\xB7"}};
+    struct Case {
+        std::string text;
+        std::string want;
+    } cases[] = {{"", ""},
+                 {"abcd", "abcd"},
+                 {"abcdef", "abcd"},
+                 {"abc\xD3\xCE", "abc"},
+                 {"\xD3\xCE\xCF\xB7", "\xD3\xCE\xCF\xB7"}};
     for (const auto& c : cases) {
         char f[5];
         std::memset(f, 'x', sizeof f);
@@ -167,8 +180,11 @@ TEST(RecordIo, CursorReadsStopAtTheEndAndLeaveThePositionAlone) {
     EXPECT_EQ(in.Remaining(), 0u);
 
     // Offset reads: bounded by the whole range, never moving the position.
-    struct Case { size_t offset; bool ok; } cases[] = {
-        {0, true}, {3, true}, {4, false}, {7, false}, {SIZE_MAX - 1, false}, {SIZE_MAX, false}};
+    struct Case {
+        size_t offset;
+        bool ok;
+    } cases[] = {{0, true},        {3, true}, {4, false}, {7, false}, {SIZE_MAX - 1, false},
+                 {SIZE_MAX, false}};
     for (auto k : cases) {
         int32_t v = -7;
         EXPECT_EQ(in.ReadI32At(k.offset, v), k.ok) << k.offset;

@@ -14,13 +14,18 @@ namespace {
 TEST(Text, GbkRoundTripsThroughUtf8) {
     const std::string gbk = "牌背面71x96";  // compiled to GBK
     ASSERT_EQ(gbk.size(), 11u);             // three two-byte characters and five ASCII bytes
-    EXPECT_EQ(plat::GbkToUtf8(gbk), "\xe7\x89\x8c\xe8\x83\x8c\xe9\x9d\xa2" "71x96");
+    EXPECT_EQ(plat::GbkToUtf8(gbk),
+              "\xe7\x89\x8c\xe8\x83\x8c\xe9\x9d\xa2"
+              "71x96");
     EXPECT_EQ(plat::Utf8ToGbk(plat::GbkToUtf8(gbk)), gbk);
     EXPECT_EQ(plat::GbkToUnicode(gbk).substr(0, 3), std::u32string(U"\u724c\u80cc\u9762"));
 }
 
 TEST(Text, BadBytesBecomeQuestionMarksAndTheRestSurvives) {
-    EXPECT_EQ(plat::GbkToUtf8(std::string("a\xff" "b", 3)), "a?b");
+    EXPECT_EQ(plat::GbkToUtf8(std::string("a\xff"
+                                          "b",
+                                          3)),
+              "a?b");
     EXPECT_EQ(plat::GbkToUtf8(std::string("ab\x81", 3)), "ab?");  // cut in the middle
     EXPECT_EQ(plat::Utf8ToGbk("x\xc3(y"), "x?(y");
     // In code points the mark is one code point too, and those after it stay whole.
@@ -61,19 +66,34 @@ TEST(Text, ConvertersOfThreadsAtOnce) {
 
 TEST(Text, CutsOnCharacterBoundaries) {
     const std::string s = "a宋体b";  // a, 2 bytes, 2 bytes, b
-    struct Case { size_t max; size_t want; } cases[] = {
-        {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 6}, {99, 6}};
+    struct Case {
+        size_t max;
+        size_t want;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 6}, {99, 6}};
     for (auto c : cases) EXPECT_EQ(plat::GbkCutLength(s, c.max), c.want) << c.max;
     EXPECT_EQ(plat::GbkCut(s, 4), "a宋");
 }
 
 TEST(Text, CaseMappingLeavesTrailBytesAlone) {
     // 0x81 0x61: a two-byte character whose trail byte is 'a'.
-    const std::string s = std::string("Ab\x81" "a", 4);
-    EXPECT_EQ(plat::GbkToUpperAscii(s), std::string("AB\x81" "a", 4));
-    EXPECT_EQ(plat::GbkToLowerAscii(s), std::string("ab\x81" "a", 4));
+    const std::string s = std::string(
+        "Ab\x81"
+        "a",
+        4);
+    EXPECT_EQ(plat::GbkToUpperAscii(s), std::string("AB\x81"
+                                                    "a",
+                                                    4));
+    EXPECT_EQ(plat::GbkToLowerAscii(s), std::string("ab\x81"
+                                                    "a",
+                                                    4));
     EXPECT_EQ(plat::GbkCompareNoCase("GameSet", "gAMEsET"), 0);
-    EXPECT_NE(plat::GbkCompareNoCase(std::string("\x81" "a", 2), std::string("\x81" "A", 2)), 0);
+    EXPECT_NE(plat::GbkCompareNoCase(std::string("\x81"
+                                                 "a",
+                                                 2),
+                                     std::string("\x81"
+                                                 "A",
+                                                 2)),
+              0);
     EXPECT_LT(plat::GbkCompareNoCase("ab", "abc"), 0);
 }
 

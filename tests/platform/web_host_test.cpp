@@ -244,9 +244,8 @@ TEST_F(WebHostTest, ThePlaceFollowsTheViewsWindowOnTheScreen) {
     ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD, RECT{10, 20, 210, 120}, top.m_hWnd, 1));
     Install(QSJP_WEB_HOST_PEER);
     auto placedAt = [&](const std::string& where) {
-        return PumpUntil([&] {
-            return !m_events.errors.empty() && m_events.errors.back() == "place:" + where;
-        });
+        return PumpUntil(
+            [&] { return !m_events.errors.empty() && m_events.errors.back() == "place:" + where; });
     };
     m_view->Place(child.m_hWnd, RECT{0, 0, 200, 100});
     EXPECT_TRUE(placedAt("110,70,310,170/0"));

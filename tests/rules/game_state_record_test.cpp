@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "rules/game_state_holder.h"
 #include "platform/record_io.h"
+#include "rules/game_state_holder.h"
 #include "tests/rules/qsjp_fixture.h"
 #include "tests/rules/scripted_rand.h"
 

@@ -126,7 +126,7 @@ TEST_F(RecordsTest, LeaverRecordIsALossWithItsHead) {
     leaver.levelAfter = 5;
     // A 32-byte title meets a 16-byte field: cut on a character boundary with its terminator.
     plat::SetFieldText(leaver.levelTitle,
-                           "ab\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6");
+                       "ab\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6");
     EndHead head{};
     ScoreRecord r{};
     EXPECT_EQ(m_table.FillLeaverRecord(leaver, 0, 0, 2, 9, head, r), 1);
@@ -138,8 +138,7 @@ TEST_F(RecordsTest, LeaverRecordIsALossWithItsHead) {
     EXPECT_EQ(r.lost, 1);  // even with a score delta of 0
     EXPECT_EQ(r.drawn, 0);
     EXPECT_EQ(r.depositDelta, -30);
-    EXPECT_EQ(plat::FieldText(r.levelTitle),
-              "ab\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6");
+    EXPECT_EQ(plat::FieldText(r.levelTitle), "ab\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6\xD0\xC2\xCA\xD6");
     m_table.FillLeaverRecord(leaver, 0, 0, 0, 9, head, r);
     EXPECT_EQ(head.flags, END_HEAD_LEAVER);
 
@@ -181,12 +180,12 @@ TEST_F(RecordsTest, SeatSummary) {
 std::vector<uint8_t> SeatList(std::vector<int32_t> chairs, int32_t statedCount = -1) {
     std::vector<uint8_t> b(SeatListRecord::kEntriesOffset + 8 * SeatListRecord::kEntrySize);
     plat::SetLeI32(&b[SeatListRecord::kCountOffset],
-                      statedCount >= 0 ? statedCount : int32_t(chairs.size()));
+                   statedCount >= 0 ? statedCount : int32_t(chairs.size()));
     for (size_t i = 0; i < chairs.size(); ++i) {
         plat::SetLeI32(&b[SeatListRecord::kPresentOffset + 4 * i], 1);
         plat::SetLeI32(&b[SeatListRecord::kEntriesOffset + i * SeatListRecord::kEntrySize +
-                             SeatListRecord::kChairOffset],
-                          chairs[i]);
+                          SeatListRecord::kChairOffset],
+                       chairs[i]);
     }
     return b;
 }

@@ -290,7 +290,7 @@ TEST_F(SettlementTest, PendingResultTakesTheHostsRecords) {
         s.depositBefore = 1000;
         s.depositDelta = -5 * (c - 1);
         plat::WriteRecord(s, block.data() + EndHead::kSize + size_t(c) * ScoreRecord::kSize,
-                              ScoreRecord::kSize);
+                          ScoreRecord::kSize);
     }
     EXPECT_EQ(m_table.ApplyPendingResult(block.data(), block.size() - 1, {}), 1);  // too short
     EXPECT_EQ(m_table.m_players[0]->m_score, 100);

@@ -56,8 +56,7 @@ struct KnownFault {
     const char* check;
     const char* fault;
 };
-const KnownFault kKnownFaults[] = {
-};
+const KnownFault kKnownFaults[] = {};
 
 const KnownFault* FindKnownFault(const std::string& check) {
     for (const KnownFault& k : kKnownFaults)

@@ -93,9 +93,8 @@ TEST_F(GameServerTest, DefaultRepliesHaveTheSizesTheClientReads) {
     };
     // (The welfare requests are the entered user's own: tests/server/welfare_test.cpp.)
     const Case cases[] = {
-        {201308, 0, 10, 1104}, {201130, 32, 10, 0},   {201140, 32, 10, 4084},
-        {201125, 96, 10, 0},   {201165, 32, 10, 0},   {123456, 8, 10000, 0},
-        {201220, 176, 10, 0},
+        {201308, 0, 10, 1104}, {201130, 32, 10, 0},   {201140, 32, 10, 4084}, {201125, 96, 10, 0},
+        {201165, 32, 10, 0},   {123456, 8, 10000, 0}, {201220, 176, 10, 0},
     };
     auto client = Open();
     for (const Case& c : cases) {
@@ -137,8 +136,8 @@ TEST_F(GameServerTest, SafeBoxRequestsReachOnlyTheOwnBoxOfTheUserWhoEntered) {
     ASSERT_TRUE(Next(*client, 211600, &transfer));
     ASSERT_EQ(transfer.data.size(), 24u);
     EXPECT_EQ(WordAt(transfer.data, 0), 11);
-    EXPECT_EQ(WordAt(transfer.data, 4), 1);    // chair
-    EXPECT_EQ(WordAt(transfer.data, 8), 2);    // put in
+    EXPECT_EQ(WordAt(transfer.data, 4), 1);  // chair
+    EXPECT_EQ(WordAt(transfer.data, 8), 2);  // put in
     EXPECT_EQ(WordAt(transfer.data, 12), 300);
     EXPECT_EQ(WordAt(transfer.data, 16), 500);
     EXPECT_EQ(WordAt(transfer.data, 20), 0);

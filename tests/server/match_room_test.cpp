@@ -42,8 +42,12 @@ protected:
         StartServer(options);
     }
     // The login's result and body.
-    Message Login(RawClient& client, int32_t user) { return Ask(client, SRV_REQ_LOGIN, Base(user, 176)); }
-    void SignUp(RawClient& client, int32_t user) { Tell(client, SRV_REQ_MATCH_SIGN_UP, Base(user, 56)); }
+    Message Login(RawClient& client, int32_t user) {
+        return Ask(client, SRV_REQ_LOGIN, Base(user, 176));
+    }
+    void SignUp(RawClient& client, int32_t user) {
+        Tell(client, SRV_REQ_MATCH_SIGN_UP, Base(user, 56));
+    }
     void Withdraw(RawClient& client, int32_t user) {
         Tell(client, SRV_REQ_MATCH_WITHDRAW, Base(user, 56));
     }
@@ -200,8 +204,7 @@ TEST_F(MatchRoomTest, ASignUpWithoutTheFeeIsRefusedAndCostsNothing) {
     // The match's table (the room's last) is not entered from the hall.
     EXPECT_EQ(Ask(*client, SRV_REQ_ENTER_GAME, EnterBody(21, 99, 0)).requestId,
               SRV_ERR_ENTER_FAILED);
-    EXPECT_EQ(Ask(*client, SRV_REQ_ENTER_GAME, EnterBody(21, 98, 0)).requestId,
-              SRV_ERR_ENTER_OK_1);
+    EXPECT_EQ(Ask(*client, SRV_REQ_ENTER_GAME, EnterBody(21, 98, 0)).requestId, SRV_ERR_ENTER_OK_1);
 }
 
 }  // namespace

@@ -28,20 +28,20 @@ TEST_F(FixHtmlViewTest, HostsPassWholeWithoutTheirFirstLabelOrAsTheirLastTwo) {
         bool allowed;
     } cases[] = {
         {"http://good.com/", true},
-        {"http://www.good.com/a/b.html", true},    // without its first label
-        {"http://x.y.good.com/", true},            // its last two labels
-        {"http://a.b.c.d.e/", true},               // without its first label
-        {"http://a.b.c.d.e.f/", false},            // the labels in between are never tried alone
+        {"http://www.good.com/a/b.html", true},  // without its first label
+        {"http://x.y.good.com/", true},          // its last two labels
+        {"http://a.b.c.d.e/", true},             // without its first label
+        {"http://a.b.c.d.e.f/", false},          // the labels in between are never tried alone
         {"http://x.c.d.e/", false},
-        {"HTTP://WWW.GOOD.COM/PATH", true},        // scheme and host in capitals
+        {"HTTP://WWW.GOOD.COM/PATH", true},  // scheme and host in capitals
         {"http://notgood.com/", false},
         {"http://good.com.evil.example/", false},
         {"http://site.org", true},
-        {"http://good.com:8080/", false},          // the port is part of the host
-        {"https://good.com/", false},              // "https:" is its host
+        {"http://good.com:8080/", false},  // the port is part of the host
+        {"https://good.com/", false},      // "https:" is its host
         {"about:blank", false},
         {"ftp://good.com/", false},
-        {"http:///good.com", false},               // an empty host
+        {"http:///good.com", false},  // an empty host
         {"javascript:void(0)", true},
         {"JavaScript:alert(1)", true},
         // The host ends where a browser ends it, and user information is not the host.
@@ -170,9 +170,9 @@ TEST(NullWebView, NavigationsAreAnnouncedThenFailWithoutADocument) {
     view->Navigate(request);
     request.url = "http://refused/";
     view->Navigate(request);
-    EXPECT_EQ(events.log, (std::vector<std::string>{"before http://a.test/",
-                                                    "error http://a.test/ -1",
-                                                    "before http://refused/"}));
+    EXPECT_EQ(events.log,
+              (std::vector<std::string>{"before http://a.test/", "error http://a.test/ -1",
+                                        "before http://refused/"}));
     EXPECT_FALSE(view->HasDocument());
     EXPECT_TRUE(view->GetLinks().empty());
 }

@@ -71,12 +71,9 @@ TEST(HallLink, SchemesIgnoreCaseAndTheHttpFormKeepsHostAndPath) {
         const char* url;
         int oldScheme, newScheme, app, http;
     } cases[] = {
-        {"kqzold://a.b/c", 1, 0, 0, 0},
-        {"KQZOLD://a.b/c", 1, 0, 0, 0},
-        {"KqzNew://a.b/c", 0, 1, 0, 0},
-        {"kqzapp://memberclose/", 0, 0, 1, 0},
-        {"HTTP://a.b/", 0, 0, 0, 1},
-        {"https://a.b/", 0, 0, 0, 0},
+        {"kqzold://a.b/c", 1, 0, 0, 0}, {"KQZOLD://a.b/c", 1, 0, 0, 0},
+        {"KqzNew://a.b/c", 0, 1, 0, 0}, {"kqzapp://memberclose/", 0, 0, 1, 0},
+        {"HTTP://a.b/", 0, 0, 0, 1},    {"https://a.b/", 0, 0, 0, 0},
         {"kqzol", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -168,8 +165,7 @@ TEST_F(HallLinkTest, NewLinksOpenInTheBrowserSignedOnlyForListedHostsAndOnline) 
     ASSERT_TRUE(waitFor(3));
     plat::SetShellRecorder({});
     EXPECT_EQ(opened, (std::vector<std::string>{"http://www.good.com/p?uid=123456&sign=S1GN",
-                                                "http://evil.example/p",
-                                                "http://www.good.com/q"}));
+                                                "http://evil.example/p", "http://www.good.com/q"}));
     EXPECT_TRUE(m_fake->Requests().size() == 3u && !m_fake->HasDocument());
 }
 
@@ -205,11 +201,10 @@ TEST_F(HallLinkTest, AFailedPageSetsLoadFailedAndItsCompletionLeavesLoadedAlone)
 TEST_F(HallLinkTest, ClickElementByTextClicksEveryLinkOfThatText) {
     m_control->EnableFilter(0);
     m_control->ClickElementByText("充值");  // no document: nothing
-    m_fake->AddPage("http://www.good.com/",
-                    {{"充值", "kqzapp://becomemember/"},
-                     {"充值 ", "kqzapp://x2/"},
-                     {"其他", "kqzapp://x3/"},
-                     {"充值", "kqzapp://changeclothing/"}});
+    m_fake->AddPage("http://www.good.com/", {{"充值", "kqzapp://becomemember/"},
+                                             {"充值 ", "kqzapp://x2/"},
+                                             {"其他", "kqzapp://x3/"},
+                                             {"充值", "kqzapp://changeclothing/"}});
     Go("http://www.good.com/");
     m_control->ClickElementByText("充值");
     ASSERT_EQ(m_fake->Clicks().size(), 2u);

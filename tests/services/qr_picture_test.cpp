@@ -67,8 +67,8 @@ TEST(QrBmp, AShortTextGivesAVersionOneCodeOf168Pixels) {
     EXPECT_EQ(Pixel(bmp, 0, 0), 0u);
     EXPECT_EQ(Pixel(bmp, 7, 7), 0u);
     EXPECT_EQ(Pixel(bmp, 60, 3), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(bmp, 167, 0), 0u);   // the top-right finder
-    EXPECT_EQ(Pixel(bmp, 0, 167), 0u);   // the bottom-left finder: rows run top-down
+    EXPECT_EQ(Pixel(bmp, 167, 0), 0u);          // the top-right finder
+    EXPECT_EQ(Pixel(bmp, 0, 167), 0u);          // the bottom-left finder: rows run top-down
     EXPECT_EQ(Pixel(bmp, 60, 167), 0xFFFFFFu);  // and its separator
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/record_io.h"
 #include "engine/canvas_entity.h"
 #include "engine/picture_entity.h"
+#include "platform/record_io.h"
 #include "services/ranking_panel.h"
 #include "tests/engine_ui/control_fixture.h"
 

@@ -175,8 +175,7 @@ TEST_F(SafeBoxDlgTest, TheKeypadIsDrawnInItsFrameWithItsTitleOverTheSafeBox) {
     const plat::RECT title = rectOf(pad->GetTitleCanvas());
     int written = 0;
     for (int y = title.top; y < title.bottom; ++y)
-        for (int x = title.left; x < title.right; ++x)
-            written += shown.At(x, y) != frame;
+        for (int x = title.left; x < title.right; ++x) written += shown.At(x, y) != frame;
     EXPECT_GT(written, 0) << "请输入保护密码";
 }
 

@@ -36,13 +36,13 @@ TEST(NoTemplateDlg, TheTemplateIsItsByteRecord) {
     ASSERT_GE(bytes.size(), 22u);
     EXPECT_EQ(plat::GetLe32(&bytes[0]), 0x90CB00C0u);
     EXPECT_EQ(plat::GetLe32(&bytes[4]), 0u);
-    EXPECT_EQ(plat::GetLe16(&bytes[8]), 0u);                    // no controls
-    EXPECT_EQ(plat::GetLe16(&bytes[14]), 200u);                 // cx
-    EXPECT_EQ(plat::GetLe16(&bytes[16]), 50u);                  // cy
-    EXPECT_EQ(plat::GetLe32(&bytes[18]), 0u);                   // menu and class
-    const size_t titleUnits = 9 + 1;                            // nine characters and the NUL
-    EXPECT_EQ(bytes.size(), 22 + titleUnits * 2 + 2 + 6 * 2);   // font size, "ARIAL"
-    EXPECT_EQ(plat::GetLe16(&bytes[22]), 0x65E0u);              // "无"
+    EXPECT_EQ(plat::GetLe16(&bytes[8]), 0u);                   // no controls
+    EXPECT_EQ(plat::GetLe16(&bytes[14]), 200u);                // cx
+    EXPECT_EQ(plat::GetLe16(&bytes[16]), 50u);                 // cy
+    EXPECT_EQ(plat::GetLe32(&bytes[18]), 0u);                  // menu and class
+    const size_t titleUnits = 9 + 1;                           // nine characters and the NUL
+    EXPECT_EQ(bytes.size(), 22 + titleUnits * 2 + 2 + 6 * 2);  // font size, "ARIAL"
+    EXPECT_EQ(plat::GetLe16(&bytes[22]), 0x65E0u);             // "无"
     DialogTemplate back;
     ASSERT_TRUE(ParseDialogTemplate(bytes, back));
     EXPECT_EQ(back.title, "无资源模板的对话框");
@@ -50,8 +50,8 @@ TEST(NoTemplateDlg, TheTemplateIsItsByteRecord) {
     EXPECT_EQ(back.face, "ARIAL");
     // A template cut anywhere is refused.
     for (size_t cut = 0; cut < bytes.size(); ++cut)
-        EXPECT_FALSE(ParseDialogTemplate(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut),
-                                         back))
+        EXPECT_FALSE(
+            ParseDialogTemplate(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut), back))
             << cut;
 }
 
@@ -175,12 +175,13 @@ TEST_F(WebDialogTest, TheChargeDialogNavigatesTheSignedAddress) {
     ASSERT_EQ(view->Requests().size(), 1u);
     const std::string url = view->Requests()[0].url;
     // No hall answers in a test: the sign is empty; the time is now.
-    const std::string head = "http://pay.test/charge?hall_id=0&game_id=686&game_code=qsjp"
-                             "&uid=123456&sign=&unix_time=";
+    const std::string head =
+        "http://pay.test/charge?hall_id=0&game_id=686&game_code=qsjp"
+        "&uid=123456&sign=&unix_time=";
     ASSERT_EQ(url.compare(0, head.size(), head), 0) << url;
     const int64_t time = std::strtoll(url.c_str() + head.size(), nullptr, 10);
-    EXPECT_EQ(url, MakeChargeUrl("http://pay.test/charge", 0, 123456, "", time,
-                                 "0123456789abcdef", 50));
+    EXPECT_EQ(url,
+              MakeChargeUrl("http://pay.test/charge", 0, 123456, "", time, "0123456789abcdef", 50));
     const plat::RECT rect = Rect(dialog.m_hWnd);
     EXPECT_EQ(rect, (plat::RECT{-227, -200, 235, 216}));  // no table view: its size is 0
     EXPECT_EQ(Rect(dialog.GetWebControl().m_hWnd), (plat::RECT{4, 22, 458, 412}));

@@ -27,8 +27,8 @@ protected:
         WriteNative("keys.ini", std::string("[Web]\nWhiteListKey=") + kTestWhiteListKey + "\n");
         WriteList({"good.com", "pay.good.com"});
         m_app = std::make_unique<WebApp>();
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, "host", plat::WS_POPUP,
-                                    plat::RECT{0, 0, 600, 500}, 0, 0));
+        ASSERT_TRUE(
+            m_host.CreateEx(0, nullptr, "host", plat::WS_POPUP, plat::RECT{0, 0, 600, 500}, 0, 0));
     }
     void TearDown() override {
         m_host.DestroyWindow();
@@ -51,8 +51,8 @@ protected:
         auto view = std::make_unique<plat::FakeWebView>();
         *fake = view.get();
         control->SetWebView(std::move(view));
-        EXPECT_TRUE(control->Create(parent ? parent : m_host.m_hWnd, plat::RECT{4, 22, 458, 412},
-                                    100000));
+        EXPECT_TRUE(
+            control->Create(parent ? parent : m_host.m_hWnd, plat::RECT{4, 22, 458, 412}, 100000));
         return control;
     }
     static void Pump() {

@@ -1,6 +1,7 @@
 // Controls on a paint module with the skin pictures the side panel's boxes and widgets ask for,
 // made here: nine-part templates (a ring with a clear middle, then a fill), buttons of four
-// frames, arrows, plates, a face, the input boxes' background and the splitter's strip and arrows; and a shell recorder that keeps what would be opened.
+// frames, arrows, plates, a face, the input boxes' background and the splitter's strip and arrows;
+// and a shell recorder that keeps what would be opened.
 #pragma once
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ protected:
         AddPicture("箭头左", Strip(6, 85, 2));
         AddPicture("箭头右", Strip(6, 85, 2));
         AddPicture("左右分隔条_bg", Strip(6, 85, 1));
-        plat::SetShellRecorder([this](const std::vector<std::string>& argv) { opened.push_back(argv); });
+        plat::SetShellRecorder(
+            [this](const std::vector<std::string>& argv) { opened.push_back(argv); });
     }
     ~SkinTest() override { plat::SetShellRecorder(nullptr); }
 

@@ -247,7 +247,7 @@ TEST(PhraseLinesTest, CutOnCharactersWithinTheWidth) {
         {"  快点吧", 173, {"  快点吧"}, 12},
         {"  一二三四五六七八九十甲乙丙丁", 173, {"  一二三四五六七八九十甲乙丙", "丁"}, 12},
         {"一二三四五", 24, {"一二", "三四", "五"}, 0},
-        {"ab一c", 18, {"ab", "一c"}, 0},  // 6 + 6 + 12 passes 18
+        {"ab一c", 18, {"ab", "一c"}, 0},     // 6 + 6 + 12 passes 18
         {"  一二", 10, {"  一", "二"}, 12},  // a line holds a character even when it is wide
         // A closing mark brings the character before it down, unless that one stands alone.
         {"一二三！", 36, {"一二", "三！"}, 0},

@@ -72,7 +72,7 @@ TEST_F(InputBoxTest, InputBoxSizesFillAndText) {
     EXPECT_EQ(back->GetPixel(2, 2), 0xDCF0E6u);
     EXPECT_EQ(back->GetPixel(87, 27), 0xDCF0E6u);
     EXPECT_NE(back->GetPixel(1, 1), 0xDCF0E6u);  // the picture's border
-    box->FillBackground(0, 0, 3, 3, 0xff00ff);  // the key colour fills nothing
+    box->FillBackground(0, 0, 3, 3, 0xff00ff);   // the key colour fills nothing
     EXPECT_NE(back->GetPixel(1, 1), 0xff00ffu);
     box->FillBackground(0, 0, 3, 3, 0x123456);
     EXPECT_EQ(back->GetPixel(1, 1), 0x123456u);

@@ -98,16 +98,18 @@ TEST_F(MatchListTest, TheClockResumesAndCountsHoursMinutesSeconds) {
     Frame(1000);
     Frame(1001);
     Frame(1001);
-    EXPECT_EQ(bar->GetStatusText(), " <rgb=115,226,149>总第<rgb=198,255,10> 03 "
-                                    "<rgb=115,226,149>局   比赛进行:<rgb=198,255,10>00小时00分02秒");
+    EXPECT_EQ(bar->GetStatusText(),
+              " <rgb=115,226,149>总第<rgb=198,255,10> 03 "
+              "<rgb=115,226,149>局   比赛进行:<rgb=198,255,10>00小时00分02秒");
     bar->StopClock();
     Frame(3000);
     EXPECT_EQ(bar->GetClockSeconds(), 2u);
     // The server's round count at the top of its range stays there.
     own.rounds = INT32_MAX;
     Send(bar, CMD_MATCH_CLOCK_TICK);
-    EXPECT_EQ(bar->GetStatusText(), " <rgb=115,226,149>总第<rgb=198,255,10> 2147483647 "
-                                    "<rgb=115,226,149>局   比赛进行:<rgb=198,255,10>00小时00分03秒");
+    EXPECT_EQ(bar->GetStatusText(),
+              " <rgb=115,226,149>总第<rgb=198,255,10> 2147483647 "
+              "<rgb=115,226,149>局   比赛进行:<rgb=198,255,10>00小时00分03秒");
 }
 
 TEST_F(MatchListTest, SignUpsShowOnlyBeforeTheStart) {
@@ -125,7 +127,8 @@ TEST_F(MatchListTest, RowsTakeTheirFramesKindsAndTexts) {
     list.head.keepFirst = 1;
     list.head.keepFirstCount = 3;
     list.entries = {Entry(11, 500, 4), Entry(12, 900, 1), Entry(13, 800, 2),
-                    Entry(14, 300, 5, -4, 1), Entry(15, 200, 6, 0, 1, "abcdefghijklmnopqrstuvwxyz012345")};
+                    Entry(14, 300, 5, -4, 1),
+                    Entry(15, 200, 6, 0, 1, "abcdefghijklmnopqrstuvwxyz012345")};
     CMatchListBar* bar = MakeBar();
     bar->RebuildRows();
     const std::vector<CMatchListBlock*> rows = Rows(bar);
@@ -137,7 +140,7 @@ TEST_F(MatchListTest, RowsTakeTheirFramesKindsAndTexts) {
     }
     EXPECT_EQ(frames, (std::vector<int>{1, 2, 1, 4, 3}));
     EXPECT_EQ(kinds, (std::vector<int>{5, 2, 1, 4, 3}));
-    EXPECT_EQ(rows[3]->GetResultText(), "300");   // out, but status -4
+    EXPECT_EQ(rows[3]->GetResultText(), "300");  // out, but status -4
     EXPECT_EQ(rows[4]->GetResultText(), "出局");
     EXPECT_EQ(rows[0]->GetResultText(), "500");
     // A name that fills its field without a zero is cut within the field.
@@ -246,7 +249,8 @@ TEST_F(ListTest, BarsWithoutTheirPicturesBuildNothing) {
     EXPECT_EQ(bar->GetBody(), bar);
     EXPECT_EQ(bar->ChildCount(), 0);
     ASSERT_EQ(sink->notices.size(), 2u);
-    EXPECT_EQ(sink->notices[0], (std::pair<int32_t, std::string>{MSG_NOTE_ERROR, "SystemOperateBar"}));
+    EXPECT_EQ(sink->notices[0],
+              (std::pair<int32_t, std::string>{MSG_NOTE_ERROR, "SystemOperateBar"}));
     EXPECT_EQ(sink->notices[1].first, MSG_NOTE_ERROR);
 
     AddPicture("SystemOperateBar", Strip(260, 40, 1));

@@ -28,7 +28,8 @@ TEST_F(PopMenuTest, EmptyMenuHidesAndItemsStandCentred) {
     EXPECT_FALSE(menu->IsVisible());
 
     menu->Show();
-    for (const char* caption : {"复制名字", "查看资料", "踢出"}) menu->AddItem(caption, nullptr, 0, 0, 0);
+    for (const char* caption : {"复制名字", "查看资料", "踢出"})
+        menu->AddItem(caption, nullptr, 0, 0, 0);
     EntityBase* body = menu->GetBody();
     EXPECT_EQ(body->GetWidth(), 104);
     EXPECT_EQ(body->GetHeight(), 64);

@@ -271,7 +271,11 @@ TEST_F(SidePanelTest, OwnChatIsCutOnACharacterBoundaryAtSixtyOrTwoHundredFifty) 
     const std::string memberSplit = std::string(249, 'd') + "中";
     EXPECT_EQ(CutChatText(memberSplit.c_str(), kMemberChatLimit), std::string(249, 'd'));
     // 0x81 is the lowest lead byte: its character does not fit either.
-    EXPECT_EQ(CutChatText("ab\x81" "\x40" "cd", 3), "ab");
+    EXPECT_EQ(CutChatText("ab\x81"
+                          "\x40"
+                          "cd",
+                          3),
+              "ab");
 }
 
 TEST(SideRecord, AWordIsReadOnlyWithItsFourBytesInTheRecord) {
@@ -647,8 +651,7 @@ TEST_F(SidePanelTest, GameColumnsInASilverRoom) {
 // ---- The chat's scroll bar on screen ----
 
 plat::RECT RectOf(const EntityBase* e) {
-    return plat::RECT{int(e->GetLeft()), int(e->GetTop()), int(e->GetRight()),
-                      int(e->GetBottom())};
+    return plat::RECT{int(e->GetLeft()), int(e->GetTop()), int(e->GetRight()), int(e->GetBottom())};
 }
 
 TEST_F(SidePanelTest, ChatScrollBarStaysBesideItsTextAndTheRestOfThePanelUntouched) {

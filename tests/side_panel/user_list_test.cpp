@@ -93,7 +93,7 @@ TEST_F(UserListTest, CellsOfEachColumnKind) {
     Fill(player.player, 12, "乙", 1);
     player.player.score = -35;
     player.player.silver = 1200;
-    std::strcpy(player.player.levelName, "a一二三四五");  // 11 bytes
+    std::strcpy(player.player.levelName, "a一二三四五");    // 11 bytes
     std::strcpy(player.player.nickname, "小小小小小小小");  // 14 bytes
     player.player.gender = 1;
     UserListRecord spectator = player;
@@ -181,7 +181,10 @@ TEST_F(UserListTest, MenuItemsFollowTheSeats) {
         {"own user a spectator", 1, 1, 2, false, false},
     };
     for (const Case& c : cases) {
-        if (c.playing) m_app.SetPlaying(); else m_app.ClearPlaying();
+        if (c.playing)
+            m_app.SetPlaying();
+        else
+            m_app.ClearPlaying();
         m_app.m_commandLine.lookOn = c.ownSpectator;
         CUserListBlock* block = MakeBar()->GetBlock();
         block->Select(c.row);
@@ -383,7 +386,8 @@ TEST_F(UserListTest, CallsGoOutWithTheChairAndShowLocally) {
     ASSERT_EQ(m_app.handler.calls.size(), 1u);
     std::vector<uint8_t> expected(40, 0);
     for (int32_t w : {0, 1, 2, 3, 4, 5})
-        plat::SetLeI32(expected.data() + 4 * w, std::vector<int32_t>{11, 0, 7, 0, 12, 1}[size_t(w)]);
+        plat::SetLeI32(expected.data() + 4 * w,
+                       std::vector<int32_t>{11, 0, 7, 0, 12, 1}[size_t(w)]);
     EXPECT_EQ(m_app.handler.calls[0], expected);
 
     // No chair, or a room that hides its players: nothing.

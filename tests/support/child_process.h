@@ -94,9 +94,9 @@ public:
     // The lines from the one numbered `from` on.
     std::vector<std::string> Lines(size_t from = 0) {
         std::lock_guard<std::mutex> hold(m_lock);
-        return from < m_lines.size() ? std::vector<std::string>(m_lines.begin() + long(from),
-                                                                m_lines.end())
-                                     : std::vector<std::string>();
+        return from < m_lines.size()
+                   ? std::vector<std::string>(m_lines.begin() + long(from), m_lines.end())
+                   : std::vector<std::string>();
     }
     size_t LineCount() {
         std::lock_guard<std::mutex> hold(m_lock);

@@ -163,12 +163,27 @@ void E2eDriver::Start(const E2eOptions& options) {
     const std::string port = m[1];
 
     // The room of the options; table 1, chair 0 asked for.
-    std::vector<std::string> hall = {QSJP_HALL, "--client", QSJP_CLIENT, "--server", "127.0.0.1",
-                                     "--port", port, "--user", std::to_string(options.userId),
-                                     "--name", options.name, "--table", "1", "--chair", "0",
-                                     "--room-flags", std::to_string(options.roomFlags),
-                                     "--room-options", std::to_string(options.roomOptions),
-                                     "--title", "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"};
+    std::vector<std::string> hall = {QSJP_HALL,
+                                     "--client",
+                                     QSJP_CLIENT,
+                                     "--server",
+                                     "127.0.0.1",
+                                     "--port",
+                                     port,
+                                     "--user",
+                                     std::to_string(options.userId),
+                                     "--name",
+                                     options.name,
+                                     "--table",
+                                     "1",
+                                     "--chair",
+                                     "0",
+                                     "--room-flags",
+                                     std::to_string(options.roomFlags),
+                                     "--room-options",
+                                     std::to_string(options.roomOptions),
+                                     "--title",
+                                     "\xe4\xba\x89\xe5\x85\x88\xe7\x89\x8c"};
     if (options.match) hall.push_back("--match");
     ASSERT_TRUE(m_hall->Start(hall));
     const std::string started = m_hall->WaitLine("^hall: started client [0-9]+");

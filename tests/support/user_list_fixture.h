@@ -15,13 +15,20 @@ struct PictureSpec {
 };
 // "UserListBlock" holds the rows' three backgrounds, 32 high.
 inline constexpr PictureSpec kPictures[] = {
-    {"UserListBlock", 400, 32, 3},        {"SystemUserListBar", 300, 24, 1},
-    {"SystemDivide", 2, 20, 1},           {"bit_LookOn", 20, 20, 1},
-    {"滚动角", 12, 12, 1},                {"ScrollBar_VertBack", 12, 12, 4},
-    {"ScrollBar_VertBtn", 12, 12, 4},     {"ScrollBar_VertPattern", 12, 12, 4},
-    {"ScrollBar_VertUpBtn", 12, 12, 4},   {"ScrollBar_VertDownBtn", 12, 12, 4},
-    {"ScrollBar_HorzBack", 12, 12, 4},    {"ScrollBar_HorzBtn", 12, 12, 4},
-    {"ScrollBar_HorzPattern", 12, 12, 4}, {"ScrollBar_HorzLeftBtn", 12, 12, 4},
+    {"UserListBlock", 400, 32, 3},
+    {"SystemUserListBar", 300, 24, 1},
+    {"SystemDivide", 2, 20, 1},
+    {"bit_LookOn", 20, 20, 1},
+    {"滚动角", 12, 12, 1},
+    {"ScrollBar_VertBack", 12, 12, 4},
+    {"ScrollBar_VertBtn", 12, 12, 4},
+    {"ScrollBar_VertPattern", 12, 12, 4},
+    {"ScrollBar_VertUpBtn", 12, 12, 4},
+    {"ScrollBar_VertDownBtn", 12, 12, 4},
+    {"ScrollBar_HorzBack", 12, 12, 4},
+    {"ScrollBar_HorzBtn", 12, 12, 4},
+    {"ScrollBar_HorzPattern", 12, 12, 4},
+    {"ScrollBar_HorzLeftBtn", 12, 12, 4},
     {"ScrollBar_HorzRightBtn", 12, 12, 4},
 };
 

@@ -30,8 +30,8 @@ public:
         if (m != WM_COPYDATA) return Default();
         if (GetMessageSenderProcessId() != getppid()) return 0;
         auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-        auto r = ReadWebHostRecord(cds->dwData, static_cast<const uint8_t*>(cds->lpData),
-                                   cds->cbData);
+        auto r =
+            ReadWebHostRecord(cds->dwData, static_cast<const uint8_t*>(cds->lpData), cds->cbData);
         if (!r) return 1;
         WebHostRecord back;
         back.view = r->view;

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kPageColour = 0xA03080;
 // The page: one colour over the whole view.
-const std::string kPage = "data:text/html,<html><body style='margin:0;background:%23a03080'>"
-                          "</body></html>";
+const std::string kPage =
+    "data:text/html,<html><body style='margin:0;background:%23a03080'>"
+    "</body></html>";
 
 uint32_t ScreenPixel(int x, int y) {
     DesktopCapture c;
@@ -133,8 +134,8 @@ protected:
         POINT origin{0, 0};
         ClientToScreen(page, &origin);
         const int l = origin.x, t = origin.y, rr = origin.x + r.right, b = origin.y + r.bottom;
-        for (POINT in : {POINT{l + 2, t + 2}, POINT{rr - 3, t + 2}, POINT{l + 2, b - 3},
-                         POINT{rr - 3, b - 3}})
+        for (POINT in :
+             {POINT{l + 2, t + 2}, POINT{rr - 3, t + 2}, POINT{l + 2, b - 3}, POINT{rr - 3, b - 3}})
             if (!Near(ScreenPixel(in.x, in.y), kPageColour)) return false;
         for (POINT out : {POINT{l - 2, t - 2}, POINT{rr + 1, b + 1}})
             if (Near(ScreenPixel(out.x, out.y), kPageColour)) return false;
@@ -153,16 +154,16 @@ TEST_F(WebHostScreenTest, APageDialogClosedAndOpenedAgainShowsItsPageEachTimeAnd
         SCOPED_TRACE(round);
         const std::string query = "round=" + std::to_string(round);
         ASSERT_TRUE(dialog.Open("活动", kPage, query));
-        ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?" + query; },
-                              30000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return view->GetDocumentUrl() == kPage + "?" + query; }, 30000));
         const HWND page = dialog.GetWebControl().m_hWnd;
         const POINT middle = PageMiddle(page);
         EXPECT_TRUE(PumpUntil([&] { return PageOverArea(page); }, 5000))
             << "the page is not laid over its area";
         SendMessage(dialog.m_hWnd, WM_COMMAND, 34465, 0);  // the close button
         ASSERT_EQ(dialog.m_hWnd, 0u);
-        EXPECT_TRUE(PumpUntil([&] { return !Near(ScreenPixel(middle.x, middle.y), kPageColour); },
-                              5000))
+        EXPECT_TRUE(
+            PumpUntil([&] { return !Near(ScreenPixel(middle.x, middle.y), kPageColour); }, 5000))
             << "the page stays on the screen";
         ASSERT_FALSE(WebHostUnavailable());
         ASSERT_NE(WebHostProcess(), 0);
@@ -218,7 +219,7 @@ TEST_F(WebHostScreenTest, TheHostLivesThroughAnyRecordOfTheClient) {
     };
     const int32_t kMax = 0x7FFFFFFF, kMin = -kMax - 1;
     const RECT rects[] = {{kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin}, {0, 0, 40000, 30},
-                          {-40000, 5, -39000, 50}, {10, 10, 10, 10}, {5, 5, 200, 100}};
+                          {-40000, 5, -39000, 50},  {10, 10, 10, 10},         {5, 5, 200, 100}};
     const uint32_t parents[] = {0, 0xFFFFFFFFu, 0x1234567u, GetX11WindowId(dialog.m_hWnd), 1};
     for (uint32_t id : {1u, 2u, 77u, 0u})
         for (const RECT& rect : rects)
@@ -258,9 +259,10 @@ TEST_F(WebHostScreenTest, APageOfVeryManyLinksReachesTheClientWithTheLinksThatFi
     EXPECT_FALSE(view->LinksCut());
     // 5000 links of about 2.4 KB each: three times what a record takes.
     WebRequest many;
-    many.url = "data:text/html,<body><script>var%20h='';for(var%20i=0;i<5000;i++)"
-               "h+='<a%20href=\"http://a.test/'+'x'.repeat(1500)+i+'\">'+'t'.repeat(900)+i+"
-               "'</a>';document.body.innerHTML=h;</script></body>";
+    many.url =
+        "data:text/html,<body><script>var%20h='';for(var%20i=0;i<5000;i++)"
+        "h+='<a%20href=\"http://a.test/'+'x'.repeat(1500)+i+'\">'+'t'.repeat(900)+i+"
+        "'</a>';document.body.innerHTML=h;</script></body>";
     view->Navigate(many);
     ASSERT_TRUE(PumpUntil([&] { return view->GetDocumentUrl() == many.url; }, 30000))
         << "the client keeps " << view->GetDocumentUrl();
@@ -337,8 +339,7 @@ TEST_F(WebHostScreenTest, PagesRunInTheirSandboxAndKeepNoSiteDataUnlessTheSettin
             EXPECT_EQ(parents[0], "bwrap");
         } else {
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NE(lines[0].find("without their sandbox (no xdg-dbus-proxy)"),
-                      std::string::npos)
+            EXPECT_NE(lines[0].find("without their sandbox (no xdg-dbus-proxy)"), std::string::npos)
                 << lines[0];
             EXPECT_EQ(parents[0], "qsjp-web");
         }

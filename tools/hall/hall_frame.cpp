@@ -157,8 +157,7 @@ LRESULT HallFrame::OnCopyData(HWND from, const COPYDATASTRUCT& cds) {
     std::vector<uint8_t> bytes(data, data + cds.cbData);
     const std::string head = "record " + std::to_string(cds.dwData) + " from " +
                              std::to_string(from) + " bytes " + std::to_string(bytes.size());
-    const bool encrypted =
-        cds.dwData == COPYDATA_OPEN_URL || cds.dwData == COPYDATA_MATCH_SWITCH;
+    const bool encrypted = cds.dwData == COPYDATA_OPEN_URL || cds.dwData == COPYDATA_MATCH_SWITCH;
     if (encrypted) {
         if (bytes.size() % 16 != 0) {
             Print(head + " refused: not whole blocks");

@@ -45,8 +45,8 @@ struct HallOptions {
     std::string roomName = "\xB3\xF5\xBC\xB6\xB7\xBF";  // GBK "初级房"
     std::string siteName = "qsjp";
     int32_t roomFlags = 0, roomOptions = 0, extraOptions = 0;
-    std::vector<SeatOption> players;  // the other seated players
-    std::vector<SeatOption> lookers;  // the other look-on users
+    std::vector<SeatOption> players;           // the other seated players
+    std::vector<SeatOption> lookers;           // the other look-on users
     std::string levelNames = kHallLevelTitle;  // '|'-separated, GBK: the n-th names level n
     int32_t matchKind = 0;
     std::vector<MatchItemOption> matchItems;

@@ -145,7 +145,8 @@ bool CollectFolder(const std::string& nativeFolder, const PackOptions& options,
         const bool picture = extension == ".png" || extension == ".gif";
         if (strip != options.strips.end() || (options.toPps && picture)) {
             std::vector<uint8_t> pps;
-            const StripLayout layout = strip != options.strips.end() ? strip->second : StripLayout{};
+            const StripLayout layout =
+                strip != options.strips.end() ? strip->second : StripLayout{};
             if (!PictureToPps(s.bytes, extension, layout, pps, error)) {
                 error = name + ": " + error;
                 return false;

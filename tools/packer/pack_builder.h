@@ -28,7 +28,7 @@ struct StripLayout {
 };
 
 struct PackOptions {
-    bool toPps = false;                       // PNG and GIF pictures become .pps
+    bool toPps = false;                         // PNG and GIF pictures become .pps
     std::map<std::string, StripLayout> strips;  // by file name (UTF-8), converted to .pps
 };
 

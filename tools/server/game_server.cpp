@@ -135,9 +135,9 @@ struct CGameServer::Connection {
 
 struct CGameServer::TableSlot {
     int32_t number = 0;
-    bool bots = false;  // a bots-only table, never forgotten
+    bool bots = false;   // a bots-only table, never forgotten
     bool match = false;  // a table of the match's current round, kept until the round ends
-    bool gone = false;  // forgotten: whoever finds it so looks the table up again
+    bool gone = false;   // forgotten: whoever finds it so looks the table up again
     std::mutex lock;
     std::unique_ptr<CServerTable> table;
 };
@@ -909,8 +909,8 @@ void CGameServer::TellSilverMoved(Connection& c, int32_t user, int32_t chair, in
     for (int32_t hearer : hearers) Queue(hearer, 211600, moved);
 }
 
-bool CGameServer::WelfareRequest(Connection& c, const ReceivedRequest& request,
-                                 TableLocks& tables, Reply* reply) {
+bool CGameServer::WelfareRequest(Connection& c, const ReceivedRequest& request, TableLocks& tables,
+                                 Reply* reply) {
     const int32_t code = request.code;
     if (code != 214010 && code != 214000 && code != 214001) return false;
     // Only the user who entered on this connection asks. The act id is at 20 of the
@@ -1097,7 +1097,7 @@ void CGameServer::SeatMatchTable(const CServerMatch::Seating& seating) {
     const bool botsOnly =
         std::find(seating.bot.begin(), seating.bot.end(), false) == seating.bot.end();
     t.SetThinkMs(botsOnly && m_options.match.botTableThinkMs > 0 ? m_options.match.botTableThinkMs
-                                                                : m_options.table.thinkMs);
+                                                                 : m_options.table.thinkMs);
     for (size_t c = 0; c < seating.chairs.size(); ++c)
         if (seating.bot[c]) t.SitBot(seating.chairs[c], int32_t(c));
     for (size_t c = 0; c < seating.chairs.size(); ++c) {

@@ -14,7 +14,8 @@ void Put(std::vector<uint8_t>& body, size_t at, int32_t value) {
 
 void PutText(std::vector<uint8_t>& body, size_t at, size_t room, const std::string& text) {
     const size_t n = std::min(text.size(), room - 1);
-    if (at + n < body.size()) std::copy(text.begin(), text.begin() + long(n), body.begin() + long(at));
+    if (at + n < body.size())
+        std::copy(text.begin(), text.begin() + long(n), body.begin() + long(at));
 }
 
 std::string Format(const char* format, int32_t value) {
@@ -155,7 +156,8 @@ void CServerMatch::TellSignUpCount() {
 
 void CServerMatch::SignUp(int32_t userId, uint32_t now) {
     Wallet& w = WalletOf(userId);
-    if (m_phase != Phase::Open) return SendText(userId, SRV_NTF_SIGN_UP_FAILED, 16, "比赛已经开始，不能报名。");
+    if (m_phase != Phase::Open)
+        return SendText(userId, SRV_NTF_SIGN_UP_FAILED, 16, "比赛已经开始，不能报名。");
     // A second sign-up (a click that crossed the first answer) costs nothing more.
     if (w.signedUp) return Send(userId, SRV_NTF_SIGN_UP_OK, std::vector<uint8_t>(56, 0));
     if (int32_t(m_signUps.size()) >= m_settings.entrants)
@@ -286,8 +288,7 @@ void CServerMatch::Arrange(Work* work, uint32_t now) {
     }
     m_phase = Phase::Arranged;
     m_phaseAt = now;
-    Log("round " + std::to_string(m_round) + " on " + std::to_string(m_tables.size()) +
-        " tables");
+    Log("round " + std::to_string(m_round) + " on " + std::to_string(m_tables.size()) + " tables");
 }
 
 CServerMatch::Work CServerMatch::Tick(uint32_t now) {
@@ -397,8 +398,9 @@ void CServerMatch::TableFinished(int32_t table, const std::vector<int32_t>& user
 }
 
 void CServerMatch::Award(Entrant& e) {
-    const int32_t prize =
-        e.place >= 1 && size_t(e.place) <= m_settings.prizes.size() ? m_settings.prizes[size_t(e.place - 1)] : 0;
+    const int32_t prize = e.place >= 1 && size_t(e.place) <= m_settings.prizes.size()
+                              ? m_settings.prizes[size_t(e.place - 1)]
+                              : 0;
     const int32_t points = std::max(0, (m_settings.entrants - e.place + 1) * 10);
     if (!IsBot(e.userId)) WalletOf(e.userId).silver += prize;
     Log("place " + std::to_string(e.place) + " user " + std::to_string(e.userId) + " prize " +
@@ -424,8 +426,7 @@ void CServerMatch::EndRound(uint32_t now) {
     for (size_t i = 0; i < standing.size(); ++i) {
         Entrant& e = *standing[i];
         if (i < going) {
-            SendText(e.userId, SRV_NTF_MATCH_TEXT, 24,
-                     Format("恭喜您晋级第%d轮！", m_round + 1));
+            SendText(e.userId, SRV_NTF_MATCH_TEXT, 24, Format("恭喜您晋级第%d轮！", m_round + 1));
             continue;
         }
         // The last round's players finish in their places; the others are out.

@@ -26,13 +26,13 @@ struct MatchSettings {
     // How many advance from each round but the last (each a multiple of 3, falling to 3).
     std::vector<int32_t> advance = {3};
     int32_t fee = 100;
-    int32_t feeKind = 1;  // 1: silver, 2: tokens
-    uint32_t startSeconds = 60;  // from the first sign-up to the begin
+    int32_t feeKind = 1;           // 1: silver, 2: tokens
+    uint32_t startSeconds = 60;    // from the first sign-up to the begin
     uint32_t readyWaitMs = 10000;  // the longest wait for the people's ready after the begin
     uint32_t arrangeMs = 3000;     // from a round's seating to its deal
     uint32_t roundPauseMs = 3000;  // from a round's end to the next one's seating
     std::vector<int32_t> prizes = {500, 300, 100};  // silver by rank, from the first
-    int32_t openingSilver = 10000;  // what a person has before his first sign-up
+    int32_t openingSilver = 10000;                  // what a person has before his first sign-up
     int32_t openingTokens = 0;
     int32_t pointsNeeded = 100;  // grade points to the next level
     int32_t firstTable = 0;      // the match's tables are numbered from here

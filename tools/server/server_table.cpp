@@ -378,8 +378,7 @@ void CServerTable::TryStart() {
         Log("start refused " + std::to_string(started) + " chair " + std::to_string(failChair));
         // A person short of the room's minimum (his silver moved after he was ready) is told,
         // so the table does not try again until he starts once more.
-        if (started == ERR_START_SILVER_LOW && failChair >= 0 && failChair < 3 &&
-            !IsBot(failChair))
+        if (started == ERR_START_SILVER_LOW && failChair >= 0 && failChair < 3 && !IsBot(failChair))
             TellSilverShort(failChair);
         return;
     }
