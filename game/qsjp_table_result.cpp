@@ -293,9 +293,11 @@ void CQsjpTableResult::OnResultClosed() {
     CGameApp* app = m_view.GetApp();
     if (!app || app->IsPlaying() || m_view.IsSpectator()) return;
     // The next round waits on a clear table: the start button, its slogan and the ready marks
-    // stand where the round's plays and left-over hands lay. The seats' counts go with them.
+    // stand where the round's plays and left-over hands lay. The seats' counts and last-card
+    // marks go with them.
     m_view.ClearTableCards();
     for (int chair = 0; chair < kRows; ++chair) m_view.UpdateHandCount(chair);
+    m_view.m_plays.ClearLastCardAlerts();
     // In a match the server starts the next game.
     if (!app->IsMatchMode()) m_view.ShowStartButton();
     if (CGameStateHolder* holder = m_view.GetHolder())

@@ -404,12 +404,14 @@ TEST_F(QsjpPlaysTest, SideSeatsLastCardVoicePlaysOncePerRound) {
 }
 
 // The round's last-card mark goes with the table it was shown at: a match's new table (the
-// arrangement) and the reset before a game leave none on a seat, in the presented frame too.
+// arrangement), the reset before a game and the closed result box leave none on a seat, in the
+// presented frame too.
 TEST_F(QsjpPlaysTest, LastCardMarkGoesWithTheTable) {
     AddPicture("报单", Animated(Strip(60, 30, 1)));
     ScriptedRand rand({1, 1});
     SetRandSource(&rand);
-    for (const int32_t command : {CMD_ARRANGE_TABLE, CMD_REFRESH_TABLE}) {
+    for (const int32_t command : std::initializer_list<int32_t>{
+             CMD_ARRANGE_TABLE, CMD_REFRESH_TABLE, int32_t(CMD_RESULT_CLOSED)}) {
         SCOPED_TRACE(command);
         m_qsjp->InitTable();
         m_qsjp->Plays().EnableLastCardAlerts();
